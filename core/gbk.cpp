@@ -1,0 +1,66 @@
+#include "gbk.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <memory>
+
+namespace gbk {
+
+namespace {
+
+using Table = std::array<uint16_t, 0x10000>;
+
+std::unique_ptr<Table> buildTable() {
+    auto table = std::make_unique<Table>();
+    table->fill(0);
+    for (uint32_t c = 0; c < 0x80; ++c) (*table)[c] = static_cast<uint16_t>(c);
+    iconv_t cd = iconv_open("GBK", "UTF-16LE");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return table;
+    for (uint32_t c = 0x80; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;  // surrogates: not characters of their own
+        char in[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        unsigned char out[4] = {0, 0, 0, 0};
+        char* ip = in;
+        char* op = reinterpret_cast<char*>(out);
+        size_t il = 2, ol = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1)) continue;
+        if (sizeof out - ol == 2) (*table)[c] = static_cast<uint16_t>(out[0] << 8 | out[1]);
+    }
+    iconv_close(cd);
+    return table;
+}
+
+const Table& table() {
+    static const std::unique_ptr<Table> t = buildTable();
+    return *t;
+}
+
+inline uint32_t sortKey(const Table& t, char16_t ch) {
+    if (ch < 0x80) return (ch >= 'a' && ch <= 'z') ? ch - 32 : ch;
+    const uint16_t c = t[ch];
+    return c ? c : 0x10000u + ch;  // characters outside GBK sort after it
+}
+
+}  // namespace
+
+uint16_t code(char16_t ch) { return table()[ch]; }
+
+int compare(const char16_t* a, int alen, const char16_t* b, int blen) {
+    const Table& t = table();
+    const int n = alen < blen ? alen : blen;
+    for (int i = 0; i < n; ++i) {
+        const uint32_t ka = sortKey(t, a[i]);
+        const uint32_t kb = sortKey(t, b[i]);
+        if (ka != kb) return ka < kb ? -1 : 1;
+    }
+    return alen == blen ? 0 : (alen < blen ? -1 : 1);
+}
+
+int compare(const QString& a, const QString& b) {
+    return compare(reinterpret_cast<const char16_t*>(a.utf16()), static_cast<int>(a.size()),
+                   reinterpret_cast<const char16_t*>(b.utf16()), static_cast<int>(b.size()));
+}
+
+}  // namespace gbk

@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+
+namespace gbk {
+
+// GBK (code page 936) code of a UTF-16 unit: below 0x80 for ASCII, a two-byte
+// code (lead byte high) for characters GBK knows, 0 for everything else.
+// Independent of the machine's locale.
+uint16_t code(char16_t ch);
+
+// Three-way comparison in GBK byte order (which puts the first-level Chinese
+// characters in pinyin order); ASCII letters compare without regard to case.
+int compare(const char16_t* a, int alen, const char16_t* b, int blen);
+int compare(const QString& a, const QString& b);
+
+}  // namespace gbk

@@ -1,0 +1,72 @@
+#include "prompt.h"
+
+#include <QDebug>
+
+namespace ui {
+
+namespace {
+
+// Used when nothing was installed: logs and takes the cautious answer.
+class LoggingPrompter final : public Prompter {
+public:
+    Answer show(const Message& m) override {
+        qWarning().noquote() << "[message]" << m.title << ":" << m.text;
+        switch (m.buttons) {
+        case Buttons::Ok: return Answer::Ok;
+        case Buttons::YesNo: return Answer::No;
+        case Buttons::YesNoCancel: return Answer::Cancel;
+        }
+        return Answer::Ok;
+    }
+};
+
+class NoFiles final : public FileDialogs {
+public:
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString existingDirectory(const QString&, const QString&) override { return {}; }
+};
+
+class NoLauncher final : public Launcher {
+public:
+    bool openFile(const QString&) override { return false; }
+};
+
+class NoTerminator final : public Terminator {
+public:
+    void endProgram(int code) override { qWarning() << "[end program]" << code; }
+};
+
+LoggingPrompter gLogging;
+NoFiles gNoFiles;
+NoLauncher gNoLauncher;
+NoTerminator gNoTerminator;
+Prompter* gPrompter = &gLogging;
+FileDialogs* gFiles = &gNoFiles;
+Launcher* gLauncher = &gNoLauncher;
+Terminator* gTerminator = &gNoTerminator;
+
+}  // namespace
+
+void setPrompter(Prompter* p) { gPrompter = p ? p : &gLogging; }
+void setFileDialogs(FileDialogs* f) { gFiles = f ? f : &gNoFiles; }
+void setLauncher(Launcher* l) { gLauncher = l ? l : &gNoLauncher; }
+void setTerminator(Terminator* t) { gTerminator = t ? t : &gNoTerminator; }
+FileDialogs& files() { return *gFiles; }
+Launcher& launcher() { return *gLauncher; }
+
+Answer show(const QString& text, const QString& title, Icon icon, Buttons buttons) {
+    return gPrompter->show(Message{text, title, icon, buttons});
+}
+
+void warning(const QString& text, const QString& title) { show(text, title, Icon::Warning); }
+
+void information(const QString& text, const QString& title) { show(text, title, Icon::Information); }
+
+bool askYesNo(const QString& text, const QString& title) {
+    return show(text, title, Icon::Information, Buttons::YesNo) == Answer::Yes;
+}
+
+void endProgram(int code) { gTerminator->endProgram(code); }
+
+}  // namespace ui

@@ -1,0 +1,67 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The program's facades for message boxes, questions, file dialogs, opening a
+// file with its associated application and ending the program. Logic code
+// talks only to these; the forms library installs the real implementations
+// and tests install scripted ones.
+namespace ui {
+
+enum class Icon { None, Information, Warning, Critical };
+enum class Buttons { Ok, YesNo, YesNoCancel };
+enum class Answer { Ok, Yes, No, Cancel };
+
+struct Message {
+    QString text;
+    QString title;
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::Ok;
+};
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    virtual Answer show(const Message& m) = 0;
+};
+
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // Empty result: the user cancelled.
+    virtual QString openFile(const QString& caption, const QString& dir, const QString& filter) = 0;
+    virtual QString saveFile(const QString& caption, const QString& dir, const QString& filter) = 0;
+    virtual QString existingDirectory(const QString& caption, const QString& dir) = 0;
+};
+
+class Launcher {
+public:
+    virtual ~Launcher() = default;
+    virtual bool openFile(const QString& path) = 0;
+};
+
+class Terminator {
+public:
+    virtual ~Terminator() = default;
+    // Ends the program; the caller returns right after.
+    virtual void endProgram(int code) = 0;
+};
+
+void setPrompter(Prompter* p);
+void setFileDialogs(FileDialogs* f);
+void setLauncher(Launcher* l);
+void setTerminator(Terminator* t);
+FileDialogs& files();
+Launcher& launcher();
+
+Answer show(const QString& text, const QString& title, Icon icon, Buttons buttons = Buttons::Ok);
+// A refusal or result: warning icon, OK.
+void warning(const QString& text, const QString& title = QStringLiteral("提示"));
+// A message with the information icon, OK.
+void information(const QString& text, const QString& title = QStringLiteral("提示"));
+// A question: information icon, Yes/No. True for Yes.
+bool askYesNo(const QString& text, const QString& title = QStringLiteral("提示"));
+
+void endProgram(int code = 0);
+
+}  // namespace ui

@@ -1,0 +1,20 @@
+#include "slotcode.h"
+
+#include <QStringList>
+
+namespace slot {
+
+QString text(int jc) {
+    static const QStringList days{QStringLiteral("周一"), QStringLiteral("周二"), QStringLiteral("周三"),
+                                  QStringLiteral("周四"), QStringLiteral("周五")};
+    if (!valid(jc)) return QString::number(jc);
+    return QStringLiteral("%1.%2节").arg(days[day(jc) - 1]).arg(period(jc));
+}
+
+QString dayName(int d) {
+    static const QStringList days{QStringLiteral("星期一"), QStringLiteral("星期二"), QStringLiteral("星期三"),
+                                  QStringLiteral("星期四"), QStringLiteral("星期五")};
+    return d >= 1 && d <= 5 ? days[d - 1] : QString();
+}
+
+}  // namespace slot

@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+#include <array>
+
+// Slot code jc = weekday (1 Monday .. 5 Friday) * 10 + period (1..9).
+namespace slot {
+
+constexpr int day(int jc) { return jc / 10; }
+constexpr int period(int jc) { return jc % 10; }
+constexpr int code(int day, int period) { return day * 10 + period; }
+constexpr bool valid(int jc) { return day(jc) >= 1 && day(jc) <= 5 && period(jc) >= 1 && period(jc) <= 9; }
+
+// The 45 codes 11..59 in order.
+constexpr std::array<int, 45> all() {
+    std::array<int, 45> a{};
+    int i = 0;
+    for (int d = 1; d <= 5; ++d)
+        for (int p = 1; p <= 9; ++p) a[i++] = code(d, p);
+    return a;
+}
+
+// Morning periods for a number of periods per day (6, 7: 4; 8, 9: 5); the
+// noon bar sits after the last of them.
+constexpr int morningPeriods(int jnall) { return jnall >= 8 ? 5 : 4; }
+
+// "周三.4节" for 34.
+QString text(int jc);
+// "星期一" .. "星期五".
+QString dayName(int day);
+
+}  // namespace slot

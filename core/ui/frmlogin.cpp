@@ -1,0 +1,146 @@
+#include "frmlogin.h"
+
+#include "appcontext.h"
+#include "db.h"
+#include "login.h"
+#include "prompt.h"
+#include "settings.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* Shape1 = new QFrame(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setFrameShape(QFrame::Box);
+    Shape1->setStyleSheet(QStringLiteral("#Shape1{border:2px solid #3a78c2;background:#f4f8fd;}"));
+    outer->addWidget(Shape1);
+
+    auto* banner = new QLabel(QStringLiteral("松石智能排课软件"), Shape1);
+    banner->setAlignment(Qt::AlignCenter);
+    banner->setMinimumHeight(70);
+    banner->setStyleSheet(QStringLiteral(
+        "QLabel{color:white;font-size:24px;font-weight:bold;"
+        "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #2f6db5,stop:1 #5aa0e6);}"));
+
+    Text1 = new QLineEdit(Shape1);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    txtPass = new QLineEdit(Shape1);
+    txtPass->setObjectName(QStringLiteral("txtPass"));
+    txtPass->setEchoMode(QLineEdit::Password);
+    txtPass->setToolTip(QStringLiteral("输好密码后，按回车即可快速登录"));
+    Image1 = new QPushButton(QStringLiteral("登  录"), Shape1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setToolTip(QStringLiteral("登录"));
+    Image1->setAutoDefault(false);
+    Image1->setMinimumHeight(34);
+    Image1->setStyleSheet(QStringLiteral("QPushButton{background:#2f6db5;color:white;font-size:15px;"
+                                         "border-radius:4px;}QPushButton:hover{background:#3d82d0;}"));
+
+    auto* form = new QGridLayout;
+    form->setContentsMargins(40, 20, 40, 24);
+    form->setVerticalSpacing(12);
+    form->addWidget(new QLabel(QStringLiteral("用户名："), Shape1), 0, 0);
+    form->addWidget(Text1, 0, 1);
+    form->addWidget(new QLabel(QStringLiteral("密  码："), Shape1), 1, 0);
+    form->addWidget(txtPass, 1, 1);
+    form->addWidget(Image1, 2, 0, 1, 2);
+    auto* inner = new QVBoxLayout(Shape1);
+    inner->setContentsMargins(2, 2, 2, 2);
+    inner->addWidget(banner);
+    inner->addLayout(form);
+
+    QFont f = Text1->font();
+    f.setPointSize(13);
+    Text1->setFont(f);
+    txtPass->setFont(f);
+
+    // Load step 1: the default account hint.
+    bool active = false;
+    db::guard(QStringLiteral("读取登录用户"), [&] { active = ::login::defaultAccountActive(); });
+    if (active) {
+        Text1->setText(settings::kDefaultLogin);
+        txtPass->setText(settings::defaultPassword());
+        const QString tip = QStringLiteral("默认用户名：%1，默认密码：%2\n（用户名或密码被修改后，将不再显示此提示）")
+                                .arg(settings::kDefaultLogin, settings::defaultPassword());
+        Text1->setToolTip(tip);
+        txtPass->setToolTip(tip);
+        hint_ = true;
+        connect(Text1, &QLineEdit::textEdited, this, &FrmLogin::dropHint);
+        connect(txtPass, &QLineEdit::textEdited, this, &FrmLogin::dropHint);
+    } else {
+        Text1->clear();
+        txtPass->clear();
+    }
+
+    // Load step 3: fade in.
+    setWindowOpacity(0.0);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(20);
+    connect(Timer1, &QTimer::timeout, this, &FrmLogin::tick);
+    Timer1->start();
+
+    // Load steps 4 and 5: the school's name and the caption.
+    QString unit = QStringLiteral("单位信息未知");
+    db::guard(QStringLiteral("读取单位信息"), [&] { unit = ::login::readUnitName(); });
+    app::g().gDwmc = unit;
+    QString caption = QStringLiteral("松石智能排课软件登录");
+    if (unit != QStringLiteral("示范市实验中学")) caption = unit + QStringLiteral(" - ") + caption;
+    setWindowTitle(caption);
+
+    connect(Image1, &QPushButton::clicked, this, &FrmLogin::login);
+    connect(Text1, &QLineEdit::returnPressed, this, &FrmLogin::login);
+    connect(txtPass, &QLineEdit::returnPressed, this, &FrmLogin::login);
+    setFixedSize(420, 290);
+}
+
+void FrmLogin::dropHint() {
+    if (!hint_) return;
+    hint_ = false;
+    Text1->setToolTip(QString());
+    txtPass->setToolTip(QStringLiteral("输好密码后，按回车即可快速登录"));
+}
+
+void FrmLogin::tick() {
+    if (opacity_ + 5 >= 256) {
+        Timer1->stop();
+        return;
+    }
+    opacity_ += 5;
+    setWindowOpacity(opacity_ / 255.0);
+}
+
+void FrmLogin::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        login();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void FrmLogin::login() {
+    ::login::Refusal r = ::login::Refusal::None;
+    if (!db::guard(QStringLiteral("用户登录"), [&] { r = ::login::authenticate(Text1->text(), txtPass->text()); }))
+        return;
+    if (r == ::login::Refusal::EmptyUser) Text1->setFocus();
+    if (r == ::login::Refusal::EmptyPassword || r == ::login::Refusal::WrongPassword) txtPass->setFocus();
+    if (r != ::login::Refusal::None) {
+        ui::warning(::login::refusalText(r), QStringLiteral("错误提示"));
+        return;
+    }
+    Timer1->stop();
+    setWindowOpacity(1.0);
+    accept();
+}

@@ -1,0 +1,281 @@
+#include "mdifrm.h"
+
+#include "appcontext.h"
+#include "prompt.h"
+#include "screens.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// The child-window area, painting the work-flow picture on white.
+class BackgroundArea : public QMdiArea {
+public:
+    explicit BackgroundArea(QWidget* parent) : QMdiArea(parent) {
+        picture_.load(QDir(app::programDir()).filePath(QStringLiteral("bg/bgliucheng.jpg")));
+        setBackground(Qt::white);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QMdiArea::paintEvent(e);
+        if (picture_.isNull()) return;
+        QPainter p(viewport());
+        const QSize s = picture_.size().scaled(viewport()->size() * 0.96, Qt::KeepAspectRatio);
+        const QSize fit = s.width() > picture_.width() ? picture_.size() : s;
+        QRect r(QPoint(0, 0), fit);
+        r.moveCenter(viewport()->rect().center());
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(r, picture_);
+    }
+
+private:
+    QPixmap picture_;
+};
+
+struct MenuItem {
+    const char* name;
+    const char* caption;
+    const char* shortcut;
+};
+
+struct MenuDef {
+    const char* name;
+    const char* caption;
+    std::vector<MenuItem> items;
+};
+
+const std::vector<MenuDef>& menuDefs() {
+    static const std::vector<MenuDef> defs = {
+        {"munSys", "系统设置(&S)",
+         {{"munSet_initialize", "系统初始化", "Ctrl+I"},
+          {"munSet_sys_jieshu", "每天排课节数设置", ""},
+          {"munSet_nianji", "年级设置", "Ctrl+N"},
+          {"munSetjsmd", "教师总名单(基础名单)管理", "Ctrl+B"},
+          {"munSetXuke", "学科名称及其禁止排课时间设置", "Ctrl+V"},
+          {"munSet_jsnopksj", "部分教师禁止排课时间设置", ""},
+          {"munSet_gudingPk", "全校固定课设置", ""},
+          {"munSet_danweixx", "单位信息设置", ""}}},
+        {"munImport", "数据导入(&I)",
+         {{"munxlsin_bjjs", "班级任课教师导入", ""},
+          {"munxlsin_xkkeshi", "学科应排课时导入", ""},
+          {"munxlsin_banzhuren", "班主任名单导入(可选项)", ""},
+          {"munxlsin_jsmd", "教师基础名单导入(可选项)", ""}}},
+        {"munPk", "排课(&F)",
+         {{"munPaike", "排课", "Ctrl+K"},
+          {"munSet_bjjsweitiao", "班级任课教师微调", ""},
+          {"munSet_kebiaoqianyi", "年级课表迁移", "F4"}}},
+        {"munView", "查看与管理(&V)",
+         {{"munPkkbview", "课表查询", "Ctrl+F"},
+          {"munSetbjkebiaolist", "各班课表汇总", "Ctrl+G"},
+          {"munSetbjjslist", "各班任课教师名单查看与管理", "Ctrl+H"},
+          {"munnjjs_view", "年级教师简表", "Ctrl+J"},
+          {"munSetbjxkkeshiView", "各班实际已排课时检索", "Ctrl+E"},
+          {"munSetbjxkkeshilist", "各班学科应排课时查看与管理", "Ctrl+R"}}},
+        {"munCount", "月课时计算(&C)",
+         {{"munSetks_count", "月课时统计", "Ctrl+T"}, {"munSetks_view", "月课时查看", "Ctrl+Y"}}},
+        {"munPrint", "课表打印(&P)",
+         {{"munPrint_kebiaobj", "班级课表打印", "Ctrl+O"}, {"munPrint_kebiaojs", "教师课表打印", "Ctrl+P"}}},
+        {"munUser", "用户管理(&U)",
+         {{"munDLYHGL", "登陆用户管理", "Ctrl+U"}, {"munMMXG", "密码修改", "Ctrl+M"}}},
+        {"munDb", "数据库管理(&D)",
+         {{"munSJBF", "数据库备份", "Ctrl+D"}, {"munSJHY", "数据库还原", "Ctrl+Z"}, {"munSJyasuo", "数据库压缩", ""}}},
+        {"munHelp", "帮助(&H)",
+         {{"munHelp_liucheng", "软件使用简易操作流程", ""},
+          {"munXTBZ", "排课软件使用详细帮助", "F1"},
+          {"munGY", "关于 本软件", "F3"},
+          {"munShowToolbar", "显示/隐藏 工具栏", ""},
+          {"munShowStatusbar", "显示/隐藏 状态栏", ""}}},
+        {"munExit", "退出(&X)", {{"munExitSoft", "退出软件", "Ctrl+X"}}},
+    };
+    return defs;
+}
+
+struct ToolDef {
+    int position;
+    const char* caption;
+    const char* item;  // menu item it stands for; a menu name for the drop-downs
+    QStyle::StandardPixmap icon;
+};
+
+const std::vector<ToolDef>& toolDefs() {
+    static const std::vector<ToolDef> defs = {
+        {2, "系统设置", "munSys", QStyle::SP_FileDialogDetailedView},
+        {3, "数据导入", "munImport", QStyle::SP_ArrowDown},
+        {5, "排 课", "munPaike", QStyle::SP_FileDialogContentsView},
+        {6, "课表微调", "munSet_bjjsweitiao", QStyle::SP_BrowserReload},
+        {7, "课表迁移", "munSet_kebiaoqianyi", QStyle::SP_ArrowForward},
+        {9, "课表查询", "munPkkbview", QStyle::SP_FileDialogInfoView},
+        {10, "课表汇总", "munSetbjkebiaolist", QStyle::SP_FileDialogListView},
+        {12, "班级教师", "munSetbjjslist", QStyle::SP_DirHomeIcon},
+        {13, "教师简表", "munnjjs_view", QStyle::SP_FileIcon},
+        {15, "已排课时", "munSetbjxkkeshiView", QStyle::SP_DialogApplyButton},
+        {16, "应排课时", "munSetbjxkkeshilist", QStyle::SP_DialogYesButton},
+        {18, "课时统计", "munSetks_count", QStyle::SP_ComputerIcon},
+        {19, "课时查看", "munSetks_view", QStyle::SP_FileDialogStart},
+        {21, "班课表打印", "munPrint_kebiaobj", QStyle::SP_DialogSaveButton},
+        {22, "课表打印", "munPrint_kebiaojs", QStyle::SP_DriveFDIcon},
+        {24, "退出", "munExitSoft", QStyle::SP_DialogCloseButton},
+    };
+    return defs;
+}
+
+}  // namespace
+
+MDIfrm::MDIfrm(QWidget* parent) : QMainWindow(parent), area_(new BackgroundArea(this)) {
+    setObjectName(QStringLiteral("MDIfrm"));
+    setWindowTitle(app::g().gDwmc + QStringLiteral(" - ") + QStringLiteral(" 松石智能排课软件V13.0 "));
+    area_->setObjectName(QStringLiteral("mdiArea"));
+    setCentralWidget(area_);
+    screens::setMdiArea(area_);
+    buildMenus();
+    buildToolBar();
+    buildStatusBar();
+    applyRole();
+    resize(1200, 800);
+}
+
+MDIfrm::~MDIfrm() {
+    if (screens::mdiArea() == area_) screens::setMdiArea(nullptr);
+}
+
+void MDIfrm::buildMenus() {
+    for (const MenuDef& m : menuDefs()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.caption));
+        menu->setObjectName(QString::fromUtf8(m.name));
+        menu->menuAction()->setObjectName(QString::fromUtf8(m.name) + QStringLiteral("_action"));
+        menus_.insert(menu->objectName(), menu);
+        for (const MenuItem& i : m.items) {
+            const QString name = QString::fromUtf8(i.name);
+            QAction* a = menu->addAction(QString::fromUtf8(i.caption));
+            a->setObjectName(name);
+            if (*i.shortcut) a->setShortcut(QKeySequence(QString::fromUtf8(i.shortcut)));
+            items_.insert(name, a);
+            if (name == QLatin1String("munShowToolbar") || name == QLatin1String("munShowStatusbar")) {
+                a->setCheckable(true);
+                a->setChecked(true);
+                continue;
+            }
+            if (name == QLatin1String("munExitSoft")) {
+                connect(a, &QAction::triggered, this, &QWidget::close);
+                continue;
+            }
+            a->setEnabled(screens::has(name));
+            connect(a, &QAction::triggered, this, [this, name] { openScreen(name); });
+        }
+    }
+}
+
+void MDIfrm::buildToolBar() {
+    Toolbar1 = addToolBar(QStringLiteral("工具栏"));
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setMovable(false);
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Toolbar1->setIconSize(QSize(24, 24));
+    QHash<int, const ToolDef*> byPos;
+    for (const ToolDef& t : toolDefs()) byPos.insert(t.position, &t);
+    for (int pos = 1; pos <= 24; ++pos) {
+        const ToolDef* t = byPos.value(pos);
+        QAction* slotAction = nullptr;
+        if (!t) {
+            slotAction = Toolbar1->addSeparator();
+        } else {
+            auto* b = new QToolButton(Toolbar1);
+            b->setText(QString::fromUtf8(t->caption));
+            b->setIcon(style()->standardIcon(t->icon));
+            b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            b->setAutoRaise(true);
+            const QString target = QString::fromUtf8(t->item);
+            if (QMenu* m = menus_.value(target)) {
+                // Drop-down of a whole menu; the button itself only explains.
+                auto* drop = new QMenu(b);
+                for (QAction* a : m->actions()) {
+                    QAction* copy = drop->addAction(a->text());
+                    copy->setEnabled(a->isEnabled());
+                    connect(copy, &QAction::triggered, a, &QAction::trigger);
+                }
+                if (target == QLatin1String("munImport") && drop->actions().size() == 4)
+                    drop->actions()[3]->setText(QStringLiteral("教师基础名单导入(可从任课名单导入时自动获取)(可选项)"));
+                b->setMenu(drop);
+                b->setPopupMode(QToolButton::MenuButtonPopup);
+                connect(b, &QToolButton::clicked, this, [] {
+                    ui::warning(QStringLiteral("请点击右边的倒△，打开下拉菜单！"), QStringLiteral("提示"));
+                });
+            } else if (QAction* a = items_.value(target)) {
+                b->setEnabled(a->isEnabled());
+                connect(b, &QToolButton::clicked, a, &QAction::trigger);
+            }
+            slotAction = Toolbar1->addWidget(b);
+            b->setObjectName(QStringLiteral("Toolbar1_%1").arg(pos));
+        }
+        slotAction->setObjectName(QStringLiteral("Toolbar1_%1_action").arg(pos));
+        tools_.insert(pos, slotAction);
+    }
+    connect(items_.value(QStringLiteral("munShowToolbar")), &QAction::toggled, Toolbar1, &QWidget::setVisible);
+}
+
+void MDIfrm::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    for (int i = 0; i < 3; ++i) {
+        panels_[i] = new QLabel(bar);
+        panels_[i]->setObjectName(QStringLiteral("StatusBar1_%1").arg(i + 1));
+        panels_[i]->setMinimumWidth(160);
+        panels_[i]->setFrameShape(QFrame::StyledPanel);
+        bar->addPermanentWidget(panels_[i], i == 0 ? 1 : 0);
+    }
+    panels_[0]->setText(QStringLiteral("使用权归：") + app::g().gDwmc);
+    panels_[1]->setText(QStringLiteral("操作员： ") + app::g().gXm);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &MDIfrm::tickClock);
+    Timer1->start();
+    tickClock();
+    connect(items_.value(QStringLiteral("munShowStatusbar")), &QAction::toggled, bar, &QWidget::setVisible);
+}
+
+void MDIfrm::tickClock() {
+    const QDateTime now = QDateTime::currentDateTime();
+    panels_[2]->setText(now.toString(QStringLiteral("yyyy-M-d H:mm:ss")));
+}
+
+void MDIfrm::applyRole() {
+    if (!app::g().readOnly()) return;
+    for (int pos : {2, 3, 4, 5, 6, 7, 8, 12, 16, 18, 19, 20}) tools_.value(pos)->setVisible(false);
+    // Hidden and disabled, so their shortcuts cannot open them either.
+    for (const char* m : {"munSys", "munImport", "munPk", "munCount", "munDb"}) {
+        QMenu* menu = menus_.value(QString::fromUtf8(m));
+        menu->menuAction()->setVisible(false);
+        for (QAction* a : menu->actions()) a->setEnabled(false);
+    }
+    for (const char* i : {"munSetbjjslist", "munSetbjxkkeshilist", "munDLYHGL"}) {
+        QAction* a = items_.value(QString::fromUtf8(i));
+        a->setVisible(false);
+        a->setEnabled(false);
+    }
+}
+
+void MDIfrm::openScreen(const QString& name) { screens::open(name, this); }
+
+void MDIfrm::closeEvent(QCloseEvent* e) {
+    if (!ui::askYesNo(QStringLiteral("确认要退出系统吗?"), QStringLiteral("提示"))) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    ui::endProgram(0);
+}

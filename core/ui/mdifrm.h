@@ -1,0 +1,45 @@
+#pragma once
+#include <QHash>
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMdiArea;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+// The main window: menus, tool bar, status bar and the area for child screens.
+class MDIfrm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MDIfrm(QWidget* parent = nullptr);
+    ~MDIfrm() override;
+
+    QAction* item(const QString& name) const { return items_.value(name); }
+    QMenu* menu(const QString& name) const { return menus_.value(name); }
+    // Tool bar button at a position 1..24 (its action in the tool bar).
+    QAction* toolButton(int position) const { return tools_.value(position); }
+    QMdiArea* area() const { return area_; }
+    // Refreshes the clock panel (also done every second).
+    void tickClock();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    void applyRole();
+    void openScreen(const QString& name);
+
+    QMdiArea* area_;
+    QToolBar* Toolbar1 = nullptr;
+    QLabel* panels_[3] = {nullptr, nullptr, nullptr};
+    QTimer* Timer1 = nullptr;
+    QHash<QString, QAction*> items_;
+    QHash<QString, QMenu*> menus_;
+    QHash<int, QAction*> tools_;
+};

@@ -1,0 +1,93 @@
+#include "qtfacade.h"
+
+#include "prompt.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+
+
+namespace {
+
+class QtPrompter final : public ui::Prompter {
+public:
+    ui::Answer show(const ui::Message& m) override {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(m.title);
+        box.setText(QString(m.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        switch (m.icon) {
+        case ui::Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+        case ui::Icon::Information: box.setIcon(QMessageBox::Information); break;
+        case ui::Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+        case ui::Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+        }
+        switch (m.buttons) {
+        case ui::Buttons::Ok:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        case ui::Buttons::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
+        case ui::Buttons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+        }
+        if (auto* b = box.button(QMessageBox::Yes)) b->setText(QStringLiteral("是(&Y)"));
+        if (auto* b = box.button(QMessageBox::No)) b->setText(QStringLiteral("否(&N)"));
+        if (auto* b = box.button(QMessageBox::Cancel)) b->setText(QStringLiteral("取消"));
+        if (auto* b = box.button(QMessageBox::Ok)) b->setText(QStringLiteral("确定"));
+        switch (box.exec()) {
+        case QMessageBox::Yes: return ui::Answer::Yes;
+        case QMessageBox::No: return ui::Answer::No;
+        case QMessageBox::Cancel: return ui::Answer::Cancel;
+        default: return m.buttons == ui::Buttons::Ok ? ui::Answer::Ok : ui::Answer::Cancel;
+        }
+    }
+};
+
+class QtFiles final : public ui::FileDialogs {
+public:
+    QString openFile(const QString& caption, const QString& dir, const QString& filter) override {
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, filter);
+    }
+    QString saveFile(const QString& caption, const QString& dir, const QString& filter) override {
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter);
+    }
+    QString existingDirectory(const QString& caption, const QString& dir) override {
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, dir);
+    }
+};
+
+class QtLauncher final : public ui::Launcher {
+public:
+    bool openFile(const QString& path) override {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    }
+};
+
+class QtTerminator final : public ui::Terminator {
+public:
+    void endProgram(int code) override {
+        // Leaves every running event loop, modal ones included, so the
+        // program's main loop returns and main() ends the program.
+        QCoreApplication::exit(code);
+        for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+    }
+};
+
+}  // namespace
+
+void installQtFacades() {
+    static QtPrompter prompter;
+    static QtFiles files;
+    static QtLauncher launcher;
+    static QtTerminator terminator;
+    ui::setPrompter(&prompter);
+    ui::setFileDialogs(&files);
+    ui::setLauncher(&launcher);
+    ui::setTerminator(&terminator);
+}

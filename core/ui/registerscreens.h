@@ -1,0 +1,5 @@
+#pragma once
+
+// Each subsystem registers its screens with screens::add() here.
+void registerSetupScreens();
+void registerSchedulingScreens();

@@ -1,0 +1,79 @@
+#include "screens.h"
+
+#include "notice.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace screens {
+
+namespace {
+struct Entry {
+    Mode mode;
+    Factory factory;
+};
+QHash<QString, Entry>& registry() {
+    static QHash<QString, Entry> r;
+    return r;
+}
+QPointer<QMdiArea> gArea;
+}  // namespace
+
+void add(const QString& name, Mode mode, Factory factory) { registry().insert(name, Entry{mode, std::move(factory)}); }
+
+bool has(const QString& name) { return registry().contains(name); }
+
+void setMdiArea(QMdiArea* area) { gArea = area; }
+QMdiArea* mdiArea() { return gArea; }
+
+bool open(const QString& name, QWidget* parent) {
+    const auto it = registry().constFind(name);
+    if (it == registry().constEnd()) return false;
+    const Entry e = *it;
+    const bool loading = e.mode == Mode::ModalLoading || e.mode == Mode::ChildLoading;
+    if (e.mode == Mode::ChildLoading && gArea && gArea->activeSubWindow()) gArea->activeSubWindow()->close();
+
+    LoadingNotice* notice = nullptr;
+    if (loading) {
+        notice = new LoadingNotice(parent ? parent->window() : nullptr);
+        notice->showNow();
+    }
+    QWidget* w = e.factory(parent);
+    delete notice;
+    if (!w) return true;
+
+    switch (e.mode) {
+    case Mode::Command:
+        break;
+    case Mode::ChildLoading:
+        if (gArea) {
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            QMdiSubWindow* sub = gArea->addSubWindow(w);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            sub->showMaximized();
+            break;
+        }
+        [[fallthrough]];
+    case Mode::Modeless:
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        break;
+    case Mode::Modal:
+    case Mode::ModalLoading:
+        if (auto* d = qobject_cast<QDialog*>(w)) {
+            d->exec();
+            delete d;
+        } else {
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->setWindowModality(Qt::ApplicationModal);
+            w->show();
+        }
+        break;
+    }
+    return true;
+}
+
+}  // namespace screens

@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+
+#include <functional>
+
+class QMdiArea;
+class QWidget;
+
+// Where every screen of the program is registered under the object name of
+// its main-menu item ("munSet_nianji"), so the menus, the tool bar and the
+// help screen's step buttons open it the same way. Items whose screen is not
+// registered stay disabled.
+namespace screens {
+
+enum class Mode {
+    Modal,         // a dialog shown modally
+    ModalLoading,  // the same, loaded behind the frmLoading notice
+    ChildLoading,  // a child window of the main window, behind the notice
+    Modeless,      // a separate window that is not modal
+    Command,       // no screen: the factory does the work and returns null
+};
+
+using Factory = std::function<QWidget*(QWidget* parent)>;
+
+void add(const QString& name, Mode mode, Factory factory);
+bool has(const QString& name);
+// Opens it as its menu item does; false when nothing is registered.
+bool open(const QString& name, QWidget* parent);
+// The main window's child-window area (set by the main window).
+void setMdiArea(QMdiArea* area);
+QMdiArea* mdiArea();
+
+}  // namespace screens

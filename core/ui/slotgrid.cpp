@@ -1,0 +1,166 @@
+#include "slotgrid.h"
+
+#include "slotcode.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+
+SlotCell::SlotCell(QWidget* parent) : QAbstractButton(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void SlotCell::setBackground(const QColor& c) {
+    if (c == bg_) return;
+    bg_ = c;
+    update();
+}
+
+QSize SlotCell::sizeHint() const { return {84, 40}; }
+QSize SlotCell::minimumSizeHint() const { return {48, 30}; }
+
+void SlotCell::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    p.fillRect(r, isDown() ? bg_.darker(110) : bg_);
+    p.setPen(QColor(150, 150, 150));
+    p.drawRect(r);
+    p.setPen(palette().color(QPalette::ButtonText));
+    p.drawText(r.adjusted(2, 1, -2, -1), Qt::AlignCenter | Qt::TextWordWrap, text());
+}
+
+SlotGrid::SlotGrid(const Names& names, QWidget* parent, std::function<QWidget*(int, QWidget*)> factory)
+    : QWidget(parent), grid_(new QGridLayout(this)) {
+    grid_->setContentsMargins(2, 2, 2, 2);
+    grid_->setSpacing(2);
+    for (int d = 1; d <= 5; ++d) {
+        auto* l = new QLabel(slot::dayName(d), this);
+        l->setObjectName(QStringLiteral("%1_%2").arg(names.days).arg(d));
+        l->setAlignment(Qt::AlignCenter);
+        l->setFrameShape(QFrame::StyledPanel);
+        l->setMinimumHeight(22);
+        days_[d - 1] = l;
+    }
+    for (int p = 1; p <= 9; ++p) {
+        auto* l = new QLabel(QString::number(p), this);
+        l->setObjectName(QStringLiteral("%1_%2").arg(names.periods).arg(p));
+        l->setAlignment(Qt::AlignCenter);
+        l->setFrameShape(QFrame::StyledPanel);
+        l->setMinimumWidth(24);
+        periodLabels_[p - 1] = l;
+    }
+    if (!names.noon.isEmpty()) {
+        auto* bar = new QFrame(this);
+        bar->setObjectName(names.noon);
+        bar->setFixedHeight(6);
+        bar->setAutoFillBackground(true);
+        QPalette pal = bar->palette();
+        pal.setColor(QPalette::Window, QColor(120, 160, 210));
+        bar->setPalette(pal);
+        noon_ = bar;
+    }
+    for (int jc : slot::all()) {
+        QWidget* w = factory ? factory(jc, this) : new SlotCell(this);
+        w->setParent(this);
+        w->setObjectName(QStringLiteral("%1_%2").arg(names.cells).arg(jc));
+        w->installEventFilter(this);
+        cells_[index(jc)] = w;
+    }
+    relayout();
+}
+
+void SlotGrid::relayout() {
+    while (grid_->count() > 0) delete grid_->takeAt(0);
+    const int noonAfter = slot::morningPeriods(periods_);
+    auto rowOf = [&](int p) { return p + (noon_ && p > noonAfter ? 1 : 0); };
+    for (int d = 1; d <= 5; ++d) grid_->addWidget(days_[d - 1], 0, d);
+    for (int p = 1; p <= 9; ++p) {
+        const bool shown = p <= periods_;
+        periodLabels_[p - 1]->setVisible(shown);
+        grid_->addWidget(periodLabels_[p - 1], rowOf(p), 0);
+        for (int d = 1; d <= 5; ++d) {
+            QWidget* w = cells_[index(slot::code(d, p))];
+            w->setVisible(shown);
+            grid_->addWidget(w, rowOf(p), d);
+        }
+    }
+    if (noon_) grid_->addWidget(noon_, noonAfter + 1, 0, 1, 6);
+    for (int r = 0; r < grid_->rowCount(); ++r) grid_->setRowStretch(r, 0);
+    for (int p = 1; p <= 9; ++p) grid_->setRowStretch(rowOf(p), p <= periods_ ? 1 : 0);
+    updateGeometry();
+}
+
+void SlotGrid::setPeriods(int jnall) {
+    if (jnall < 6 || jnall > 9) jnall = 9;
+    periods_ = jnall;
+    relayout();
+}
+
+bool SlotGrid::slotVisible(int jc) const { return slot::valid(jc) && slot::period(jc) <= periods_; }
+
+QWidget* SlotGrid::widget(int jc) const { return slot::valid(jc) ? cells_[index(jc)] : nullptr; }
+
+SlotCell* SlotGrid::cell(int jc) const { return qobject_cast<SlotCell*>(widget(jc)); }
+
+QString SlotGrid::caption(int jc) const {
+    QWidget* w = widget(jc);
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+    return w ? w->property("text").toString() : QString();
+}
+
+void SlotGrid::setCaption(int jc, const QString& text) {
+    QWidget* w = widget(jc);
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        if (b->text() != text) b->setText(text);
+    } else if (w) {
+        w->setProperty("text", text);
+    }
+}
+
+void SlotGrid::setBackground(int jc, const QColor& c) {
+    if (SlotCell* s = cell(jc)) {
+        s->setBackground(c);
+    } else if (QWidget* w = widget(jc)) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Base, c);
+        pal.setColor(QPalette::Button, c);
+        w->setPalette(pal);
+    }
+}
+
+void SlotGrid::setTip(int jc, const QString& tip) {
+    if (QWidget* w = widget(jc); w && w->toolTip() != tip) w->setToolTip(tip);
+}
+
+void SlotGrid::clear(const QColor& background) {
+    for (int jc : slot::all()) {
+        setCaption(jc, QString());
+        setTip(jc, QString());
+        setBackground(jc, background);
+    }
+}
+
+bool SlotGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        const int i = int(std::find(cells_.begin(), cells_.end(), w) - cells_.begin());
+        if (i < 45) {
+            const int jc = slot::all()[i];
+            auto* me = static_cast<QMouseEvent*>(event);
+            // The press is taken here: a question shown from the handler
+            // must not leave the button drawn pressed.
+            if (me->button() == Qt::LeftButton) {
+                emit leftPressed(jc);
+                return true;
+            }
+            if (me->button() == Qt::RightButton) {
+                emit rightPressed(jc);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

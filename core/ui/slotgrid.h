@@ -1,0 +1,84 @@
+#pragma once
+#include <QAbstractButton>
+#include <QColor>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QGridLayout;
+class QLabel;
+
+// One slot of a week grid: a flat button that paints its background colour
+// and its (multi-line) caption centred.
+class SlotCell : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit SlotCell(QWidget* parent = nullptr);
+    void setBackground(const QColor& c);
+    QColor background() const { return bg_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor bg_ = Qt::white;
+};
+
+// The week grid: five day columns by nine period rows, each cell addressed by
+// its slot code (11..59), with day headers, period labels and a noon bar
+// between the morning and the afternoon. Rows above the periods per day are
+// hidden and the noon bar sits after period 4 (6 or 7 periods) or 5 (8, 9).
+//
+// Object names: cells "<cells>_<jc>", headers "<days>_<1..5>", period labels
+// "<periods>_<1..9>", the bar "<noon>" (no bar when noon is empty).
+class SlotGrid : public QWidget {
+    Q_OBJECT
+public:
+    struct Names {
+        QString cells;    // e.g. "cmdbjkb"
+        QString days;     // e.g. "cmdbxq"
+        QString periods;  // e.g. "cmdjc"
+        QString noon;     // e.g. "txt_ampmbj"; empty: no bar
+    };
+    // factory makes the widget of one slot; by default a SlotCell.
+    explicit SlotGrid(const Names& names, QWidget* parent = nullptr,
+                      std::function<QWidget*(int jc, QWidget* parent)> factory = {});
+
+    void setPeriods(int jnall);
+    int periods() const { return periods_; }
+    bool slotVisible(int jc) const;
+
+    QWidget* widget(int jc) const;
+    SlotCell* cell(int jc) const;  // null when the factory made something else
+    QLabel* dayHeader(int day) const { return days_[day - 1]; }
+    QLabel* periodLabel(int period) const { return periodLabels_[period - 1]; }
+    QWidget* noonBar() const { return noon_; }
+
+    QString caption(int jc) const;
+    void setCaption(int jc, const QString& text);
+    void setBackground(int jc, const QColor& c);
+    void setTip(int jc, const QString& tip);
+    // Empties every caption (and tooltip) and sets one background.
+    void clear(const QColor& background = Qt::white);
+
+signals:
+    void leftPressed(int jc);
+    void rightPressed(int jc);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void relayout();
+    static int index(int jc) { return (jc / 10 - 1) * 9 + jc % 10 - 1; }
+
+    QGridLayout* grid_;
+    std::array<QWidget*, 45> cells_{};
+    std::array<QLabel*, 5> days_{};
+    std::array<QLabel*, 9> periodLabels_{};
+    QWidget* noon_ = nullptr;
+    int periods_ = 9;
+};

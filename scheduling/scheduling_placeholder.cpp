@@ -1,0 +1,1 @@
+namespace scheduling_placeholder {}

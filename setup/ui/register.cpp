@@ -1,0 +1,3 @@
+#include "registerscreens.h"
+
+void registerSetupScreens() {}

@@ -1,0 +1,382 @@
+// Login window, main window and the shared widgets.
+#include "appcontext.h"
+#include "db.h"
+#include "frmlogin.h"
+#include "grade.h"
+#include "inputs.h"
+#include "mdifrm.h"
+#include "password.h"
+#include "screens.h"
+#include "settings.h"
+#include "slotgrid.h"
+#include "testkit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+class CoreUi : public QObject {
+    Q_OBJECT
+private slots:
+    void loginWindowOffersDefaultAccount();
+    void loginWindowWithoutDefaultAccount();
+    void loginRefusalsShownInOrder();
+    void loginFadesIn();
+    void mainWindowForAdministrator();
+    void mainWindowForReadOnlyUser();
+    void exitAsksEveryWay();
+    void dropDownButtonExplains();
+    void registeredScreenIsEnabledAndOpens();
+    void slotGridFollowsPeriods_data();
+    void slotGridFollowsPeriods();
+    void slotGridReportsPresses();
+    void digitsOnlyAndNoTyping();
+    void gradeItems();
+};
+
+void CoreUi::loginWindowOffersDefaultAccount() {
+    TempSchool school;
+    FakeUi fake;
+    FrmLogin w;
+    auto* user = w.findChild<QLineEdit*>("Text1");
+    auto* pass = w.findChild<QLineEdit*>("txtPass");
+    QCOMPARE(user->text(), QString("admin"));
+    QCOMPARE(pass->text(), settings::defaultPassword());
+    QVERIFY(user->toolTip().contains("admin"));
+    QVERIFY(pass->toolTip().contains(settings::defaultPassword()));
+    QCOMPARE(user->font().pointSize(), 13);
+    QCOMPARE(pass->echoMode(), QLineEdit::Password);
+    QCOMPARE(w.windowTitle(), QString("单位信息未知 - 松石智能排课软件登录"));
+    QCOMPARE(app::g().gDwmc, QString("单位信息未知"));
+    // Editing either box drops the hint.
+    QTest::keyClick(user, Qt::Key_X);
+    QVERIFY(user->toolTip().isEmpty());
+    QCOMPARE(pass->toolTip(), QString("输好密码后，按回车即可快速登录"));
+}
+
+void CoreUi::loginWindowWithoutDefaultAccount() {
+    TempSchool school;
+    FakeUi fake;
+    db::exec("update admin_User set pwd=?", {password::hash("changed")});
+    for (const char* unit : {"示范市实验中学", "第一中学"}) {
+        db::exec("delete from 单位信息");
+        db::exec("insert into 单位信息 (单位名称) values (?)", {QString::fromUtf8(unit)});
+        FrmLogin w;
+        QVERIFY(w.findChild<QLineEdit*>("Text1")->text().isEmpty());
+        QVERIFY(w.findChild<QLineEdit*>("txtPass")->text().isEmpty());
+        QCOMPARE(w.findChild<QLineEdit*>("txtPass")->toolTip(), QString("输好密码后，按回车即可快速登录"));
+        QCOMPARE(app::g().gDwmc, QString::fromUtf8(unit));
+        QCOMPARE(w.windowTitle(), QString::fromUtf8(unit) == "示范市实验中学"
+                                      ? QString("松石智能排课软件登录")
+                                      : QString("第一中学 - 松石智能排课软件登录"));
+    }
+}
+
+void CoreUi::loginRefusalsShownInOrder() {
+    TempSchool school;
+    FakeUi fake;
+    db::insert("admin_User", {{"login", "viewer"}, {"pwd", password::hash("viewp")}, {"xm", "查看员"}, {"qx", "只读用户"}});
+    FrmLogin w;
+    w.show();
+    auto* user = w.findChild<QLineEdit*>("Text1");
+    auto* pass = w.findChild<QLineEdit*>("txtPass");
+    struct Case {
+        const char* user;
+        const char* pass;
+        const char* text;
+        QLineEdit* focus;
+    };
+    const Case cases[] = {
+        {"", "", "请输入登录用户！", user},
+        {"", "x", "请输入登录用户！", user},
+        {"viewer", "", "请输入密码！", pass},
+        {"nobody", "x", "用户名不存在！", nullptr},
+        {"viewer", "wrong", "密码错误！", pass},
+    };
+    for (const Case& c : cases) {
+        fake.clear();
+        user->setText(c.user);
+        pass->setText(c.pass);
+        w.findChild<QPushButton*>("Image1")->click();
+        QCOMPARE(fake.shown.size(), 1);
+        QCOMPARE(fake.last().text, QString::fromUtf8(c.text));
+        QCOMPARE(fake.last().title, QString("错误提示"));
+        QCOMPARE(fake.last().icon, ui::Icon::Warning);
+        if (c.focus) QVERIFY(c.focus->hasFocus() || !QApplication::focusWidget());
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+    }
+    fake.clear();
+    user->setText("VIEWER");
+    pass->setText("viewp");
+    QTest::keyClick(pass, Qt::Key_Return);  // Enter logs in
+    QVERIFY(fake.shown.isEmpty());
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QCOMPARE(app::g().gLogin, QString("viewer"));
+    QCOMPARE(app::g().gXm, QString("查看员"));
+    QCOMPARE(app::g().gQx, app::kRoleReadOnly);
+}
+
+void CoreUi::loginFadesIn() {
+    TempSchool school;
+    FakeUi fake;
+    FrmLogin w;
+    auto* timer = w.findChild<QTimer*>("Timer1");
+    QCOMPARE(timer->interval(), 20);
+    QVERIFY(timer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 5000);
+    QCOMPARE(w.opacityStep(), 255);
+}
+
+void CoreUi::mainWindowForAdministrator() {
+    TempSchool school;
+    FakeUi fake;
+    app::g().gDwmc = "第一中学";
+    app::g().gXm = "系统管理员";
+    MDIfrm w;
+    QCOMPARE(w.windowTitle(), QString("第一中学 -  松石智能排课软件V13.0 "));
+    QStringList menus;
+    for (QAction* a : w.menuBar()->actions())
+        if (a->isVisible()) menus << a->text();
+    QCOMPARE(menus, (QStringList{"系统设置(&S)", "数据导入(&I)", "排课(&F)", "查看与管理(&V)", "月课时计算(&C)",
+                                 "课表打印(&P)", "用户管理(&U)", "数据库管理(&D)", "帮助(&H)", "退出(&X)"}));
+    const QList<QPair<QString, QString>> shortcuts = {
+        {"munSet_initialize", "Ctrl+I"}, {"munSet_nianji", "Ctrl+N"},  {"munSetjsmd", "Ctrl+B"},
+        {"munSetXuke", "Ctrl+V"},        {"munPaike", "Ctrl+K"},       {"munSet_kebiaoqianyi", "F4"},
+        {"munPkkbview", "Ctrl+F"},       {"munSetbjkebiaolist", "Ctrl+G"}, {"munSetbjjslist", "Ctrl+H"},
+        {"munnjjs_view", "Ctrl+J"},      {"munSetbjxkkeshiView", "Ctrl+E"}, {"munSetbjxkkeshilist", "Ctrl+R"},
+        {"munSetks_count", "Ctrl+T"},    {"munSetks_view", "Ctrl+Y"},  {"munPrint_kebiaobj", "Ctrl+O"},
+        {"munPrint_kebiaojs", "Ctrl+P"}, {"munDLYHGL", "Ctrl+U"},      {"munMMXG", "Ctrl+M"},
+        {"munSJBF", "Ctrl+D"},           {"munSJHY", "Ctrl+Z"},        {"munXTBZ", "F1"},
+        {"munGY", "F3"},                 {"munExitSoft", "Ctrl+X"},
+    };
+    for (const auto& [name, key] : shortcuts) {
+        QVERIFY2(w.item(name), qPrintable(name));
+        QCOMPARE(w.item(name)->shortcut(), QKeySequence(key));
+        QVERIFY(w.item(name)->isVisible());
+    }
+    QCOMPARE(w.menu("munSys")->actions().size(), 8);
+    QCOMPARE(w.menu("munView")->actions().size(), 6);
+    // Unbuilt screens are shown but disabled.
+    QVERIFY(!w.item("munSJyasuo")->isEnabled());
+    QVERIFY(w.item("munExitSoft")->isEnabled());
+    // Tool bar: buttons at their positions, separators between the groups.
+    const QMap<int, QString> captions = {{2, "系统设置"}, {3, "数据导入"}, {5, "排 课"}, {6, "课表微调"},
+                                         {7, "课表迁移"}, {9, "课表查询"}, {10, "课表汇总"}, {12, "班级教师"},
+                                         {13, "教师简表"}, {15, "已排课时"}, {16, "应排课时"}, {18, "课时统计"},
+                                         {19, "课时查看"}, {21, "班课表打印"}, {22, "课表打印"}, {24, "退出"}};
+    for (int pos = 1; pos <= 24; ++pos) {
+        QAction* a = w.toolButton(pos);
+        QVERIFY(a);
+        QVERIFY(a->isVisible());
+        if (captions.contains(pos)) QCOMPARE(w.findChild<QToolButton*>(QString("Toolbar1_%1").arg(pos))->text(), captions[pos]);
+        else QVERIFY(a->isSeparator());
+    }
+    // Status bar panels.
+    QCOMPARE(w.findChild<QLabel*>("StatusBar1_1")->text(), QString("使用权归：第一中学"));
+    QCOMPARE(w.findChild<QLabel*>("StatusBar1_2")->text(), QString("操作员： 系统管理员"));
+    QVERIFY(QRegularExpression("^\\d{4}-[1-9]\\d?-[1-9]\\d? \\d{1,2}:\\d\\d:\\d\\d$")
+                .match(w.findChild<QLabel*>("StatusBar1_3")->text()).hasMatch());
+    // The toggles show and hide the bars.
+    w.show();
+    w.item("munShowToolbar")->trigger();
+    QVERIFY(!w.findChild<QToolBar*>("Toolbar1")->isVisible());
+    w.item("munShowStatusbar")->trigger();
+    QVERIFY(!w.statusBar()->isVisible());
+    w.item("munShowToolbar")->trigger();
+    QVERIFY(w.findChild<QToolBar*>("Toolbar1")->isVisible());
+    fake.answer({ui::Answer::Yes});
+    w.close();
+}
+
+void CoreUi::mainWindowForReadOnlyUser() {
+    TempSchool school;
+    FakeUi fake;
+    app::g().gQx = app::kRoleReadOnly;
+    MDIfrm w;
+    QStringList menus;
+    for (QAction* a : w.menuBar()->actions())
+        if (a->isVisible()) menus << a->text();
+    QCOMPARE(menus, (QStringList{"查看与管理(&V)", "课表打印(&P)", "用户管理(&U)", "帮助(&H)", "退出(&X)"}));
+    for (const char* hidden : {"munSetbjjslist", "munSetbjxkkeshilist", "munDLYHGL", "munPaike", "munSet_nianji"})
+        QVERIFY2(!w.item(hidden)->isVisible() || !w.item(hidden)->isEnabled(), hidden);
+    QVERIFY(!w.item("munSetbjjslist")->isVisible());
+    QVERIFY(!w.item("munPaike")->isEnabled());
+    for (const char* shown : {"munPkkbview", "munSetbjkebiaolist", "munnjjs_view", "munSetbjxkkeshiView", "munMMXG",
+                              "munPrint_kebiaobj", "munGY", "munExitSoft"})
+        QVERIFY2(w.item(shown)->isVisible(), shown);
+    const QSet<int> hiddenTools = {2, 3, 4, 5, 6, 7, 8, 12, 16, 18, 19, 20};
+    for (int pos = 1; pos <= 24; ++pos) QCOMPARE(w.toolButton(pos)->isVisible(), !hiddenTools.contains(pos));
+    fake.answer({ui::Answer::Yes});
+    w.close();
+}
+
+void CoreUi::exitAsksEveryWay() {
+    TempSchool school;
+    FakeUi fake;
+    MDIfrm w;
+    w.show();
+    auto expectQuestion = [&] {
+        QCOMPARE(fake.last().text, QString("确认要退出系统吗?"));
+        QCOMPARE(fake.last().title, QString("提示"));
+        QCOMPARE(fake.last().icon, ui::Icon::Information);
+        QCOMPARE(fake.last().buttons, ui::Buttons::YesNo);
+    };
+    fake.answer({ui::Answer::No});
+    w.item("munExitSoft")->trigger();
+    expectQuestion();
+    QVERIFY(w.isVisible());
+    QVERIFY(!fake.ended);
+    fake.answer({ui::Answer::No});
+    w.findChild<QToolButton*>("Toolbar1_24")->click();
+    expectQuestion();
+    QVERIFY(w.isVisible());
+    fake.answer({ui::Answer::No});
+    QVERIFY(!w.close());
+    QVERIFY(!fake.ended);
+    fake.answer({ui::Answer::Yes});
+    QVERIFY(w.close());
+    expectQuestion();
+    QVERIFY(fake.ended);
+    QCOMPARE(fake.shown.size(), 4);
+}
+
+void CoreUi::dropDownButtonExplains() {
+    TempSchool school;
+    FakeUi fake;
+    MDIfrm w;
+    for (int pos : {2, 3}) {
+        fake.clear();
+        auto* b = w.findChild<QToolButton*>(QString("Toolbar1_%1").arg(pos));
+        QVERIFY(b->menu());
+        b->click();
+        QCOMPARE(fake.shown.size(), 1);
+        QCOMPARE(fake.last().text, QString("请点击右边的倒△，打开下拉菜单！"));
+        QCOMPARE(fake.last().title, QString("提示"));
+        QCOMPARE(fake.last().icon, ui::Icon::Warning);
+    }
+    QCOMPARE(w.findChild<QToolButton*>("Toolbar1_2")->menu()->actions().size(), 8);
+    const auto imports = w.findChild<QToolButton*>("Toolbar1_3")->menu()->actions();
+    QCOMPARE(imports.size(), 4);
+    QCOMPARE(imports[3]->text(), QString("教师基础名单导入(可从任课名单导入时自动获取)(可选项)"));
+    fake.answer({ui::Answer::Yes});
+    w.close();
+}
+
+void CoreUi::registeredScreenIsEnabledAndOpens() {
+    TempSchool school;
+    FakeUi fake;
+    int opened = 0;
+    screens::add("munSJyasuo", screens::Mode::Command, [&](QWidget*) {
+        ++opened;
+        return nullptr;
+    });
+    MDIfrm w;
+    QVERIFY(w.item("munSJyasuo")->isEnabled());
+    w.item("munSJyasuo")->trigger();
+    QCOMPARE(opened, 1);
+    fake.answer({ui::Answer::Yes});
+    w.close();
+}
+
+void CoreUi::slotGridFollowsPeriods_data() {
+    QTest::addColumn<int>("jnall");
+    QTest::addColumn<int>("noonAfter");
+    QTest::newRow("6") << 6 << 4;
+    QTest::newRow("7") << 7 << 4;
+    QTest::newRow("8") << 8 << 5;
+    QTest::newRow("9") << 9 << 5;
+}
+
+void CoreUi::slotGridFollowsPeriods() {
+    QFETCH(int, jnall);
+    QFETCH(int, noonAfter);
+    SlotGrid grid({"cmdbjkb", "cmdbxq", "cmdjc", "txt_ampmbj"});
+    grid.setPeriods(jnall);
+    grid.resize(500, 420);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCOMPARE(grid.findChild<QLabel*>("cmdbxq_3")->text(), QString("星期三"));
+    for (int p = 1; p <= 9; ++p) {
+        QCOMPARE(grid.findChild<QLabel*>(QString("cmdjc_%1").arg(p))->isVisible(), p <= jnall);
+        for (int d = 1; d <= 5; ++d)
+            QCOMPARE(grid.findChild<QWidget*>(QString("cmdbjkb_%1").arg(d * 10 + p))->isVisible(), p <= jnall);
+    }
+    QWidget* bar = grid.findChild<QWidget*>("txt_ampmbj");
+    const int barY = bar->geometry().center().y();
+    for (int d = 1; d <= 5; ++d) {
+        QVERIFY(grid.widget(d * 10 + noonAfter)->geometry().bottom() < barY);
+        QVERIFY(grid.widget(d * 10 + noonAfter + 1)->geometry().top() > barY);
+    }
+    // Hidden rows free their height.
+    SlotGrid full({"a", "b", "c", "d"});
+    full.setPeriods(9);
+    QVERIFY(grid.sizeHint().height() < full.sizeHint().height() || jnall == 9);
+}
+
+void CoreUi::slotGridReportsPresses() {
+    SlotGrid grid({"cmdgrkb", "cmdgrxq", "cmdgrjc", "txt_ampmgr"});
+    grid.resize(500, 420);
+    grid.show();
+    QList<int> left, right;
+    connect(&grid, &SlotGrid::leftPressed, [&](int jc) { left << jc; });
+    connect(&grid, &SlotGrid::rightPressed, [&](int jc) { right << jc; });
+    QTest::mouseClick(grid.widget(34), Qt::LeftButton);
+    QTest::mouseClick(grid.widget(59), Qt::RightButton);
+    QTest::mouseClick(grid.widget(11), Qt::MiddleButton);
+    QCOMPARE(left, QList<int>{34});
+    QCOMPARE(right, QList<int>{59});
+    grid.setCaption(34, "语文\n数学");
+    grid.setBackground(34, QColor(196, 223, 251));
+    grid.setTip(34, "提示");
+    QCOMPARE(grid.caption(34), QString("语文\n数学"));
+    QCOMPARE(grid.cell(34)->background(), QColor(196, 223, 251));
+    QCOMPARE(grid.widget(34)->toolTip(), QString("提示"));
+    grid.clear();
+    QVERIFY(grid.caption(34).isEmpty());
+    QCOMPARE(grid.cell(34)->background(), QColor(Qt::white));
+}
+
+void CoreUi::digitsOnlyAndNoTyping() {
+    FakeUi fake;
+    QLineEdit box;
+    inputs::digitsOnly(&box);
+    QTest::keyClicks(&box, "1a2");
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QTest::keyClicks(&box, "3");
+    QCOMPARE(box.text(), QString("13"));
+    QCOMPARE(fake.shown.size(), 1);
+    QCOMPARE(fake.last().text, QString("只能录入数字"));
+    QCOMPARE(fake.last().title, QString("警告"));
+    QCOMPARE(fake.last().icon, ui::Icon::Warning);
+
+    fake.clear();
+    QComboBox grades;
+    grades.setEditable(true);
+    grades.addItems({"1 . 高一", "2 . 高二"});
+    inputs::noTyping(&grades);
+    QTest::keyClicks(&grades, "3");
+    QCOMPARE(grades.currentText(), QString("1 . 高一"));
+    QCOMPARE(fake.last().text, QString("年级只能选择，不从能键盘录入"));
+    QCOMPARE(fake.last().title, QString("警告"));
+}
+
+void CoreUi::gradeItems() {
+    QCOMPARE(grade::item(2, "高二"), QString("2 . 高二"));
+    QString nj, njmc;
+    QVERIFY(grade::parse("12 . 高三(复读)", &nj, &njmc));
+    QCOMPARE(nj, QString("12"));
+    QCOMPARE(njmc, QString("高三(复读)"));
+    QVERIFY(!grade::parse("所有年级", &nj, &njmc));
+}
+
+QTEST_MAIN(CoreUi)
+#include "tst_core_ui.moc"

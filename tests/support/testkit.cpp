@@ -1,0 +1,140 @@
+#include "testkit.h"
+
+#include "appcontext.h"
+#include "db.h"
+#include "pinyin.h"
+#include "schema.h"
+
+#include <QtTest>
+
+FakeUi::FakeUi() {
+    ui::setPrompter(this);
+    ui::setFileDialogs(this);
+    ui::setLauncher(this);
+    ui::setTerminator(this);
+}
+
+FakeUi::~FakeUi() {
+    ui::setPrompter(nullptr);
+    ui::setFileDialogs(nullptr);
+    ui::setLauncher(nullptr);
+    ui::setTerminator(nullptr);
+}
+
+void FakeUi::answer(std::initializer_list<ui::Answer> a) { answers_.insert(answers_.end(), a); }
+void FakeUi::answerFiles(std::initializer_list<QString> paths) { files_.insert(files_.end(), paths); }
+
+QStringList FakeUi::texts() const {
+    QStringList t;
+    for (const auto& m : shown) t << m.text;
+    return t;
+}
+
+void FakeUi::clear() {
+    shown.clear();
+    answers_.clear();
+    files_.clear();
+    unanswered = 0;
+    ended = false;
+    endCode = -1;
+    opened.clear();
+    dialogCaptions.clear();
+}
+
+ui::Answer FakeUi::show(const ui::Message& m) {
+    shown << m;
+    if (m.buttons == ui::Buttons::Ok) return ui::Answer::Ok;
+    if (answers_.empty()) {
+        ++unanswered;
+        return m.buttons == ui::Buttons::YesNo ? ui::Answer::No : ui::Answer::Cancel;
+    }
+    const ui::Answer a = answers_.front();
+    answers_.pop_front();
+    return a;
+}
+
+QString FakeUi::openFile(const QString& caption, const QString&, const QString&) {
+    dialogCaptions << caption;
+    if (files_.empty()) return {};
+    const QString f = files_.front();
+    files_.pop_front();
+    return f;
+}
+
+QString FakeUi::saveFile(const QString& caption, const QString& dir, const QString& filter) {
+    return openFile(caption, dir, filter);
+}
+
+QString FakeUi::existingDirectory(const QString& caption, const QString& dir) { return openFile(caption, dir, {}); }
+
+bool FakeUi::openFile(const QString& path) {
+    opened << path;
+    return true;
+}
+
+void FakeUi::endProgram(int code) {
+    ended = true;
+    endCode = code;
+}
+
+TempSchool::TempSchool(int jnall) {
+    app::setProgramDir(dir_.path());
+    QString why;
+    if (!schema::createDatabase(app::databasePath(), &why)) qFatal("cannot create database: %s", qPrintable(why));
+    if (!db::open(app::databasePath(), &why)) qFatal("cannot open database: %s", qPrintable(why));
+    static const int split[][3] = {{1, 4, 2}, {2, 4, 3}, {3, 5, 3}, {4, 5, 4}};
+    const auto& s = split[qBound(6, jnall, 9) - 6];
+    db::exec(QStringLiteral("update tb_set_sys_jieshu set lb=?, jnall=?, jnam=?, jnpm=?"), {s[0], jnall, s[1], s[2]});
+    app::g() = app::Globals{};
+    app::g().gJnall = QString::number(jnall);
+    app::g().gLogin = QStringLiteral("admin");
+    app::g().gQx = app::kRoleAdmin;
+    app::g().gDwmc = QStringLiteral("单位信息未知");
+}
+
+TempSchool::~TempSchool() { db::close(); }
+
+void TempSchool::grade(int nj, const QString& njmc, int bjn, QVariant wk1, QVariant wk2, QVariant lk1, QVariant lk2) {
+    db::insert(QStringLiteral("tbnianji"), {{"nj", nj}, {"njmc", njmc}, {"bjn", bjn}, {"wkbj1", wk1},
+                                            {"wkbj2", wk2}, {"lkbj1", lk1}, {"lkbj2", lk2}});
+}
+
+void TempSchool::subject(const QString& xk, int px) { db::insert(QStringLiteral("tbxueke"), {{"xk", xk}, {"px", px}}); }
+
+void TempSchool::teacher(const QString& xm, const QString& xk) {
+    db::insert(QStringLiteral("tbjsmd"), {{"xm", xm}, {"xk", xk}, {"py", get_pinyin_initials(xm)}});
+}
+
+QString TempSchool::gradeName(int nj) const {
+    return db::value(QStringLiteral("select njmc from tbnianji where nj=?"), {nj}).toString();
+}
+
+void TempSchool::assign(int nj, int bj, const QString& xk, const QString& xm) {
+    const QVariant px = db::value(QStringLiteral("select px from tbxueke where xk=?"), {xk});
+    db::insert(QStringLiteral("tbbjjs"), {{"nj", nj}, {"njmc", gradeName(nj)}, {"bj", bj}, {"xk", xk},
+                                          {"xkpx", px}, {"xm", xm}, {"py", get_pinyin_initials(xm)}});
+}
+
+void TempSchool::quota(int nj, int bj, const QString& xk, int ks) {
+    const QVariant px = db::value(QStringLiteral("select px from tbxueke where xk=?"), {xk});
+    db::insert(QStringLiteral("tbbjxkkeshi"),
+               {{"nj", nj}, {"njmc", gradeName(nj)}, {"bj", bj}, {"xk", xk}, {"ks", ks}, {"xkpx", px}});
+}
+
+void TempSchool::lesson(int nj, int bj, const QString& xm, const QString& xk, int jc) {
+    db::insert(QStringLiteral("tbkebiao"),
+               {{"nj", nj}, {"njmc", gradeName(nj)}, {"bj", bj}, {"xm", xm}, {"xk", xk}, {"jc", jc}});
+}
+
+void TempSchool::fixed(int jc, const QString& mc) { db::insert(QStringLiteral("tb_gudingPk"), {{"jc", jc}, {"mc", mc}}); }
+
+void TempSchool::subjectBlocked(const QString& xk, int jc) {
+    db::insert(QStringLiteral("tb_set_xk_hd"), {{"xk", xk}, {"jc", jc}});
+}
+
+void TempSchool::teacherBlocked(const QString& xm, int jc) {
+    const QString xk = db::value(QStringLiteral("select xk from tbjsmd where xm=?"), {xm}).toString();
+    db::insert(QStringLiteral("tb_set_js_hd"), {{"xm", xm}, {"xk", xk}, {"py", get_pinyin_initials(xm)}, {"jc", jc}});
+}
+
+int countRows(const QString& sql, const QVariantList& args) { return db::count(sql, args); }

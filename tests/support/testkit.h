@@ -1,0 +1,72 @@
+#pragma once
+// Test kit: a scripted stand-in for every facade and a throw-away program
+// folder with a fresh database.
+#include "prompt.h"
+
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <deque>
+
+class FakeUi : public ui::Prompter, public ui::FileDialogs, public ui::Launcher, public ui::Terminator {
+public:
+    FakeUi();
+    ~FakeUi() override;
+
+    // Answers for the next questions, in order. A question with no answer
+    // left gets No (or Cancel) and is counted in unanswered.
+    void answer(std::initializer_list<ui::Answer> a);
+    void answerFiles(std::initializer_list<QString> paths);
+
+    QList<ui::Message> shown;
+    int unanswered = 0;
+    bool ended = false;
+    int endCode = -1;
+    QStringList opened;         // files opened with their application
+    QStringList dialogCaptions; // captions of the file dialogs shown
+
+    QStringList texts() const;
+    ui::Message last() const { return shown.isEmpty() ? ui::Message{} : shown.last(); }
+    void clear();
+
+    ui::Answer show(const ui::Message& m) override;
+    QString openFile(const QString& caption, const QString& dir, const QString& filter) override;
+    QString saveFile(const QString& caption, const QString& dir, const QString& filter) override;
+    QString existingDirectory(const QString& caption, const QString& dir) override;
+    bool openFile(const QString& path) override;
+    void endProgram(int code) override;
+
+private:
+    std::deque<ui::Answer> answers_;
+    std::deque<QString> files_;
+};
+
+// A program folder in a temporary directory holding a new database (opened as
+// the shared connection) with the given periods per day.
+class TempSchool {
+public:
+    explicit TempSchool(int jnall = 9);
+    ~TempSchool();
+    QString dir() const { return dir_.path(); }
+
+    // Small fixture builders; each writes one row.
+    void grade(int nj, const QString& njmc, int bjn, QVariant wk1 = {}, QVariant wk2 = {}, QVariant lk1 = {},
+               QVariant lk2 = {});
+    void subject(const QString& xk, int px);
+    void teacher(const QString& xm, const QString& xk);
+    void assign(int nj, int bj, const QString& xk, const QString& xm);  // tbbjjs, xkpx from tbxueke
+    void quota(int nj, int bj, const QString& xk, int ks);
+    void lesson(int nj, int bj, const QString& xm, const QString& xk, int jc);
+    void fixed(int jc, const QString& mc);
+    void subjectBlocked(const QString& xk, int jc);
+    void teacherBlocked(const QString& xm, int jc);
+    QString gradeName(int nj) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Number of rows a statement counts (count(*) as first column).
+int countRows(const QString& sql, const QVariantList& args = {});
