@@ -1,0 +1,25 @@
+#pragma once
+// A believable sample school for trying the program and for the benchmarks.
+
+namespace sample {
+
+struct Size {
+    int grades = 3;            // the first grade has no streams, the others do
+    int classesPerGrade = 12;
+    int subjects = 9;          // taken from the usual subject list, in order
+    int teachers = 80;
+    double timetableFill = 0.5;  // share of each class's quota already placed
+    unsigned seed = 20261213;
+};
+
+Size small();  // 3 grades x 12 classes, 9 subjects, ~80 teachers, half filled
+Size large();  // 6 grades x 25 classes, 15 subjects, ~400 teachers, full
+
+// Fills the database open as the shared connection with a school of this
+// size (grades, subjects, roster, class teachers, head teachers, quotas that
+// fit the week, the timetable, a fixed class meeting, some subject and
+// teacher blocked slots). Base data already there is replaced. Everything is
+// written in one transaction.
+void build(const Size& size);
+
+}  // namespace sample
