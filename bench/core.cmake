@@ -1,0 +1,1 @@
+paike_bench(bench_core bench_core.cpp)
