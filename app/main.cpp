@@ -25,7 +25,8 @@ int main(int argc, char* argv[]) {
     QPointer<MDIfrm> mainWindow;
     auto* login = new FrmLogin;
     login->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(login, &QDialog::accepted, [&mainWindow] {
+    QObject::connect(login, &QDialog::accepted, [&mainWindow, login] {
+        login->deleteLater();
         mainWindow = new MDIfrm;
         mainWindow->setAttribute(Qt::WA_DeleteOnClose);
         mainWindow->showMaximized();

@@ -39,6 +39,7 @@ FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent) {
     txtPass = new QLineEdit(Shape1);
     txtPass->setObjectName(QStringLiteral("txtPass"));
     txtPass->setEchoMode(QLineEdit::Password);
+    txtPass->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
     txtPass->setToolTip(QStringLiteral("输好密码后，按回车即可快速登录"));
     Image1 = new QPushButton(QStringLiteral("登  录"), Shape1);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -49,11 +50,16 @@ FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent) {
                                          "border-radius:4px;}QPushButton:hover{background:#3d82d0;}"));
 
     auto* form = new QGridLayout;
+    QFont labels = font();
+    labels.setPointSize(11);
     form->setContentsMargins(40, 20, 40, 24);
     form->setVerticalSpacing(12);
-    form->addWidget(new QLabel(QStringLiteral("用户名："), Shape1), 0, 0);
+    for (const auto& [row, text] : {std::pair{0, "用户名："}, std::pair{1, "密  码："}}) {
+        auto* l = new QLabel(QString::fromUtf8(text), Shape1);
+        l->setFont(labels);
+        form->addWidget(l, row, 0);
+    }
     form->addWidget(Text1, 0, 1);
-    form->addWidget(new QLabel(QStringLiteral("密  码："), Shape1), 1, 0);
     form->addWidget(txtPass, 1, 1);
     form->addWidget(Image1, 2, 0, 1, 2);
     auto* inner = new QVBoxLayout(Shape1);

@@ -14,7 +14,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -108,27 +107,46 @@ struct ToolDef {
     int position;
     const char* caption;
     const char* item;  // menu item it stands for; a menu name for the drop-downs
-    QStyle::StandardPixmap icon;
+    const char* glyph;
+    QRgb colour;
 };
+
+// Tool bar pictures: a coloured tile with one character, one colour a group.
+QIcon toolIcon(const QString& glyph, QColor colour) {
+    QPixmap pm(48, 48);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(colour);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(3, 3, 42, 42), 9, 9);
+    QFont f = p.font();
+    f.setPixelSize(26);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(pm.rect(), Qt::AlignCenter, glyph);
+    return QIcon(pm);
+}
 
 const std::vector<ToolDef>& toolDefs() {
     static const std::vector<ToolDef> defs = {
-        {2, "系统设置", "munSys", QStyle::SP_FileDialogDetailedView},
-        {3, "数据导入", "munImport", QStyle::SP_ArrowDown},
-        {5, "排 课", "munPaike", QStyle::SP_FileDialogContentsView},
-        {6, "课表微调", "munSet_bjjsweitiao", QStyle::SP_BrowserReload},
-        {7, "课表迁移", "munSet_kebiaoqianyi", QStyle::SP_ArrowForward},
-        {9, "课表查询", "munPkkbview", QStyle::SP_FileDialogInfoView},
-        {10, "课表汇总", "munSetbjkebiaolist", QStyle::SP_FileDialogListView},
-        {12, "班级教师", "munSetbjjslist", QStyle::SP_DirHomeIcon},
-        {13, "教师简表", "munnjjs_view", QStyle::SP_FileIcon},
-        {15, "已排课时", "munSetbjxkkeshiView", QStyle::SP_DialogApplyButton},
-        {16, "应排课时", "munSetbjxkkeshilist", QStyle::SP_DialogYesButton},
-        {18, "课时统计", "munSetks_count", QStyle::SP_ComputerIcon},
-        {19, "课时查看", "munSetks_view", QStyle::SP_FileDialogStart},
-        {21, "班课表打印", "munPrint_kebiaobj", QStyle::SP_DialogSaveButton},
-        {22, "课表打印", "munPrint_kebiaojs", QStyle::SP_DriveFDIcon},
-        {24, "退出", "munExitSoft", QStyle::SP_DialogCloseButton},
+        {2, "系统设置", "munSys", "设", 0x3a78c2},
+        {3, "数据导入", "munImport", "导", 0x3a78c2},
+        {5, "排 课", "munPaike", "排", 0xe08a1e},
+        {6, "课表微调", "munSet_bjjsweitiao", "调", 0xe08a1e},
+        {7, "课表迁移", "munSet_kebiaoqianyi", "迁", 0xe08a1e},
+        {9, "课表查询", "munPkkbview", "查", 0x2e9d6a},
+        {10, "课表汇总", "munSetbjkebiaolist", "汇", 0x2e9d6a},
+        {12, "班级教师", "munSetbjjslist", "师", 0x7a5cc7},
+        {13, "教师简表", "munnjjs_view", "简", 0x7a5cc7},
+        {15, "已排课时", "munSetbjxkkeshiView", "已", 0x2a9bb5},
+        {16, "应排课时", "munSetbjxkkeshilist", "应", 0x2a9bb5},
+        {18, "课时统计", "munSetks_count", "统", 0xc2513a},
+        {19, "课时查看", "munSetks_view", "看", 0xc2513a},
+        {21, "班课表打印", "munPrint_kebiaobj", "班", 0x5f6f82},
+        {22, "课表打印", "munPrint_kebiaojs", "印", 0x5f6f82},
+        {24, "退出", "munExitSoft", "退", 0x9a3a3a},
     };
     return defs;
 }
@@ -195,7 +213,7 @@ void MDIfrm::buildToolBar() {
         } else {
             auto* b = new QToolButton(Toolbar1);
             b->setText(QString::fromUtf8(t->caption));
-            b->setIcon(style()->standardIcon(t->icon));
+            b->setIcon(toolIcon(QString::fromUtf8(t->glyph), QColor::fromRgb(t->colour)));
             b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             b->setAutoRaise(true);
             const QString target = QString::fromUtf8(t->item);

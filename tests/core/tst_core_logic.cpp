@@ -32,6 +32,7 @@ private slots:
     void quoteInNameRoundTrips();
     void textComparesWithoutCase();
     void namesSortInPinyinOrder();
+    void fileOpensWithoutOurCollation();
     void failedTransactionLeavesNothing();
     void startupRefusals();
     void startupRejectsBrokenFiles_data();
@@ -241,6 +242,25 @@ void CoreLogic::namesSortInPinyinOrder() {
     QSqlQuery q = db::exec("select xm from tbjsmd order by xm collate GBK asc");
     while (q.next()) got << q.value(0).toString();
     QCOMPARE(got, (QStringList{"Alice", "bob", "安娜", "陈晨", "李四", "王五", "张三", "赵六"}));
+}
+
+void CoreLogic::fileOpensWithoutOurCollation() {
+    TempSchool school;
+    school.teacher("张三", "语文");
+    // A plain connection, as any stock SQLite tool opens the file.
+    {
+        QSqlDatabase plain = QSqlDatabase::addDatabase("QSQLITE", "plain");
+        plain.setDatabaseName(app::databasePath());
+        QVERIFY(plain.open());
+        QSqlQuery q(plain);
+        QVERIFY(q.exec("pragma integrity_check") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("ok"));
+        for (const schema::Table& t : schema::tables()) QVERIFY2(q.exec("select * from \"" + t.name + "\""), qPrintable(t.name));
+        QVERIFY(q.exec("select xm from tbjsmd where xm like '张%' order by xm") && q.next());
+        QVERIFY(!q.exec("select xm from tbjsmd order by xm collate GBK"));  // only our connection knows it
+        plain.close();
+    }
+    QSqlDatabase::removeDatabase("plain");
 }
 
 void CoreLogic::failedTransactionLeavesNothing() {
