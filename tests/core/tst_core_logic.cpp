@@ -317,6 +317,19 @@ void CoreLogic::startupRefusals() {
         QVERIFY(startup::run());
         QVERIFY(fake.shown.isEmpty());
     }
+    fake.clear();
+    {
+        // A run that crashed left its lock behind: its process is gone, so
+        // the lock does not keep the program from starting.
+        TempSchool school;
+        db::close();
+        QFile stale(startup::lockPath());
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write(QByteArray("999999\npaike\n") + QSysInfo::machineHostName().toUtf8() + "\n");
+        stale.close();
+        QVERIFY(startup::run());
+        QVERIFY(fake.shown.isEmpty());
+    }
 }
 
 void CoreLogic::startupRejectsBrokenFiles_data() {
