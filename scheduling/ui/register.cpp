@@ -1,3 +1,8 @@
+#include "frmpaike.h"
 #include "registerscreens.h"
+#include "screens.h"
 
-void registerSchedulingScreens() {}
+void registerSchedulingScreens() {
+    screens::add(QStringLiteral("munPaike"), screens::Mode::Modal,
+                 [](QWidget* parent) -> QWidget* { return FrmPaike::create(parent); });
+}

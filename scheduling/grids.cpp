@@ -1,0 +1,121 @@
+#include "grids.h"
+
+#include "db.h"
+#include "slotcode.h"
+
+#include <QSqlQuery>
+
+#include <optional>
+
+namespace scheduling {
+
+Rgb rgb(Shade s) {
+    switch (s) {
+    case Shade::Lesson: return {255, 255, 255};
+    case Shade::Free: return {196, 223, 251};
+    case Shade::SubjectBlocked: return {196, 255, 255};
+    case Shade::TeacherBlocked: return {255, 255, 128};
+    }
+    return {255, 255, 255};
+}
+
+namespace {
+
+// Runs a statement whose text holds "%1" where the narrowing to one slot goes
+// and hands each row with a valid slot code (first column) to f.
+template <class F>
+int eachSlot(const QString& sql, QVariantList args, std::optional<int> only, F&& f) {
+    QString text = sql.arg(only ? QStringLiteral(" and jc=?") : QString());
+    if (only) args << *only;
+    QSqlQuery q = db::exec(text, args);
+    int rows = 0;
+    while (q.next()) {
+        ++rows;
+        const int jc = q.value(0).toInt();
+        if (slot::valid(jc)) f(slotIndex(jc), q);
+    }
+    return rows;
+}
+
+void appendLine(QString& caption, const QString& line) {
+    if (!caption.isEmpty()) caption += u'\n';
+    caption += line;
+}
+
+// Slot captions of the class grid, for all slots or one.
+int readClassGrid(int nj, int bj, std::optional<int> only, std::array<QString, 45>& captions) {
+    // Where a slot has several fixed lessons the last one read shows.
+    eachSlot(QStringLiteral("select jc, mc from tb_gudingPk where 1=1%1 order by jc, ID"), {}, only,
+             [&](int i, QSqlQuery& q) { captions[i] = q.value(1).toString(); });
+    return eachSlot(QStringLiteral("select jc, xk from tbkebiao where nj=? and bj=?%1 order by jc, xk, ID"),
+                    {nj, bj}, only, [&](int i, QSqlQuery& q) { appendLine(captions[i], q.value(1).toString()); });
+}
+
+// Everything the teacher grid shows, for all slots or one.
+int readTeacherGrid(const Selection& s, std::optional<int> only, std::array<TeacherCell, 45>& cells) {
+    std::array<bool, 45> classHas{};
+    if (s.hasClass())
+        eachSlot(QStringLiteral("select distinct jc from tbkebiao where nj=? and bj=?%1"),
+                 {s.gradeNo(), s.classNo()}, only, [&](int i, QSqlQuery&) { classHas[i] = true; });
+    for (int i = 0; i < 45; ++i) cells[i] = {QString(), QString(), classHas[i] ? Shade::Lesson : Shade::Free};
+
+    eachSlot(QStringLiteral("select jc, mc from tb_gudingPk where 1=1%1 order by jc, ID"), {}, only,
+             [&](int i, QSqlQuery& q) {
+                 cells[i].caption = kFixedMark;
+                 cells[i].tip = QStringLiteral("固定课：") + q.value(1).toString();
+             });
+    const int lessons =
+        eachSlot(QStringLiteral("select jc, nj, bj from tbkebiao where xm=?%1 order by jc, nj, bj, ID"), {s.xm},
+                 only, [&](int i, QSqlQuery& q) {
+                     appendLine(cells[i].caption, q.value(1).toString() + u'.' + q.value(2).toString());
+                 });
+    // Blocked slots: the marker where nothing else shows, the colour always.
+    auto blocked = [&](const QString& sql, const QString& key, const QString& mark, const QString& tip, Shade shade) {
+        eachSlot(sql, {key}, only, [&](int i, QSqlQuery&) {
+            if (cells[i].caption.isEmpty()) {
+                cells[i].caption = mark;
+                cells[i].tip = tip;
+            }
+            cells[i].shade = shade;
+        });
+    };
+    blocked(QStringLiteral("select jc from tb_set_xk_hd where xk=?%1 order by jc"), s.xk, kBlockedMark,
+            s.xk + QStringLiteral(" 学科此位置不能排课"), Shade::SubjectBlocked);
+    blocked(QStringLiteral("select jc from tb_set_js_hd where xm=?%1 order by jc"), s.xm, kFixedMark,
+            s.xm + QStringLiteral(" 此位置不能排课"), Shade::TeacherBlocked);
+    return lessons;
+}
+
+}  // namespace
+
+ClassGrid classGrid(int nj, int bj) {
+    ClassGrid g;
+    g.lessons = readClassGrid(nj, bj, std::nullopt, g.captions);
+    return g;
+}
+
+QString classSlot(int nj, int bj, int jc) {
+    if (!slot::valid(jc)) return {};
+    std::array<QString, 45> captions;
+    readClassGrid(nj, bj, jc, captions);
+    return captions[slotIndex(jc)];
+}
+
+int classLessonCount(int nj, int bj) {
+    return db::count(QStringLiteral("select count(*) from tbkebiao where nj=? and bj=?"), {nj, bj});
+}
+
+TeacherGrid teacherGrid(const Selection& s) {
+    TeacherGrid g;
+    g.lessons = readTeacherGrid(s, std::nullopt, g.cells);
+    return g;
+}
+
+TeacherCell teacherSlot(const Selection& s, int jc) {
+    if (!slot::valid(jc)) return {};
+    std::array<TeacherCell, 45> cells;
+    readTeacherGrid(s, jc, cells);
+    return cells[slotIndex(jc)];
+}
+
+}  // namespace scheduling

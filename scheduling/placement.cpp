@@ -1,0 +1,127 @@
+#include "placement.h"
+
+#include "db.h"
+#include "prompt.h"
+#include "slotcode.h"
+
+#include <QSqlQuery>
+
+namespace scheduling {
+
+namespace {
+
+const QString kTitleRepeat = QStringLiteral("提示 - 位置重复");
+
+QString oneLine(QString caption) {
+    caption.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    caption.replace(u'\n', QStringLiteral("、 "));
+    return caption;
+}
+
+QString sameTeacherText(const Selection& s) {
+    return QStringLiteral("嘻嘻！") + s.njmc + u'(' + s.bj + QStringLiteral(") 班该位置有“ ") + s.xm +
+           QStringLiteral(" ”的课哦！\r\n您想干吗？如想删除此班此位置“ ") + s.xm +
+           QStringLiteral(" ”的课，则请按鼠标右键");
+}
+
+QString teacherBusyText(const Selection& s, int c) {
+    return QStringLiteral("注意：\r\n\r\n该位置教师【") + s.xm + QStringLiteral("】有 ") + QString::number(c) +
+           QStringLiteral(" 节课，\r\n\r\n是否要在该位置安排【") + s.xm + QStringLiteral("】的第 ") +
+           QString::number(c + 1) + QStringLiteral(" 节 （“") + s.xk + QStringLiteral("”）课 ？");
+}
+
+QString classTakenText(const Selection& s, int n, const QString& caption) {
+    return QStringLiteral("注意：\r\n\r\n") + s.njmc + u'(' + s.bj + QStringLiteral(") 该位置已经排了其他教师的 ") +
+           QString::number(n) + QStringLiteral(" 节课（“") + oneLine(caption) +
+           QStringLiteral("”），\r\n\r\n是否要在该班该位置安排第 ") + QString::number(n + 1) +
+           QStringLiteral(" 节课 （“") + s.xm + QStringLiteral(" - ") + s.xk + QStringLiteral("”） ？");
+}
+
+struct Lesson {
+    qint64 id;
+    QString label;  // how the removal question names it
+};
+
+QString removalText(const QString& head, const QList<Lesson>& rows) {
+    const QString note = rows.size() > 2
+                             ? QStringLiteral("（如有3节以上，则第3节以后的要待前面的课删除之后再另行删除）")
+                             : QString();
+    return head + QString::number(rows.size()) + QStringLiteral("节课】，您需要做删除排课选择") + note +
+           QStringLiteral("\r\n\r\n（1）、删除第 1 节排课【") + rows[0].label +
+           QStringLiteral("】 ----- 请按“是”\r\n\r\n（2）、删除置第 2 节排课【") + rows[1].label +
+           QStringLiteral("】 --- 请按“否”\r\n\r\n（3）、不删除课， ----------------- 请按“取消”");
+}
+
+}  // namespace
+
+bool place(Grid from, const Selection& s, int jc, const GridView& view) {
+    if (!s.complete() || !slot::valid(jc)) return false;
+    const int nj = s.gradeNo();
+    const int bj = s.classNo();
+    const QString shown = view.classCaption(jc);
+
+    db::Transaction t;
+    if (!shown.isEmpty()) {
+        // The same teacher twice in one class slot is never allowed, whatever the subject.
+        if (db::exists(QStringLiteral("select xm from tbkebiao where nj=? and bj=? and jc=? and xm=? limit 1"),
+                       {nj, bj, jc, s.xm})) {
+            ui::warning(sameTeacherText(s), QStringLiteral("提示"));
+            return false;
+        }
+        if (from == Grid::Class) {
+            const int c = db::count(QStringLiteral("select count(*) from tbkebiao where jc=? and xm=?"), {jc, s.xm});
+            if (c > 0 && !ui::askYesNo(teacherBusyText(s, c), kTitleRepeat)) return false;
+        }
+        const int n =
+            db::count(QStringLiteral("select count(*) from tbkebiao where nj=? and bj=? and jc=?"), {nj, bj, jc});
+        if (!ui::askYesNo(classTakenText(s, n, shown), kTitleRepeat)) return false;
+    }
+    db::insert(QStringLiteral("tbkebiao"),
+               {{"nj", nj}, {"njmc", s.njmc}, {"bj", bj}, {"xm", s.xm}, {"xk", s.xk}, {"jc", jc}});
+    t.commit();
+    return true;
+}
+
+bool remove(Grid from, const Selection& s, int jc, const GridView& view) {
+    if (!slot::valid(jc)) return false;
+    if (from == Grid::Class ? !s.hasClass() : s.xm.isEmpty()) return false;
+    const QString shown = from == Grid::Class ? view.classCaption(jc) : view.teacherCaption(jc);
+    if (shown.isEmpty()) return false;
+
+    db::Transaction t;
+    QList<Lesson> rows;
+    QString head;
+    if (from == Grid::Class) {
+        QSqlQuery q = db::exec(
+            QStringLiteral("select ID, xk, xm from tbkebiao where nj=? and bj=? and jc=? order by xk asc, ID"),
+            {s.gradeNo(), s.classNo(), jc});
+        while (q.next())
+            rows << Lesson{q.value(0).toLongLong(), q.value(1).toString() + QStringLiteral(" 的 ") + q.value(2).toString()};
+        head = QStringLiteral("因此位置有【");
+    } else {
+        QSqlQuery q = db::exec(
+            QStringLiteral("select ID, nj, bj from tbkebiao where xm=? and jc=? order by nj, bj asc, ID"), {s.xm, jc});
+        while (q.next())
+            rows << Lesson{q.value(0).toLongLong(), q.value(1).toString() + u'.' + q.value(2).toString()};
+        head = QStringLiteral("因此位置【") + s.xm + QStringLiteral("】有【");
+    }
+
+    if (rows.isEmpty()) {
+        ui::warning(QStringLiteral("当前位置没有排课，您不能执行删除操作！"), QStringLiteral("警告"));
+        return false;
+    }
+    qint64 id = rows[0].id;
+    if (rows.size() > 1) {
+        const ui::Answer a = ui::show(removalText(head, rows), QStringLiteral("多节课删除提示"), ui::Icon::None,
+                                      ui::Buttons::YesNoCancel);
+        if (a == ui::Answer::No)
+            id = rows[1].id;
+        else if (a != ui::Answer::Yes)
+            return false;
+    }
+    db::exec(QStringLiteral("delete from tbkebiao where ID=?"), {id});
+    t.commit();
+    return true;
+}
+
+}  // namespace scheduling

@@ -1,0 +1,174 @@
+#include "scheduleboard.h"
+
+#include "grids.h"
+#include "prompt.h"
+#include "reportlist.h"
+#include "slotcode.h"
+#include "slotgrid.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace scheduling;
+
+namespace {
+
+QColor colour(Shade s) {
+    const Rgb c = rgb(s);
+    return QColor(c.r, c.g, c.b);
+}
+
+QGroupBox* frame(const QString& name, const QString& title, QWidget* owner, QWidget* content) {
+    auto* box = new QGroupBox(title, owner);
+    box->setObjectName(name);
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(4, 4, 4, 4);
+    l->addWidget(content);
+    return box;
+}
+
+// Lists keep the row of the current choice selected after a rebuild.
+void selectRow(QTreeWidget* list, const std::function<bool(QTreeWidgetItem*)>& match) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        if (match(item)) {
+            list->setCurrentItem(item);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+ScheduleBoard::ScheduleBoard(QWidget* owner) {
+    cmdbjkb = new SlotGrid({QStringLiteral("cmdbjkb"), QStringLiteral("cmdbxq"), QStringLiteral("cmdjc"),
+                            QStringLiteral("txt_ampmbj")},
+                           owner);
+    frmbjkb = frame(QStringLiteral("frmbjkb"), QStringLiteral("班级课程表"), owner, cmdbjkb);
+    cmdgrkb = new SlotGrid({QStringLiteral("cmdgrkb"), QStringLiteral("cmdgrxq"), QStringLiteral("cmdgrjc"),
+                            QStringLiteral("txt_ampmgr")},
+                           owner);
+    frmgrkb = frame(QStringLiteral("frmgrkb"), QStringLiteral("个人课程表"), owner, cmdgrkb);
+    cmdgrkb->clear(colour(Shade::Free));
+
+    lvw_bjjs = new QTreeWidget(owner);
+    lvw_bjjs->setObjectName(QStringLiteral("lvw_bjjs"));
+    reportlist::setup(lvw_bjjs,
+                      {QStringLiteral("xm_ID"), QStringLiteral("年级代号"), QStringLiteral("学科"), QStringLiteral("教师"),
+                       QStringLiteral("年级"), QStringLiteral("班级"), QStringLiteral("实排"), QStringLiteral("应排"),
+                       QStringLiteral("正确")},
+                      {1, 4, 5});
+    for (auto [c, w] : {std::pair{2, 56}, {3, 64}, {6, 40}, {7, 40}, {8, 40}}) lvw_bjjs->setColumnWidth(c, w);
+    frm_lvw_bjjs = frame(QStringLiteral("frm_lvw_bjjs"), QStringLiteral("班级教师列表"), owner, lvw_bjjs);
+
+    lvw_onejs = new QTreeWidget(owner);
+    lvw_onejs->setObjectName(QStringLiteral("lvw_onejs"));
+    reportlist::setup(lvw_onejs,
+                      {QStringLiteral("xm_ID"), QStringLiteral("年级代号"), QStringLiteral("年级"), QStringLiteral("班级"),
+                       QStringLiteral("实排/应排合格"), QStringLiteral("节次"), QStringLiteral("学科")},
+                      {1});
+    for (auto [c, w] : {std::pair{2, 48}, {3, 40}, {4, 96}, {5, 150}, {6, 56}}) lvw_onejs->setColumnWidth(c, w);
+    frm_lvw_onejs = frame(QStringLiteral("frm_lvw_onejs"), QStringLiteral("教师任教班级"), owner, lvw_onejs);
+
+    txt_sel_show = new QLineEdit(QStringLiteral("当前选中："), owner);
+    txt_sel_show->setObjectName(QStringLiteral("txt_sel_show"));
+    txt_sel_show->setReadOnly(true);
+    txt_sel_jskeshi = new QLineEdit(QStringLiteral("已排课时情况"), owner);
+    txt_sel_jskeshi->setObjectName(QStringLiteral("txt_sel_jskeshi"));
+    txt_sel_jskeshi->setReadOnly(true);
+}
+
+void ScheduleBoard::setPeriods(int jnall) {
+    cmdbjkb->setPeriods(jnall);
+    cmdgrkb->setPeriods(jnall);
+}
+
+void ScheduleBoard::paintClassGrid(const Selection& s) {
+    const ClassGrid g = classGrid(s.gradeNo(), s.classNo());
+    for (int jc : slot::all()) cmdbjkb->setCaption(jc, g.captions[slotIndex(jc)]);
+    classLessons_ = g.lessons;
+    frmbjkb->setTitle(classGridTitle(s.njmc, s.bj, classLessons_));
+}
+
+void ScheduleBoard::showTeacherCell(int jc, const TeacherCell& c) {
+    cmdgrkb->setCaption(jc, c.caption);
+    cmdgrkb->setTip(jc, c.tip);
+    cmdgrkb->setBackground(jc, colour(c.shade));
+}
+
+void ScheduleBoard::paintTeacherGrid(const Selection& s) {
+    const TeacherGrid g = teacherGrid(s);
+    for (int jc : slot::all()) showTeacherCell(jc, g.cells[slotIndex(jc)]);
+    teacherLessons_ = g.lessons;
+}
+
+void ScheduleBoard::clearGrids() {
+    cmdbjkb->clear();
+    cmdgrkb->clear(Qt::white);
+}
+
+void ScheduleBoard::listClassTeachers(const Selection& s) {
+    const QList<ClassTeacher> rows = classTeachers(s.gradeNo(), s.classNo());
+    lvw_bjjs->clear();
+    for (const ClassTeacher& r : rows)
+        reportlist::add(lvw_bjjs, r.id,
+                        {QString::number(r.nj), r.xk, r.xm, r.njmc, QString::number(r.bj), r.tally.scheduled,
+                         r.tally.required, r.tally.complete() ? QString() : QStringLiteral("否")});
+    frm_lvw_bjjs->setTitle(classTeachersTitle(s.njmc, s.bj, int(rows.size())));
+    selectRow(lvw_bjjs, [&](QTreeWidgetItem* i) { return i->text(2) == s.xk && i->text(3) == s.xm; });
+}
+
+void ScheduleBoard::clearTeacherClasses() {
+    lvw_onejs->clear();
+    frm_lvw_onejs->setTitle(QStringLiteral("教师任教班级"));
+    teacherClasses_ = 0;
+    lastListed_.clear();
+}
+
+void ScheduleBoard::listTeacherClasses(const Selection& s) {
+    if (s.xm.isEmpty()) {
+        clearTeacherClasses();
+        return;
+    }
+    const TeacherClasses t = teacherClasses(s.xm);
+    lvw_onejs->clear();
+    for (const TeacherClass& r : t.rows)
+        reportlist::add(lvw_onejs, r.id,
+                        {QString::number(r.nj), r.njmc, QString::number(r.bj), r.result, r.codes, r.xk});
+    teacherClasses_ = int(t.rows.size());
+    teacherLessons_ = t.lessons;
+    lastListed_ = s.xm;
+    frm_lvw_onejs->setTitle(teacherClassesTitle(s.xm, s.xk, teacherClasses_, teacherLessons_));
+    frmgrkb->setTitle(teacherGridTitle(s.xm, s.xk, teacherClasses_, teacherLessons_, false));
+    selectRow(lvw_onejs, [&](QTreeWidgetItem* i) {
+        return i->text(1) == s.nj && i->text(3) == QString::number(s.classNo()) && i->text(6) == s.xk;
+    });
+}
+
+QString ScheduleBoard::teacherTitle(const Selection& s) const {
+    return teacherGridTitle(s.xm, s.xk, teacherClasses_, teacherLessons_, true);
+}
+
+void ScheduleBoard::updateCounters(const Selection& s) {
+    if (!s.hasClass() || s.xm.isEmpty()) return;
+    const Tally t = tally(s);
+    txt_sel_jskeshi->setText(counterText(t));
+    if (currentClass) currentClass->setText(currentClassText(s, classBoxText ? classBoxText() : s.bj, t));
+    if (t.over()) ui::warning(overQuotaWarning(), QStringLiteral("提示"));
+}
+
+void ScheduleBoard::afterChange(const Selection& s, int jc) {
+    cmdbjkb->setCaption(jc, classSlot(s.gradeNo(), s.classNo(), jc));
+    showTeacherCell(jc, teacherSlot(s, jc));
+    classLessons_ = scheduling::classLessonCount(s.gradeNo(), s.classNo());
+    frmbjkb->setTitle(classGridTitle(s.njmc, s.bj, classLessons_));
+    listTeacherClasses(s);
+    updateCounters(s);
+    listClassTeachers(s);
+}
+
+QString ScheduleBoard::classCaption(int jc) const { return cmdbjkb->caption(jc); }
+QString ScheduleBoard::teacherCaption(int jc) const { return cmdgrkb->caption(jc); }

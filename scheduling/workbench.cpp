@@ -1,0 +1,226 @@
+#include "workbench.h"
+
+#include "db.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace scheduling {
+
+bool Selection::isNumber(const QString& s) {
+    bool ok = false;
+    s.trimmed().toInt(&ok);
+    return ok;
+}
+
+QString shownScheduled(int scheduled) { return scheduled == 0 ? kNone : QString::number(scheduled); }
+
+QString shownRequired(const QVariant& ks) {
+    if (!ks.isValid() || ks.isNull()) return kNone;
+    bool ok = false;
+    const double v = ks.toString().trimmed().toDouble(&ok);
+    if (!ok || v == 0) return kNone;
+    return v == qint64(v) ? QString::number(qint64(v)) : QString::number(v);
+}
+
+bool Tally::over() const {
+    bool ok1 = false, ok2 = false;
+    const double s = scheduled.toDouble(&ok1);
+    const double r = required.toDouble(&ok2);
+    return ok1 && ok2 && s > r;
+}
+
+Tally tally(int nj, int bj, const QString& xm, const QString& xk) {
+    const int scheduled =
+        db::count(QStringLiteral("select count(*) from tbkebiao where nj=? and bj=? and xm=?"), {nj, bj, xm});
+    const QVariant ks =
+        db::value(QStringLiteral("select ks from tbbjxkkeshi where nj=? and bj=? and xk=? limit 1"), {nj, bj, xk});
+    return {shownScheduled(scheduled), shownRequired(ks)};
+}
+
+Tally tally(const Selection& s) { return tally(s.gradeNo(), s.classNo(), s.xm, s.xk); }
+
+// Texts are joined with + so that a name holding "%1" stays as it is.
+QString counterText(const Tally& t) {
+    return QStringLiteral("已排/应排课时：") + t.scheduled + u'/' + t.required + u' ' +
+           (t.complete() ? QStringLiteral("合格") : QStringLiteral("未完成"));
+}
+
+QString currentClassText(const Selection& s, const QString& classBoxText, const Tally& t) {
+    return QStringLiteral("当前") + s.njmc + QStringLiteral("( ") + classBoxText + QStringLiteral(" )班\n") + s.xm +
+           QStringLiteral(" - ") + s.xk + QStringLiteral("\n已/应课时：") + t.scheduled + u'/' + t.required;
+}
+
+QString overQuotaWarning() {
+    return QStringLiteral("警告：该教师该班当前排课数量 大于 应排 课时，请务必删除多余的排课！");
+}
+
+QString classGridTitle(const QString& njmc, const QString& bj, int lessons) {
+    return njmc + QStringLiteral(" （") + bj + QStringLiteral(" ）班课程表 ") + QString::number(lessons) +
+           QStringLiteral("节");
+}
+
+QString teacherGridTitle(const QString& xm, const QString& xk, int classes, int lessons, bool comma) {
+    return xm + QStringLiteral(" - ") + xk + QStringLiteral(" 任课表(") + QString::number(classes) +
+           QStringLiteral("个班") + (comma ? QStringLiteral(",") : QString()) + QString::number(lessons) +
+           QStringLiteral("节课)");
+}
+
+QString teacherClassesTitle(const QString& xm, const QString& xk, int classes, int lessons) {
+    return xm + QStringLiteral(" - ") + xk + QStringLiteral(" (") + QString::number(classes) + QStringLiteral("个班") +
+           QString::number(lessons) + QStringLiteral("节课)");
+}
+
+QString classTeachersTitle(const QString& njmc, const QString& bj, int rows) {
+    return njmc + QStringLiteral(" ( ") + bj + QStringLiteral(" )  的教师") + QString::number(rows) + QStringLiteral("位");
+}
+
+QString rosterTitle(int rows) { return QStringLiteral("　全校 ") + QString::number(rows) + QStringLiteral(" 位教师"); }
+
+namespace {
+
+// A tbbjjs row read as ID, nj, njmc, bj, xk, xm.
+ClassTeacher readAssignment(const QSqlQuery& q) {
+    ClassTeacher r;
+    r.id = q.value(0).toLongLong();
+    r.nj = q.value(1).toInt();
+    r.njmc = q.value(2).toString();
+    r.bj = q.value(3).toInt();
+    r.xk = q.value(4).toString();
+    r.xm = q.value(5).toString();
+    return r;
+}
+
+}  // namespace
+
+QList<ClassTeacher> classTeachers(int nj, int bj) {
+    // One statement: the teacher's lessons in the class and the subject's
+    // quota come along as sub-queries on the indexed columns.
+    QSqlQuery q = db::exec(QStringLiteral(
+                               "select b.ID, b.nj, b.njmc, b.bj, b.xk, b.xm,"
+                               " (select count(*) from tbkebiao k where k.nj=b.nj and k.bj=b.bj and k.xm=b.xm) as c,"
+                               " (select ks from tbbjxkkeshi q where q.nj=b.nj and q.bj=b.bj and q.xk=b.xk limit 1) as ks"
+                               " from tbbjjs b where b.nj=? and b.bj=? order by b.xkpx asc, b.ID"),
+                           {nj, bj});
+    QList<ClassTeacher> rows;
+    while (q.next()) {
+        ClassTeacher r = readAssignment(q);
+        r.tally = {shownScheduled(q.value(6).toInt()), shownRequired(q.value(7))};
+        rows << r;
+    }
+    return rows;
+}
+
+TeacherClasses teacherClasses(const QString& xm) {
+    TeacherClasses out;
+    // The teacher's lessons, read once and handed to their classes.
+    QHash<QPair<int, int>, QStringList> lessonsOf;
+    QSqlQuery k = db::exec(QStringLiteral("select nj, bj, jc from tbkebiao where xm=? order by nj, bj, jc"), {xm});
+    while (k.next()) {
+        lessonsOf[{k.value(0).toInt(), k.value(1).toInt()}] << k.value(2).toString();
+        ++out.lessons;
+    }
+    QSqlQuery q = db::exec(QStringLiteral(
+                               "select b.ID, b.nj, b.njmc, b.bj, b.xk, b.xm,"
+                               " (select ks from tbbjxkkeshi q where q.nj=b.nj and q.bj=b.bj and q.xk=b.xk limit 1) as ks"
+                               " from tbbjjs b where b.xm=? order by b.nj, b.bj asc, b.ID"),
+                           {xm});
+    while (q.next()) {
+        const ClassTeacher a = readAssignment(q);
+        TeacherClass r{a.id, a.nj, a.njmc, a.bj, a.xk, {}, {}};
+        const QStringList codes = lessonsOf.value({r.nj, r.bj});
+        const QString scheduled = shownScheduled(int(codes.size()));
+        const QString required = shownRequired(q.value(6));
+        r.result = scheduled + QStringLiteral(" / ") + required;
+        if (scheduled != required) r.result += QStringLiteral(" 否");
+        r.codes = codes.join(QLatin1Char(','));
+        out.rows << r;
+    }
+    return out;
+}
+
+namespace {
+
+QList<RosterTeacher> readRoster(const QString& where, const QVariantList& args) {
+    QSqlQuery q = db::exec(
+        QStringLiteral("select ID, xm, py, xk from tbjsmd %1 order by xm collate GBK asc, ID").arg(where), args);
+    QList<RosterTeacher> rows;
+    while (q.next())
+        rows << RosterTeacher{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                              q.value(3).toString()};
+    return rows;
+}
+
+}  // namespace
+
+QList<RosterTeacher> roster() { return readRoster({}, {}); }
+
+QList<RosterTeacher> rosterOfSubject(const QString& xk) {
+    return readRoster(QStringLiteral("where xk=?"), {xk});
+}
+
+QList<RosterTeacher> rosterSearch(const QString& text) {
+    return readRoster(QStringLiteral("where py like ? or xm like ? or xk like ?"),
+                      {text + QLatin1Char('%'), QLatin1Char('%') + text + QLatin1Char('%'),
+                       QLatin1Char('%') + text + QLatin1Char('%')});
+}
+
+QList<Grade> grades() {
+    QSqlQuery q = db::exec(QStringLiteral("select nj, njmc, bjn from tbnianji order by nj"));
+    QList<Grade> rows;
+    while (q.next()) rows << Grade{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()};
+    return rows;
+}
+
+std::optional<Grade> findGrade(const QString& nj) {
+    if (!Selection::isNumber(nj)) return std::nullopt;
+    QSqlQuery q = db::exec(QStringLiteral("select nj, njmc, bjn from tbnianji where nj=? limit 1"), {nj.toInt()});
+    if (!q.next()) return std::nullopt;
+    return Grade{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()};
+}
+
+QStringList subjects() {
+    QSqlQuery q = db::exec(QStringLiteral("select xk from tbxueke order by px"));
+    QStringList rows;
+    while (q.next()) rows << q.value(0).toString();
+    return rows;
+}
+
+ClassChoice chooseTeacher(int nj, int bj, const QString& currentXk) {
+    if (!currentXk.isEmpty()) {
+        const QString xm = db::value(QStringLiteral("select xm from tbbjjs where xk=? and nj=? and bj=? "
+                                                    "order by ID limit 1"),
+                                     {currentXk, nj, bj})
+                               .toString();
+        if (!xm.isEmpty()) return {ClassChoice::Kept, xm, currentXk};
+    }
+    QSqlQuery q = db::exec(
+        QStringLiteral("select xm, xk from tbbjjs where nj=? and bj=? order by xkpx asc, ID limit 1"), {nj, bj});
+    if (!q.next()) return {ClassChoice::NoTeachers, {}, {}};
+    const QString xm = q.value(0).toString();
+    const QString xk = q.value(1).toString();
+    if (xm.isEmpty()) return {ClassChoice::FirstHasNoTeacher, {}, xk};
+    return {ClassChoice::Switched, xm, xk};
+}
+
+QString subjectSwitchText(const QString& from, const QString& to) {
+    return QStringLiteral("学科由：“") + from + QStringLiteral("”切换为“") + to + QStringLiteral("”");
+}
+
+QString noTeachersText(const QString& njmc, const QString& bj) {
+    return QStringLiteral("注意：") + njmc + u'(' + bj + QStringLiteral(") 班没有添加任何教师，请添加教师到该班");
+}
+
+std::optional<ClassTeacher> firstAssignment(const QString& xm, const QString& xk) {
+    QSqlQuery q = db::exec(
+        QStringLiteral("select ID, nj, njmc, bj, xk, xm from tbbjjs where xm=? and xk=? order by ID limit 1"),
+        {xm, xk});
+    if (!q.next()) return std::nullopt;
+    return readAssignment(q);
+}
+
+QString noClassesText(const QString& xm, const QString& xk) {
+    return QStringLiteral("提示：【 ") + xk + QStringLiteral(" 老师 ") + xm + QStringLiteral(" 】无任教班级！");
+}
+
+}  // namespace scheduling
