@@ -1,3 +1,19 @@
+#include "frmpk_danweixx.h"
+#include "frmpkset_gudingpk.h"
+#include "frmpkset_js_nopksj.h"
+#include "frmpkset_nianji.h"
+#include "frmpkset_sys_jieshu.h"
+#include "frmpksetxuke.h"
 #include "registerscreens.h"
+#include "screens.h"
 
-void registerSetupScreens() {}
+void registerSetupScreens() {
+    using screens::Mode;
+    screens::add(QStringLiteral("munSet_sys_jieshu"), Mode::Modal,
+                 [](QWidget* p) { return new FrmPkSet_sys_jieshu(p); });
+    screens::add(QStringLiteral("munSet_nianji"), Mode::Modal, [](QWidget* p) { return new FrmPkSet_nianji(p); });
+    screens::add(QStringLiteral("munSetXuke"), Mode::Modal, [](QWidget* p) { return new FrmPkSetXuke(p); });
+    screens::add(QStringLiteral("munSet_jsnopksj"), Mode::Modal, [](QWidget* p) { return new FrmPkSet_js_nopksj(p); });
+    screens::add(QStringLiteral("munSet_gudingPk"), Mode::Modal, [](QWidget* p) { return new FrmPkSet_gudingPk(p); });
+    screens::add(QStringLiteral("munSet_danweixx"), Mode::Modal, [](QWidget* p) { return new FrmPk_danweixx(p); });
+}

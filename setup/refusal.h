@@ -1,0 +1,10 @@
+#pragma once
+#include <QString>
+
+// Why a screen refuses to save what the user typed: the message, its title and
+// the object name of the box that gets the focus (empty: focus stays).
+struct Refusal {
+    QString text;
+    QString title;
+    QString focus;
+};

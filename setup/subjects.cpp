@@ -1,0 +1,64 @@
+#include "subjects.h"
+
+#include "db.h"
+#include "typed.h"
+
+namespace subjects {
+
+using typed::asTyped;
+
+QList<Row> all() {
+    QList<Row> rows;
+    QSqlQuery q = db::exec(QStringLiteral("select ID, px, xk from tbxueke order by px asc"));
+    while (q.next()) rows << Row{q.value(0).toLongLong(), q.value(1), q.value(2).toString()};
+    return rows;
+}
+
+QStringList names() {
+    QStringList n;
+    QSqlQuery q = db::exec(QStringLiteral("select xk from tbxueke order by px"));
+    while (q.next()) n << q.value(0).toString();
+    return n;
+}
+
+std::optional<Refusal> check(const QString& px, const QString& xk) {
+    if (px.isEmpty()) return Refusal{QStringLiteral("请录入序号！"), QStringLiteral("提示"), QStringLiteral("txtpx")};
+    if (xk.isEmpty()) return Refusal{QStringLiteral("请录入学科！"), QStringLiteral("提示"), QStringLiteral("txtxk")};
+    return std::nullopt;
+}
+
+std::optional<Refusal> add(const QString& px, const QString& xk) {
+    if (db::exists(QStringLiteral("select ID from tbxueke where px=?"), {asTyped(px)}))
+        return Refusal{QStringLiteral("操作失败，序号重复！"), QStringLiteral("警告"), {}};
+    if (db::exists(QStringLiteral("select ID from tbxueke where xk=?"), {xk}))
+        return Refusal{QStringLiteral("操作失败，学科重复！"), QStringLiteral("警告"), {}};
+    db::insert(QStringLiteral("tbxueke"), {{"px", asTyped(px)}, {"xk", xk}});
+    return std::nullopt;
+}
+
+std::optional<Refusal> update(qint64 id, const QString& px, const QString& xk) {
+    if (db::exists(QStringLiteral("select ID from tbxueke where ID<>? and xk=?"), {id, xk}))
+        return Refusal{QStringLiteral("操作失败，学科重复！"), QStringLiteral("警告"), {}};
+    db::exec(QStringLiteral("update tbxueke set px=?, xk=? where ID=?"), {asTyped(px), xk, id});
+    return std::nullopt;
+}
+
+void remove(qint64 id) { db::exec(QStringLiteral("delete from tbxueke where ID=?"), {id}); }
+
+QSet<int> blocked(const QString& xk) {
+    QSet<int> s;
+    QSqlQuery q = db::exec(QStringLiteral("select jc from tb_set_xk_hd where xk=? order by jc"), {xk});
+    while (q.next()) s.insert(q.value(0).toInt());
+    return s;
+}
+
+void block(const QString& xk, int jc) {
+    if (db::exists(QStringLiteral("select ID from tb_set_xk_hd where xk=? and jc=?"), {xk, jc})) return;
+    db::insert(QStringLiteral("tb_set_xk_hd"), {{"xk", xk}, {"jc", jc}});
+}
+
+void unblock(const QString& xk, int jc) {
+    db::exec(QStringLiteral("delete from tb_set_xk_hd where xk=? and jc=?"), {xk, jc});
+}
+
+}  // namespace subjects

@@ -1,0 +1,80 @@
+#include "frmpkset_gudingpk.h"
+
+#include "appcontext.h"
+#include "db.h"
+#include "fixedlessons.h"
+#include "prompt.h"
+#include "setupwidgets.h"
+#include "slotcode.h"
+#include "slotgrid.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+FrmPkSet_gudingPk::FrmPkSet_gudingPk(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmPkSet_gudingPk"));
+    setWindowTitle(QStringLiteral("全校固定课设置"));
+
+    auto* Label2 = new QLabel(QStringLiteral("【设置全校固定课】"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setAlignment(Qt::AlignCenter);
+    Label2->setStyleSheet(QStringLiteral("QLabel{font-size:16px;font-weight:bold;color:#0b3d91;}"));
+
+    grid_ = new SlotGrid({QStringLiteral("cmdgrkb"), QStringLiteral("cmdgrxq"), QStringLiteral("cmdgrjc"), QString()},
+                         this, [](int, QWidget* parent) {
+                             auto* box = new QLineEdit(parent);
+                             box->setAlignment(Qt::AlignCenter);
+                             QFont f = box->font();
+                             f.setBold(true);
+                             box->setFont(f);
+                             box->setStyleSheet(QStringLiteral("QLineEdit{color:blue;}"));
+                             box->setMinimumWidth(90);
+                             box->setMinimumHeight(28);
+                             return box;
+                         });
+    for (int p = 1; p <= 9; ++p) {
+        grid_->periodLabel(p)->setText(QStringLiteral("第 %1 节").arg(p));
+        grid_->periodLabel(p)->setMinimumWidth(56);
+    }
+    grid_->setPeriods(app::g().jnall());
+    // The grid takes the press to report it; the box still wants the focus.
+    connect(grid_, &SlotGrid::leftPressed, this, [this](int jc) { grid_->widget(jc)->setFocus(Qt::MouseFocusReason); });
+
+    cmd_save = setupui::button(this, QStringLiteral("cmd_save"), QStringLiteral("保 存 设 置"), 32);
+
+    QGroupBox* Frame5 = setupui::helpFrame(
+        this, QStringLiteral("1、本功能用于设置全校统一的固定课，如班会课、劳动课等，在相应的格子中录入课程名称后，"
+                             "点击“保存设置”即可；\n"
+                             "2、设置了固定课后，排课时会提示该时间已有固定课；\n"
+                             "3、设置为固定课的时间不能再排其他学科的课；\n"
+                             "4、固定课是全校统一的，如各年级不同，可在导出课表后手工修改，或将本软件分别安装在不同的文件夹中使用，"
+                             "也可以在课表打印功能中修改固定课；\n"
+                             "5、此处的固定课与课表打印中的固定课是同一设置。"));
+    Frame5->setFixedWidth(230);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(Label2);
+    left->addWidget(grid_);
+    left->addWidget(cmd_save);
+    left->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addWidget(Frame5);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(cmd_save, &QPushButton::clicked, this, &FrmPkSet_gudingPk::save);
+
+    QMap<int, QString> names;
+    db::guard(QStringLiteral("读取全校固定课"), [&] { names = fixedlessons::read(); });
+    for (auto it = names.cbegin(); it != names.cend(); ++it) grid_->setCaption(it.key(), it.value());
+}
+
+void FrmPkSet_gudingPk::save() {
+    QMap<int, QString> names;
+    for (int jc : slot::all()) names.insert(jc, grid_->caption(jc));
+    if (db::guard(QStringLiteral("保存全校固定课"), [&] { fixedlessons::save(names); }))
+        ui::warning(QStringLiteral("保存成功！"));
+}

@@ -1,0 +1,359 @@
+// Periods per day, fixed lessons, unit information and the menu items that
+// open the set-up screens.
+#include "db.h"
+#include "frmpk_danweixx.h"
+#include "frmpkset_gudingpk.h"
+#include "frmpkset_sys_jieshu.h"
+#include "mdifrm.h"
+#include "registerscreens.h"
+#include "setupkit.h"
+#include "slotcode.h"
+#include "testkit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+using ui::Answer;
+
+namespace {
+
+const QString kNotSet = QStringLiteral("当前还未设置节数，请务必进行设置");
+
+QRadioButton* option(QWidget* w, int lb) { return child<QRadioButton>(w, QStringLiteral("opt_jieshuPD_%1").arg(lb)); }
+
+// Lessons and fixed lessons in periods 6..9 and a blocked slot of each kind.
+void fillSlots(TempSchool& s) {
+    s.grade(1, "高一", 2);
+    for (int jc : {16, 17, 18, 19, 27, 38, 49, 56, 59}) s.lesson(1, 1, "张三", "语文", jc);
+    for (int jc : {17, 26, 28, 39}) s.fixed(jc, "班会");
+    s.teacher("张三", "语文");
+    s.subjectBlocked("语文", 19);
+    s.teacherBlocked("张三", 58);
+}
+
+QList<int> codes(const QString& table) {
+    QList<int> c;
+    QSqlQuery q = db::exec(QStringLiteral("select jc from %1 order by jc").arg(table));
+    while (q.next()) c << q.value(0).toInt();
+    return c;
+}
+
+QList<int> upTo(const QList<int>& all, int jnall) {
+    QList<int> kept;
+    for (int jc : all)
+        if (slot::period(jc) <= jnall) kept << jc;
+    return kept;
+}
+
+}  // namespace
+
+class SetupSchool : public QObject {
+    Q_OBJECT
+private slots:
+    void periodsLoad();
+    void periodsSave_data();
+    void periodsSave();
+    void periodsRefusals();
+    void periodsSaveIsAllOrNothing();
+    void fixedLessonsLayout_data();
+    void fixedLessonsLayout();
+    void fixedLessonsSave();
+    void unitInformationKeepsOneRow();
+    void menuItemsOpenScreens();
+};
+
+void SetupSchool::periodsLoad() {
+    TempSchool school(8);
+    FakeUi fake;
+    FrmPkSet_sys_jieshu w;
+    QVERIFY(fake.shown.isEmpty());
+    QCOMPARE(w.windowTitle(), QString("每天排课节数设置"));
+    QCOMPARE(child<QGroupBox>(&w, "Frame1")->title(), QString("每天排课节数设置"));
+    QCOMPARE(option(&w, 1)->text(), QString("每天排 6 节 （其中上午 4 节，下午 2 节）"));
+    QCOMPARE(option(&w, 2)->text(), QString("每天排 7 节 （其中上午 4 节，下午 3 节）"));
+    QCOMPARE(option(&w, 3)->text(), QString("每天排 8 节 （其中上午 5 节，下午 3 节）"));
+    QCOMPARE(option(&w, 4)->text(), QString("每天排 9 节 （其中上午 5 节，下午 4 节）"));
+    QVERIFY(option(&w, 3)->isChecked());
+    QCOMPARE(child<QPushButton>(&w, "cmd_save")->text(), QString("保 存 设 置"));
+    QVERIFY(child<QLabel>(&w, "Label1")->text().contains("系统会自动删除第8、第9节的排课记录"));
+
+    db::exec("delete from tb_set_sys_jieshu");
+    FrmPkSet_sys_jieshu empty;
+    QCOMPARE(fake.texts(), QStringList{kNotSet});
+    QCOMPARE(fake.last().icon, ui::Icon::Warning);
+    QCOMPARE(fake.last().title, QString("提示"));
+    for (int lb = 1; lb <= 4; ++lb) QVERIFY(!option(&empty, lb)->isChecked());
+}
+
+void SetupSchool::periodsSave_data() {
+    QTest::addColumn<int>("from");  // 0: the table has no row
+    QTest::addColumn<int>("to");
+    QTest::newRow("first save, 0 to 7") << 0 << 7;
+    QTest::newRow("9 to 7 drops periods 8 and 9") << 9 << 7;
+    QTest::newRow("6 to 9 drops nothing") << 6 << 9;
+    QTest::newRow("6 to 8 finds nothing to drop") << 6 << 8;
+    QTest::newRow("9 to 6") << 9 << 6;
+}
+
+void SetupSchool::periodsSave() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    TempSchool school(from ? from : 9);
+    fillSlots(school);
+    if (!from) db::exec("delete from tb_set_sys_jieshu");
+    const QList<int> lessons = codes("tbkebiao"), fixed = codes("tb_gudingPk");
+    FakeUi fake;
+    FrmPkSet_sys_jieshu w;
+    fake.clear();
+    fake.answer({Answer::Yes, Answer::Yes});
+    option(&w, to - 5)->click();
+    child<QPushButton>(&w, "cmd_save")->click();
+
+    QCOMPARE(fake.shown.size(), 3);
+    QCOMPARE(fake.shown[0].title, QString("第一次确认"));
+    QCOMPARE(fake.shown[0].text, QString("确认要 更改每天排课节数 吗 ？\r\n\r\n（本次为第一次确认）\r\n\r\n"
+                                         "注意：如果按“是”，则进入第二次确认操作！"));
+    QCOMPARE(fake.shown[0].icon, ui::Icon::Information);
+    QCOMPARE(fake.shown[0].buttons, ui::Buttons::YesNo);
+    QCOMPARE(fake.shown[1].title, QString("第二次清空确认"));
+    QCOMPARE(fake.shown[1].text, QString("确认要 更改每天排课节数 吗 ？\r\n\r\n（本次为第二次确认，也是最后一次确认）\r\n\r\n"
+                                         "注意：如果按“是”，则将会立即执行更改操作！"));
+    QCOMPARE(fake.shown[2].text, QString("操作成功！\r\n\r\n提示：因为一天排课节数由“一天%1节” 修改成了 “一天%2节”，\r\n\r\n"
+                                         "为使设置生效，本软件将会自动关闭，您需要在关闭后重新打开本软件，登录后才能进行排课等操作！")
+                                     .arg(from)
+                                     .arg(to));
+    QCOMPARE(fake.shown[2].icon, ui::Icon::Warning);
+    QCOMPARE(fake.shown[2].title, QString("提示"));
+    QVERIFY(fake.ended);
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+
+    static const QStringList rows = {"1|6|4|2", "2|7|4|3", "3|8|5|3", "4|9|5|4"};
+    QCOMPARE(query("select lb, jnall, jnam, jnpm from tb_set_sys_jieshu"), QStringList{rows[to - 6]});
+    QCOMPARE(codes("tbkebiao"), upTo(lessons, to));
+    QCOMPARE(codes("tb_gudingPk"), upTo(fixed, to));
+    QCOMPARE(codes("tb_set_xk_hd"), QList<int>{19});
+    QCOMPARE(codes("tb_set_js_hd"), QList<int>{58});
+}
+
+void SetupSchool::periodsRefusals() {
+    TempSchool school(9);
+    fillSlots(school);
+    const QStringList before = query("select * from tbkebiao") + query("select * from tb_gudingPk");
+    FakeUi fake;
+    {
+        db::exec("delete from tb_set_sys_jieshu");
+        FrmPkSet_sys_jieshu w;
+        fake.clear();
+        child<QPushButton>(&w, "cmd_save")->click();
+        QCOMPARE(fake.texts(), QStringList{"操作失败，选择一种排课节数！"});
+        QCOMPARE(fake.last().icon, ui::Icon::Warning);
+        db::exec("insert into tb_set_sys_jieshu (lb, jnall, jnam, jnpm) values (4, 9, 5, 4)");
+    }
+    for (const QList<Answer>& answers : {QList<Answer>{Answer::No}, QList<Answer>{Answer::Yes, Answer::No}}) {
+        FrmPkSet_sys_jieshu w;
+        fake.clear();
+        for (Answer a : answers) fake.answer({a});
+        option(&w, 2)->click();
+        child<QPushButton>(&w, "cmd_save")->click();
+        QCOMPARE(fake.shown.size(), answers.size());
+        QVERIFY(!fake.ended);
+    }
+    // The same count is refused only after both confirmations.
+    FrmPkSet_sys_jieshu w;
+    fake.clear();
+    fake.answer({Answer::Yes, Answer::Yes});
+    child<QPushButton>(&w, "cmd_save")->click();
+    QCOMPARE(fake.shown.size(), 3);
+    QCOMPARE(fake.last().text, QString("操作失败\r\n\r\n之前一天排课节数为“一天9节” ，如果要改变一天的节数，请选择不同的情况！"));
+    QCOMPARE(fake.last().icon, ui::Icon::Warning);
+    QVERIFY(!fake.ended);
+    QCOMPARE(query("select lb, jnall, jnam, jnpm from tb_set_sys_jieshu"), QStringList{"4|9|5|4"});
+    QCOMPARE(query("select * from tbkebiao") + query("select * from tb_gudingPk"), before);
+}
+
+void SetupSchool::periodsSaveIsAllOrNothing() {
+    TempSchool school(9);
+    fillSlots(school);
+    const QStringList before = query("select * from tb_set_sys_jieshu") + query("select * from tbkebiao") +
+                               query("select * from tb_gudingPk");
+    failOn("tb_gudingPk", "delete");
+    FakeUi fake;
+    FrmPkSet_sys_jieshu w;
+    fake.answer({Answer::Yes, Answer::Yes});
+    option(&w, 2)->click();
+    child<QPushButton>(&w, "cmd_save")->click();
+    QCOMPARE(fake.shown.size(), 3);
+    QCOMPARE(fake.last().icon, ui::Icon::Critical);
+    QVERIFY(fake.last().text.contains("disk full"));
+    QVERIFY(!fake.ended);
+    QCOMPARE(w.result(), int(QDialog::Rejected));
+    QCOMPARE(query("select * from tb_set_sys_jieshu") + query("select * from tbkebiao") +
+                 query("select * from tb_gudingPk"),
+             before);
+}
+
+void SetupSchool::fixedLessonsLayout_data() {
+    QTest::addColumn<int>("jnall");
+    QTest::newRow("6") << 6;
+    QTest::newRow("9") << 9;
+}
+
+void SetupSchool::fixedLessonsLayout() {
+    QFETCH(int, jnall);
+    TempSchool school(jnall);
+    FakeUi fake;
+    FrmPkSet_gudingPk w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.windowTitle(), QString("全校固定课设置"));
+    QCOMPARE(child<QLabel>(&w, "Label2")->text(), QString("【设置全校固定课】"));
+    QCOMPARE(child<QLabel>(&w, "cmdgrxq_5")->text(), QString("星期五"));
+    QVERIFY(!w.findChild<QWidget*>("txt_ampmbj"));
+    for (int p = 1; p <= 9; ++p) {
+        QLabel* label = child<QLabel>(&w, QStringLiteral("cmdgrjc_%1").arg(p));
+        QCOMPARE(label->text(), QStringLiteral("第 %1 节").arg(p));
+        QCOMPARE(label->isVisible(), p <= jnall);
+        for (int d = 1; d <= 5; ++d)
+            QCOMPARE(child<QLineEdit>(&w, QStringLiteral("cmdgrkb_%1").arg(d * 10 + p))->isVisible(), p <= jnall);
+    }
+    // The save button follows the last shown row.
+    QWidget* last = child<QLineEdit>(&w, QStringLiteral("cmdgrkb_5%1").arg(jnall));
+    QPushButton* save = child<QPushButton>(&w, "cmd_save");
+    const int gap = save->mapTo(&w, QPoint()).y() - last->mapTo(&w, QPoint(0, last->height())).y();
+    QVERIFY2(gap >= 0 && gap < 40, qPrintable(QString::number(gap)));
+
+    // Pressing a box gives it the focus for typing.
+    QLineEdit* box = child<QLineEdit>(&w, "cmdgrkb_23");
+    w.activateWindow();
+    QTest::mouseClick(box, Qt::LeftButton);
+    QCOMPARE(w.focusWidget(), box);
+}
+
+void SetupSchool::fixedLessonsSave() {
+    TempSchool school(6);
+    school.grade(1, "高一", 2);
+    school.lesson(1, 1, "张三", "语文", 45);
+    school.fixed(11, "班会");
+    school.fixed(23, "劳动");
+    school.fixed(57, "周会");  // a row above the periods per day
+    FakeUi fake;
+    FrmPkSet_gudingPk w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto box = [&](int jc) { return child<QLineEdit>(&w, QStringLiteral("cmdgrkb_%1").arg(jc)); };
+    QCOMPARE(box(11)->text(), QString("班会"));
+    QCOMPARE(box(23)->text(), QString("劳动"));
+    QCOMPARE(box(57)->text(), QString("周会"));
+    box(23)->clear();
+    box(34)->setText("   ");
+    box(45)->setText(" 班会 ");
+    box(52)->setText("张'三课");
+    child<QPushButton>(&w, "cmd_save")->click();
+    QCOMPARE(fake.texts(), QStringList{"保存成功！"});
+    QCOMPARE(fake.last().icon, ui::Icon::Warning);
+    QCOMPARE(query("select jc, mc from tb_gudingPk order by jc"),
+             (QStringList{"11|班会", "45| 班会 ", "52|张'三课", "57|周会"}));
+    QCOMPARE(countRows("select count(*) from tbkebiao where jc=45"), 1);
+
+    for (int jc : slot::all()) box(jc)->clear();
+    child<QPushButton>(&w, "cmd_save")->click();
+    QCOMPARE(countRows("select count(*) from tb_gudingPk"), 0);
+}
+
+void SetupSchool::unitInformationKeepsOneRow() {
+    TempSchool school;
+    FakeUi fake;
+    auto values = [] { return query("select 单位名称, 负责人, 联系电话, 移动电话 from 单位信息"); };
+    {
+        FrmPk_danweixx w;
+        QCOMPARE(w.windowTitle(), QString("单位信息设置"));
+        QPushButton* edit = child<QPushButton>(&w, "cmdBJ");
+        QPushButton* save = child<QPushButton>(&w, "cmdBC");
+        QGroupBox* frame = child<QGroupBox>(&w, "Frame1");
+        QCOMPARE(edit->text(), QString("新  增"));
+        QCOMPARE(save->text(), QString("保  存"));
+        QVERIFY(!frame->isEnabled());
+        QVERIFY(!save->isEnabled());
+        const int limits[] = {50, 10, 30, 30};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(child<QLineEdit>(&w, QStringLiteral("Text1_%1").arg(i))->maxLength(), limits[i]);
+
+        edit->click();
+        QVERIFY(frame->isEnabled() && save->isEnabled() && !edit->isEnabled());
+        save->click();
+        QCOMPARE(fake.texts(), QStringList{"请填写单位名称！"});
+        QCOMPARE(fake.last().icon, ui::Icon::Warning);
+        QCOMPARE(countRows("select count(*) from 单位信息"), 0);
+
+        child<QLineEdit>(&w, "Text1_0")->setText("示范中学");
+        save->click();
+        QCOMPARE(fake.last().text, QString("单位信息已保存！ 下次登录时单位名称生效"));
+        QCOMPARE(fake.last().icon, ui::Icon::Information);
+        QCOMPARE(fake.last().title, QString("提示"));
+        QVERIFY(!frame->isEnabled() && !save->isEnabled() && edit->isEnabled());
+        QCOMPARE(edit->text(), QString("编  辑"));
+        QCOMPARE(values().size(), 1);
+
+        edit->click();
+        child<QLineEdit>(&w, "Text1_0")->setText("张'三中学");
+        child<QLineEdit>(&w, "Text1_1")->setText("李四");
+        save->click();
+        QCOMPARE(values().size(), 1);
+        QCOMPARE(values().first(), QString("张'三中学|李四||"));
+    }
+    FrmPk_danweixx again;
+    QCOMPARE(child<QPushButton>(&again, "cmdBJ")->text(), QString("编  辑"));
+    QCOMPARE(child<QLineEdit>(&again, "Text1_0")->text(), QString("张'三中学"));
+    QCOMPARE(child<QLineEdit>(&again, "Text1_1")->text(), QString("李四"));
+    child<QPushButton>(&again, "cmdBJ")->click();
+    child<QLineEdit>(&again, "Text1_3")->setText("13800000000");
+    child<QPushButton>(&again, "cmdBC")->click();
+    QCOMPARE(values(), QStringList{"张'三中学|李四||13800000000"});
+}
+
+void SetupSchool::menuItemsOpenScreens() {
+    TempSchool school(7);
+    FakeUi fake;
+    registerSetupScreens();
+    MDIfrm main;
+    const QList<std::pair<QString, QString>> screens = {
+        {"munSet_sys_jieshu", "frmPkSet_sys_jieshu"}, {"munSet_nianji", "frmPkSet_nianji"},
+        {"munSetXuke", "frmPkSetXuke"},               {"munSet_jsnopksj", "frmPkSet_js_nopksj"},
+        {"munSet_gudingPk", "frmPkSet_gudingPk"},     {"munSet_danweixx", "frmPk_danweixx"}};
+    auto* drop = child<QToolButton>(&main, "Toolbar1_2")->menu();
+    for (const auto& [item, form] : screens) {
+        QAction* a = main.item(item);
+        QVERIFY(a->isEnabled());
+        // The tool bar drop-down offers the same item.
+        QAction* copy = nullptr;
+        for (QAction* c : drop->actions())
+            if (c->text() == a->text()) copy = c;
+        QVERIFY(copy && copy->isEnabled());
+        QString opened;
+        bool modal = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w) return;
+            opened = w->objectName();
+            modal = w->isModal();
+            w->close();
+        });
+        copy->trigger();
+        QCOMPARE(opened, form);
+        QVERIFY(modal);
+    }
+    QVERIFY(!fake.ended);
+    fake.answer({Answer::Yes});
+    main.close();
+}
+
+QTEST_MAIN(SetupSchool)
+#include "tst_setup_school.moc"
