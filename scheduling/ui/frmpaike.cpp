@@ -177,7 +177,7 @@ void FrmPaike::buildLayout() {
     roster->addWidget(lvw_alljs, 2, 0, 1, 2);
     auto* help = new QVBoxLayout(frm_caozuo);
     help->addWidget(lbl_caozuo);
-    frm_caozuo->setMaximumWidth(260);
+    frm_caozuo->setMaximumWidth(300);
 
     for (QWidget* list : {static_cast<QWidget*>(board_.lvw_bjjs), static_cast<QWidget*>(board_.lvw_onejs),
                           static_cast<QWidget*>(lvw_alljs)})
@@ -217,7 +217,9 @@ bool FrmPaike::load() {
         com_find_nj->setCurrentIndex(0);
     }
     gradeChosen();
+    // The height follows the periods per day; the lists want some width.
     adjustSize();
+    resize(std::max(width(), 1200), height());
     return true;
 }
 

@@ -1,0 +1,132 @@
+// The scheduling workbench on the large sample school, driven offscreen as a
+// user drives it: choosing a class, and placing and removing one lesson.
+#include "appcontext.h"
+#include "db.h"
+#include "frmpaike.h"
+#include "prompt.h"
+#include "sampleschool.h"
+#include "schema.h"
+#include "slotcode.h"
+#include "slotgrid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// Answers every question with Yes (and every message with OK).
+class YesPrompter : public ui::Prompter {
+public:
+    int questions = 0;
+    ui::Answer show(const ui::Message& m) override {
+        if (m.buttons == ui::Buttons::Ok) return ui::Answer::Ok;
+        ++questions;
+        return ui::Answer::Yes;
+    }
+};
+
+YesPrompter& prompter() {
+    static YesPrompter p;
+    return p;
+}
+
+// The large sample school in a program folder of its own, opened once.
+void openLargeSchool() {
+    static QTemporaryDir dir;
+    static const bool done = [] {
+        app::setProgramDir(dir.path());
+        QString why;
+        if (!schema::createDatabase(app::databasePath(), &why) || !db::open(app::databasePath(), &why))
+            qFatal("%s", qPrintable(why));
+        sample::build(sample::large());
+        app::g().gJnall = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu")).toString();
+        ui::setPrompter(&prompter());
+        return true;
+    }();
+    (void)done;
+}
+
+std::unique_ptr<FrmPaike> openWorkbench() {
+    openLargeSchool();
+    std::unique_ptr<FrmPaike> w(FrmPaike::create());
+    if (!w) qFatal("the workbench did not open");
+    w->show();
+    return w;
+}
+
+void chooseClass(FrmPaike& w, int bj) {
+    w.findChild<QComboBox*>(QStringLiteral("com_find_bj"))->setEditText(QString::number(bj));
+}
+
+// Choosing a class: class teacher list, teacher's class list, both grids and
+// the counters. Walks through the classes of the first grade.
+void BM_ChooseClass(benchmark::State& state) {
+    auto w = openWorkbench();
+    const int classes = w->findChild<QComboBox*>(QStringLiteral("com_find_bj"))->count();
+    int bj = 0;
+    for (auto _ : state) {
+        chooseClass(*w, bj % classes + 1);
+        ++bj;
+    }
+    state.counters["classes"] = classes;
+    state.counters["lessons"] = db::count(QStringLiteral("select count(*) from tbkebiao"));
+    state.counters["teachers"] = db::count(QStringLiteral("select count(*) from tbjsmd"));
+}
+BENCHMARK(BM_ChooseClass)->Unit(benchmark::kMillisecond);
+
+// A slot of the chosen class where the chosen teacher has no lesson, if
+// possible one the class already uses (so the placement asks its question).
+int freeSlotOfTeacher(FrmPaike& w) {
+    int fallback = 0;
+    for (int jc : slot::all()) {
+        if (slot::period(jc) > app::g().jnall()) continue;
+        if (w.board().cmdgrkb->caption(jc).contains(u'.')) continue;
+        if (!w.board().cmdbjkb->caption(jc).isEmpty()) return jc;
+        if (!fallback) fallback = jc;
+    }
+    return fallback;
+}
+
+// Placing one lesson by a left click on the class grid (checks, questions,
+// write, redraw, lists and counters) and removing it again by a right click
+// on the teacher grid. With Arg(0) only the placement is timed.
+void BM_PlaceLesson(benchmark::State& state) {
+    const bool timeRemoval = state.range(0) != 0;
+    auto w = openWorkbench();
+    chooseClass(*w, 7);
+    const int jc = freeSlotOfTeacher(*w);
+    if (!jc || !w->selection().complete()) {
+        state.SkipWithError("no free slot for the teacher");
+        return;
+    }
+    const int before = db::count(QStringLiteral("select count(*) from tbkebiao"));
+    for (auto _ : state) {
+        QTest::mouseClick(w->board().cmdbjkb->widget(jc), Qt::LeftButton);
+        if (!timeRemoval) state.PauseTiming();
+        QTest::mouseClick(w->board().cmdgrkb->widget(jc), Qt::RightButton);
+        if (!timeRemoval) state.ResumeTiming();
+    }
+    if (db::count(QStringLiteral("select count(*) from tbkebiao")) != before)
+        state.SkipWithError("the timetable changed");
+    state.counters["questions"] = benchmark::Counter(prompter().questions, benchmark::Counter::kAvgIterations);
+    prompter().questions = 0;
+}
+BENCHMARK(BM_PlaceLesson)->ArgName("withRemoval")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    db::close();
+    return 0;
+}
