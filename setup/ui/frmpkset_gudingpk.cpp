@@ -45,6 +45,7 @@ FrmPkSet_gudingPk::FrmPkSet_gudingPk(QWidget* parent) : QDialog(parent) {
     connect(grid_, &SlotGrid::leftPressed, this, [this](int jc) { grid_->widget(jc)->setFocus(Qt::MouseFocusReason); });
 
     cmd_save = setupui::button(this, QStringLiteral("cmd_save"), QStringLiteral("保 存 设 置"), 32);
+    cmd_save->setMinimumWidth(200);
 
     QGroupBox* Frame5 = setupui::helpFrame(
         this, QStringLiteral("1、本功能用于设置全校统一的固定课，如班会课、劳动课等，在相应的格子中录入课程名称后，"
@@ -59,7 +60,7 @@ FrmPkSet_gudingPk::FrmPkSet_gudingPk(QWidget* parent) : QDialog(parent) {
     auto* left = new QVBoxLayout;
     left->addWidget(Label2);
     left->addWidget(grid_);
-    left->addWidget(cmd_save);
+    left->addWidget(cmd_save, 0, Qt::AlignHCenter);
     left->addStretch();
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);

@@ -8,7 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -35,7 +35,7 @@ QTreeWidget* teacherList(QWidget* parent, const char* name, const QString& tip) 
                           QStringLiteral("学科")});
     l->setColumnWidth(1, 76);
     l->setColumnWidth(2, 56);
-    l->header()->setStretchLastSection(true);
+    l->header()->setSectionResizeMode(3, QHeaderView::Stretch);
     l->setToolTip(tip);
     l->setMinimumWidth(220);
     return l;
@@ -142,7 +142,11 @@ FrmPkSet_js_nopksj::FrmPkSet_js_nopksj(QWidget* parent) : QDialog(parent) {
 }
 
 bool FrmPkSet_js_nopksj::eventFilter(QObject* o, QEvent* e) {
-    if (o == txt_findjs && e->type() == QEvent::FocusIn) {
+    // Entering the box starts a new search; coming back to the window (after
+    // a message, say) leaves the search as it is.
+    if (o == txt_findjs && e->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason &&
+        static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
         com_find_xk->setCurrentIndex(0);
         resetSearch();
     }

@@ -39,9 +39,9 @@ FrmPkSet_nianji::FrmPkSet_nianji(QWidget* parent) : QDialog(parent) {
     reportlist::setup(lvw_all, {QStringLiteral("xm_ID"), QStringLiteral("年级序号"), QStringLiteral("年级名称"),
                                 QStringLiteral("班级个数"), QStringLiteral("文科从"), QStringLiteral("到"),
                                 QStringLiteral("理科从"), QStringLiteral("到")});
-    lvw_all->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    lvw_all->header()->setMinimumSectionSize(44);
-    lvw_all->setMinimumWidth(430);
+    const int widths[] = {0, 66, 110, 66, 56, 44, 56, 44};
+    for (int c = 1; c < 8; ++c) lvw_all->setColumnWidth(c, widths[c]);
+    lvw_all->setMinimumWidth(470);
     (new QVBoxLayout(frm_lvw_all))->addWidget(lvw_all);
 
     auto* Frame1 = new QGroupBox(QStringLiteral("年级新增、修改、删除"), this);
@@ -109,7 +109,7 @@ FrmPkSet_nianji::FrmPkSet_nianji(QWidget* parent) : QDialog(parent) {
     layout->addLayout(right);
     Frame1->setFixedWidth(330);
     Label1_7->setFixedWidth(330);
-    resize(820, 470);
+    resize(850, 470);
 
     connect(lvw_all, &QTreeWidget::itemClicked, this, &FrmPkSet_nianji::pick);
     setupui::onKeyUp(lvw_all, [this] { pick(); });

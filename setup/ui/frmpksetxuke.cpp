@@ -31,8 +31,8 @@ FrmPkSetXuke::FrmPkSetXuke(QWidget* parent) : QDialog(parent) {
     lvwxueke = new QTreeWidget(Frame1);
     lvwxueke->setObjectName(QStringLiteral("lvwxueke"));
     reportlist::setup(lvwxueke, {QStringLiteral("xkID"), QStringLiteral("序号"), QStringLiteral("学科")});
-    lvwxueke->header()->setStretchLastSection(true);
     lvwxueke->setColumnWidth(1, 60);
+    lvwxueke->header()->setSectionResizeMode(2, QHeaderView::Stretch);
 
     auto* form = new QGridLayout(Frame1);
     form->addWidget(new QLabel(QStringLiteral("序号"), Frame1), 0, 0);

@@ -159,8 +159,20 @@ void SetupTeachers::searchAndFilter() {
     fake.clear();
     combo->setCurrentIndex(0);
     emit combo->activated(0);
-    QCOMPARE(child<QLineEdit>(&s.w, "txt_findjs")->text(), QString());
+    QLineEdit* box = child<QLineEdit>(&s.w, "txt_findjs");
+    QCOMPARE(box->text(), QString());
     QCOMPARE(s.available()->topLevelItemCount(), 4);
+    combo->setCurrentIndex(3);
+    emit combo->activated(3);
+    s.search("z");
+    QCOMPARE(s.available()->topLevelItemCount(), 1);
+    QVERIFY(QTest::qWaitForWindowActive(&s.w));
+    s.available()->setFocus(Qt::TabFocusReason);
+    box->setFocus(Qt::TabFocusReason);
+    QCOMPARE(combo->currentText(), QString("所有学科"));
+    QCOMPARE(box->text(), QString());
+    QCOMPARE(s.available()->topLevelItemCount(), 4);
+    QVERIFY(fake.shown.isEmpty());
 }
 
 void SetupTeachers::movedTeacherWithoutSlotsIsNotStored() {
