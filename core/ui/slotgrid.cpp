@@ -150,15 +150,17 @@ bool SlotGrid::eventFilter(QObject* watched, QEvent* event) {
         if (i < 45) {
             const int jc = slot::all()[i];
             auto* me = static_cast<QMouseEvent*>(event);
-            // The press is taken here: a question shown from the handler
-            // must not leave the button drawn pressed.
+            // A slot button's press is taken here: a question shown from
+            // the handler must not leave it drawn pressed. Other slot widgets
+            // (text boxes) still get theirs, to place the cursor.
+            const bool take = qobject_cast<SlotCell*>(w) != nullptr;
             if (me->button() == Qt::LeftButton) {
                 emit leftPressed(jc);
-                return true;
+                return take;
             }
             if (me->button() == Qt::RightButton) {
                 emit rightPressed(jc);
-                return true;
+                return take;
             }
         }
     }

@@ -41,8 +41,6 @@ FrmPkSet_gudingPk::FrmPkSet_gudingPk(QWidget* parent) : QDialog(parent) {
         grid_->periodLabel(p)->setMinimumWidth(56);
     }
     grid_->setPeriods(app::g().jnall());
-    // The grid takes the press to report it; the box still wants the focus.
-    connect(grid_, &SlotGrid::leftPressed, this, [this](int jc) { grid_->widget(jc)->setFocus(Qt::MouseFocusReason); });
 
     cmd_save = setupui::button(this, QStringLiteral("cmd_save"), QStringLiteral("保 存 设 置"), 32);
     cmd_save->setMinimumWidth(200);

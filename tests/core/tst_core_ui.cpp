@@ -343,6 +343,20 @@ void CoreUi::slotGridReportsPresses() {
     grid.clear();
     QVERIFY(grid.caption(34).isEmpty());
     QCOMPARE(grid.cell(34)->background(), QColor(Qt::white));
+
+    // Text boxes made by a factory still get their press (the cursor goes in)
+    // and the grid still reports it.
+    SlotGrid boxes({"txt", "d", "p", ""}, nullptr, [](int, QWidget* parent) { return new QLineEdit(parent); });
+    boxes.resize(500, 420);
+    boxes.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&boxes));
+    QList<int> pressed;
+    connect(&boxes, &SlotGrid::leftPressed, [&](int jc) { pressed << jc; });
+    QTest::mouseClick(boxes.widget(23), Qt::LeftButton);
+    QCOMPARE(pressed, QList<int>{23});
+    QVERIFY(boxes.widget(23)->hasFocus());
+    boxes.setCaption(23, "班会");
+    QCOMPARE(qobject_cast<QLineEdit*>(boxes.widget(23))->text(), QString("班会"));
 }
 
 void CoreUi::digitsOnlyAndNoTyping() {
