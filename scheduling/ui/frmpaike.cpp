@@ -28,15 +28,16 @@ const QString kNoSubject = QStringLiteral("选择学科");
 const QString kSearchHint = QStringLiteral("拼音首字母、姓名、学科");
 
 const QString kInstructions = QStringLiteral(
-    "1、在“班级查找”中选择年级和班级；\n"
-    "2、在“班级教师列表”中选择要排课的学科教师；\n"
-    "3、在“个人任课表”或“班级课程表”的小方块上排课：【左击为排课】，【右击为取消排课】；\n"
-    "4、“已排/应排课时”显示该教师在该班已排的课时和应排的课时，两者相同为“合格”；\n"
-    "5、一个教师排好后，再选择该班其他学科教师，直到该班排完；\n"
+    "1、在“班级查找”中选择班级；\n"
+    "2、在“班级教师列表”中选择学科教师；\n"
+    "3、在“个人任课表”或“班级课程表”的小方块上【左击为排课】，【右击为取消排课】；\n"
+    "4、“已排/应排课时”对照该教师该班已排与应排的课时；\n"
+    "5、两者相同为“合格”，不同为“未完成”；\n"
     "6、蓝色小方块表示该班该位置空白；\n"
-    "7、一个班排完后，按“下一班”排下一个班；也可以先把一个学科教师的所有班排完；\n"
-    "8、每个小方块都可以左击或右击；\n"
-    "9、排课之前，请先设置好各班各学科的应排课时及禁止排课的位置。");
+    "7、排好后按“下一班”，接着排下一个班；\n"
+    "8、也可以把一个班的各科都排完，再排下一个班；\n"
+    "9、每个小方块都可以左击或右击；\n"
+    "10、排课前请先设置好各班课时和禁止排课的位置。");
 
 QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -177,7 +178,10 @@ void FrmPaike::buildLayout() {
     roster->addWidget(lvw_alljs, 2, 0, 1, 2);
     auto* help = new QVBoxLayout(frm_caozuo);
     help->addWidget(lbl_caozuo);
-    frm_caozuo->setMaximumWidth(300);
+    frm_caozuo->setMaximumWidth(330);
+    QFont small = lbl_caozuo->font();
+    small.setPointSizeF(small.pointSizeF() - 1);
+    lbl_caozuo->setFont(small);
 
     for (QWidget* list : {static_cast<QWidget*>(board_.lvw_bjjs), static_cast<QWidget*>(board_.lvw_onejs),
                           static_cast<QWidget*>(lvw_alljs)})
