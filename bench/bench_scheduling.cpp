@@ -64,6 +64,12 @@ void chooseClass(FrmPaike& w, int bj) {
     w.findChild<QComboBox*>(QStringLiteral("com_find_bj"))->setEditText(QString::number(bj));
 }
 
+// Repaints what changed, as the event loop would before the next input;
+// Arg(0) leaves it out, so that only the program's own work is timed.
+void settle(const benchmark::State& state) {
+    if (state.range(0)) QApplication::processEvents();
+}
+
 // Choosing a class: class teacher list, teacher's class list, both grids and
 // the counters. Walks through the classes of the first grade.
 void BM_ChooseClass(benchmark::State& state) {
@@ -72,13 +78,14 @@ void BM_ChooseClass(benchmark::State& state) {
     int bj = 0;
     for (auto _ : state) {
         chooseClass(*w, bj % classes + 1);
+        settle(state);
         ++bj;
     }
     state.counters["classes"] = classes;
     state.counters["lessons"] = db::count(QStringLiteral("select count(*) from tbkebiao"));
     state.counters["teachers"] = db::count(QStringLiteral("select count(*) from tbjsmd"));
 }
-BENCHMARK(BM_ChooseClass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChooseClass)->ArgName("repaint")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A slot of the chosen class where the chosen teacher has no lesson, if
 // possible one the class already uses (so the placement asks its question).
@@ -93,11 +100,10 @@ int freeSlotOfTeacher(FrmPaike& w) {
     return fallback;
 }
 
-// Placing one lesson by a left click on the class grid (checks, questions,
+// Placing one lesson by a left click on the class grid (checks, question,
 // write, redraw, lists and counters) and removing it again by a right click
-// on the teacher grid. With Arg(0) only the placement is timed.
-void BM_PlaceLesson(benchmark::State& state) {
-    const bool timeRemoval = state.range(0) != 0;
+// on the teacher grid. PlaceLesson times the placement alone.
+void placeAndRemove(benchmark::State& state, bool timeRemoval) {
     auto w = openWorkbench();
     chooseClass(*w, 7);
     const int jc = freeSlotOfTeacher(*w);
@@ -108,8 +114,10 @@ void BM_PlaceLesson(benchmark::State& state) {
     const int before = db::count(QStringLiteral("select count(*) from tbkebiao"));
     for (auto _ : state) {
         QTest::mouseClick(w->board().cmdbjkb->widget(jc), Qt::LeftButton);
+        settle(state);
         if (!timeRemoval) state.PauseTiming();
         QTest::mouseClick(w->board().cmdgrkb->widget(jc), Qt::RightButton);
+        settle(state);
         if (!timeRemoval) state.ResumeTiming();
     }
     if (db::count(QStringLiteral("select count(*) from tbkebiao")) != before)
@@ -117,7 +125,11 @@ void BM_PlaceLesson(benchmark::State& state) {
     state.counters["questions"] = benchmark::Counter(prompter().questions, benchmark::Counter::kAvgIterations);
     prompter().questions = 0;
 }
-BENCHMARK(BM_PlaceLesson)->ArgName("withRemoval")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_PlaceLesson(benchmark::State& state) { placeAndRemove(state, false); }
+void BM_PlaceAndRemoveLesson(benchmark::State& state) { placeAndRemove(state, true); }
+BENCHMARK(BM_PlaceLesson)->ArgName("repaint")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaceAndRemoveLesson)->ArgName("repaint")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
