@@ -3,11 +3,13 @@
 #include "appcontext.h"
 #include "db.h"
 #include "frmpaike.h"
+#include "mdifrm.h"
 #include "registerscreens.h"
 #include "screens.h"
 #include "slotgrid.h"
 #include "testkit.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -215,7 +217,11 @@ void FrmPaikeTest::endsProgramWithoutGrades() {
     TempSchool school;
     FakeUi fake;
     registerSchedulingScreens();
-    QVERIFY(screens::open("munPaike", nullptr));  // the factory gives nothing to show
+    MDIfrm main;
+    QVERIFY(main.item("munPaike")->isEnabled());
+    QCOMPARE(main.item("munPaike")->shortcut(), QKeySequence("Ctrl+K"));
+    QVERIFY(main.toolButton(5)->isEnabled());
+    main.item("munPaike")->trigger();  // the factory gives nothing to show
     QVERIFY(fake.ended);
     QCOMPARE(fake.shown.size(), 1);
     QCOMPARE(fake.last().text, QString("报错，当前没有设置年级\r\n\r\n注：软件将自动关闭，关闭后，请再次打开本软件，"
