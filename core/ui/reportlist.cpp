@@ -1,9 +1,38 @@
 #include "reportlist.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTreeWidget>
 
 namespace reportlist {
+
+namespace {
+
+class KeyUpFilter final : public QObject {
+public:
+    KeyUpFilter(QObject* parent, std::function<void()> f) : QObject(parent), f_(std::move(f)) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            pressed_ = true;
+        } else if (e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat() && pressed_) {
+            pressed_ = false;
+            f_();
+        } else if (e->type() == QEvent::FocusOut) {
+            pressed_ = false;
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void()> f_;
+    bool pressed_ = false;
+};
+
+}  // namespace
+
+void onKeyUp(QAbstractItemView* list, std::function<void()> f) {
+    list->installEventFilter(new KeyUpFilter(list, std::move(f)));
+}
 
 void setup(QTreeWidget* list, const QStringList& headers, const QList<int>& hidden) {
     list->clear();

@@ -2,6 +2,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
+class QAbstractItemView;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -16,5 +19,10 @@ QTreeWidgetItem* add(QTreeWidget* list, const QVariant& id, const QStringList& v
 qint64 currentId(const QTreeWidget* list);
 // Text of a column of the current row.
 QString currentText(const QTreeWidget* list, int column);
+
+// A key released on a list acts on its (possibly moved) current row, as a
+// click does. Only a key that was also pressed on the list counts, so the
+// Enter that closes a message box does not act on the list again.
+void onKeyUp(QAbstractItemView* list, std::function<void()> f);
 
 }  // namespace reportlist

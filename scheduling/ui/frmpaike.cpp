@@ -108,10 +108,11 @@ FrmPaike::FrmPaike(QWidget* parent) : QDialog(parent), board_(this) {
 
     inputs::noTyping(com_find_nj);
     inputs::digitsOnly(com_find_bj);
-    for (QObject* o : {static_cast<QObject*>(board_.lvw_bjjs), static_cast<QObject*>(board_.lvw_onejs),
-                       static_cast<QObject*>(lvw_alljs), static_cast<QObject*>(com_find_xk),
-                       static_cast<QObject*>(txt_findjs)})
-        o->installEventFilter(this);
+    com_find_xk->installEventFilter(this);
+    txt_findjs->installEventFilter(this);
+    reportlist::onKeyUp(board_.lvw_bjjs, [this] { teacherFromClass(); });
+    reportlist::onKeyUp(board_.lvw_onejs, [this] { classFromTeacher(); });
+    reportlist::onKeyUp(lvw_alljs, [this] { teacherFromRoster(); });
 
     connect(com_find_nj, &QComboBox::currentIndexChanged, this, [this] { gradeChosen(); });
     connect(com_find_bj, &QComboBox::editTextChanged, this, [this] { classChosen(); });
@@ -519,18 +520,6 @@ bool FrmPaike::eventFilter(QObject* watched, QEvent* event) {
             });
         }
         break;
-    case QEvent::KeyPress:
-        keyPressedOn_ = watched;
-        break;
-    case QEvent::KeyRelease: {
-        auto* k = static_cast<QKeyEvent*>(event);
-        if (k->isAutoRepeat() || keyPressedOn_ != watched) break;
-        keyPressedOn_ = nullptr;
-        if (watched == board_.lvw_bjjs) teacherFromClass();
-        else if (watched == board_.lvw_onejs) classFromTeacher();
-        else if (watched == lvw_alljs) teacherFromRoster();
-        break;
-    }
     default:
         break;
     }

@@ -80,5 +80,4 @@ private:
     QLabel* lbl_caozuo;
     // Keys whose press a list saw; a release acts only on those, so the key
     // that closed a message box does not act on the list again.
-    QObject* keyPressedOn_ = nullptr;
 };

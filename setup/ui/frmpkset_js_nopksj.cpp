@@ -120,7 +120,7 @@ FrmPkSet_js_nopksj::FrmPkSet_js_nopksj(QWidget* parent) : QDialog(parent) {
     connect(cmd_js_to, &QPushButton::clicked, this, &FrmPkSet_js_nopksj::moveOne);
     connect(cmd_js_to_all, &QPushButton::clicked, this, &FrmPkSet_js_nopksj::moveAll);
     connect(lvw_js_sel, &QTreeWidget::itemClicked, this, &FrmPkSet_js_nopksj::pickSelected);
-    setupui::onKeyUp(lvw_js_sel, [this] { pickSelected(); });
+    reportlist::onKeyUp(lvw_js_sel, [this] { pickSelected(); });
     connect(lvw_js_sel, &QTreeWidget::itemDoubleClicked, this, &FrmPkSet_js_nopksj::removeOne);
     connect(cmd_js_out, &QPushButton::clicked, this, &FrmPkSet_js_nopksj::removeOne);
     connect(cmd_js_del, &QPushButton::clicked, this, &FrmPkSet_js_nopksj::removeAll);

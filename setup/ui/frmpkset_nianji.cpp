@@ -112,7 +112,7 @@ FrmPkSet_nianji::FrmPkSet_nianji(QWidget* parent) : QDialog(parent) {
     resize(850, 470);
 
     connect(lvw_all, &QTreeWidget::itemClicked, this, &FrmPkSet_nianji::pick);
-    setupui::onKeyUp(lvw_all, [this] { pick(); });
+    reportlist::onKeyUp(lvw_all, [this] { pick(); });
     connect(cmd_save, &QPushButton::clicked, this, &FrmPkSet_nianji::save);
     connect(cmd_del, &QPushButton::clicked, this, &FrmPkSet_nianji::del);
     connect(cmd_quxiao, &QPushButton::clicked, this, &FrmPkSet_nianji::cancel);

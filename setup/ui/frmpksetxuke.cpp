@@ -69,7 +69,7 @@ FrmPkSetXuke::FrmPkSetXuke(QWidget* parent) : QDialog(parent) {
     resize(860, 600);
 
     connect(lvwxueke, &QTreeWidget::itemClicked, this, &FrmPkSetXuke::pick);
-    setupui::onKeyUp(lvwxueke, [this] { pick(); });
+    reportlist::onKeyUp(lvwxueke, [this] { pick(); });
     connect(cmd_save, &QPushButton::clicked, this, &FrmPkSetXuke::save);
     connect(cmd_del, &QPushButton::clicked, this, &FrmPkSetXuke::del);
     connect(cmd_quxiao, &QPushButton::clicked, this, &FrmPkSetXuke::cancel);

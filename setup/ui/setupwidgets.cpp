@@ -18,17 +18,6 @@ namespace setupui {
 
 namespace {
 
-class KeyUp final : public QObject {
-public:
-    KeyUp(QObject* parent, std::function<void()> f) : QObject(parent), f_(std::move(f)) {}
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::KeyRelease) f_();
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    std::function<void()> f_;
-};
 
 }  // namespace
 
@@ -68,7 +57,6 @@ void numberBox(QLineEdit* box) {
     box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
 }
 
-void onKeyUp(QAbstractItemView* list, std::function<void()> f) { list->installEventFilter(new KeyUp(list, std::move(f))); }
 
 void refuse(QWidget* form, const Refusal& r) {
     if (!r.focus.isEmpty())

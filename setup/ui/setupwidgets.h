@@ -26,8 +26,6 @@ void setEditing(QPushButton* save, QPushButton* del, QPushButton* cancel, bool e
 // A box for a number: digits, Backspace and Enter only (pasting other text
 // is refused as well).
 void numberBox(QLineEdit* box);
-// Calls f when a key is released on the list (the selection may have moved).
-void onKeyUp(QAbstractItemView* list, std::function<void()> f);
 // Puts the focus where a refusal says and shows its message.
 void refuse(QWidget* form, const Refusal& r);
 

@@ -6,6 +6,7 @@
 #include "inputs.h"
 #include "mdifrm.h"
 #include "password.h"
+#include "reportlist.h"
 #include "screens.h"
 #include "settings.h"
 #include "slotgrid.h"
@@ -22,6 +23,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 class CoreUi : public QObject {
@@ -41,6 +43,7 @@ private slots:
     void slotGridReportsPresses();
     void digitsOnlyAndNoTyping();
     void gradeItems();
+    void listActsOnKeyUp();
 };
 
 void CoreUi::loginWindowOffersDefaultAccount() {
@@ -390,6 +393,25 @@ void CoreUi::gradeItems() {
     QCOMPARE(nj, QString("12"));
     QCOMPARE(njmc, QString("高三(复读)"));
     QVERIFY(!grade::parse("所有年级", &nj, &njmc));
+}
+
+
+void CoreUi::listActsOnKeyUp() {
+    QTreeWidget list;
+    reportlist::setup(&list, {"ID", "教师"});
+    reportlist::add(&list, 7, {"张三"});
+    reportlist::add(&list, 9, {"李四"});
+    list.setCurrentItem(list.topLevelItem(0));
+    QStringList acted;
+    reportlist::onKeyUp(&list, [&] { acted << QString::number(reportlist::currentId(&list)); });
+    list.show();
+    QTest::keyClick(&list, Qt::Key_Down);
+    QCOMPARE(acted, QStringList{"9"});
+    QCOMPARE(reportlist::currentText(&list, 1), QString("李四"));
+    // A release without its press (the Enter that closed a message box) does nothing.
+    QTest::keyRelease(&list, Qt::Key_Return);
+    QCOMPARE(acted, QStringList{"9"});
+    QVERIFY(list.isColumnHidden(0));
 }
 
 QTEST_MAIN(CoreUi)
