@@ -15,15 +15,10 @@ namespace {
 
 // A program folder with the large sample school, made once.
 const QString& largeSchool() {
-    static QTemporaryDir dir;
     static const QString path = [] {
-        app::setProgramDir(dir.path());
-        QString why;
-        if (!schema::createDatabase(app::databasePath(), &why) || !db::open(app::databasePath(), &why))
-            qFatal("%s", qPrintable(why));
-        sample::build(sample::large());
+        const QString p = sample::openTemporary(sample::large());
         db::close();
-        return app::databasePath();
+        return p;
     }();
     return path;
 }

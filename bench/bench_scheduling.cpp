@@ -38,14 +38,8 @@ YesPrompter& prompter() {
 
 // The large sample school in a program folder of its own, opened once.
 void openLargeSchool() {
-    static QTemporaryDir dir;
     static const bool done = [] {
-        app::setProgramDir(dir.path());
-        QString why;
-        if (!schema::createDatabase(app::databasePath(), &why) || !db::open(app::databasePath(), &why))
-            qFatal("%s", qPrintable(why));
-        sample::build(sample::large());
-        app::g().gJnall = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu")).toString();
+        sample::openTemporary(sample::large());
         ui::setPrompter(&prompter());
         return true;
     }();

@@ -1,13 +1,16 @@
 #include "sampleschool.h"
 
+#include "appcontext.h"
 #include "db.h"
 #include "pinyin.h"
+#include "schema.h"
 #include "slotcode.h"
 
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -237,6 +240,17 @@ void build(const Size& size) {
         }
     }
     t.commit();
+}
+
+QString openTemporary(const Size& size) {
+    static QTemporaryDir dir;
+    app::setProgramDir(dir.path());
+    const QString path = app::databasePath();
+    QString why;
+    if (!schema::createDatabase(path, &why) || !db::open(path, &why)) qFatal("%s", qPrintable(why));
+    build(size);
+    app::g().gJnall = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu")).toString();
+    return path;
 }
 
 }  // namespace sample

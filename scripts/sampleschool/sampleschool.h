@@ -1,5 +1,6 @@
 #pragma once
 // A believable sample school for trying the program and for the benchmarks.
+#include <QString>
 
 namespace sample {
 
@@ -21,5 +22,10 @@ Size large();  // 6 grades x 25 classes, 15 subjects, ~400 teachers, full
 // teacher blocked slots). Base data already there is replaced. Everything is
 // written in one transaction.
 void build(const Size& size);
+
+// For benchmarks: a throw-away program folder (kept until the process ends)
+// holding a new database with a school of this size, open as the shared
+// connection, its periods per day in gJnall. Returns the database's path.
+QString openTemporary(const Size& size);
 
 }  // namespace sample

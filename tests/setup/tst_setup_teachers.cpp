@@ -45,7 +45,7 @@ struct Screen {
     FrmPkSet_js_nopksj w;
     Screen() {
         w.show();
-        QTest::qWaitForWindowExposed(&w);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
     }
     QTreeWidget* available() { return child<QTreeWidget>(&w, "lvw_alljs"); }
     QTreeWidget* selected() { return child<QTreeWidget>(&w, "lvw_js_sel"); }
