@@ -53,7 +53,7 @@ bool searchHitsStored(const QString& search) {
 QList<Teacher> stored() {
     QList<Teacher> list;
     QSqlQuery q = db::exec(QStringLiteral("select distinct xm, py, xk from tb_set_js_hd where ID is not null"
-                                          " and xm<>'' order by xm"));
+                                          " and xm<>'' order by xm collate GBK"));
     while (q.next()) list << teacher(q);
     return list;
 }

@@ -83,6 +83,7 @@ private slots:
     void oneTeacherAtATime();
     void groupMode();
     void deleteSettings();
+    void storedTeachersInPinyinOrder();
 };
 
 void SetupTeachers::listsOnLoad() {
@@ -318,6 +319,19 @@ void SetupTeachers::deleteSettings() {
     QCOMPARE(s.selected()->topLevelItemCount(), 0);
     QCOMPARE(s.available()->topLevelItemCount(), 5);
     QCOMPARE(s.title("frm_alljs"), QString("当前 5 位可供选择的教师"));
+}
+
+void SetupTeachers::storedTeachersInPinyinOrder() {
+    TempSchool school;
+    fillSchool(school);
+    school.teacher("张三", "语文");
+    school.teacher("李四", "数学");
+    school.teacherBlocked("张三", 21);
+    school.teacherBlocked("李四", 22);
+    FakeUi fake;
+    Screen s;
+    // 李 sorts before 张 in pinyin, though not by character code.
+    QCOMPARE(rows(s.selected()), (QStringList{"李四|LS|数学", "张三|ZS|语文", "赵六|ZL|数学"}));
 }
 
 QTEST_MAIN(SetupTeachers)
