@@ -8,6 +8,7 @@
 #include "screens.h"
 #include "slotgrid.h"
 #include "testkit.h"
+#include "uikit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -98,9 +99,7 @@ public:
     }
     template <class T>
     T* get(const QString& name) const {
-        T* c = w->findChild<T*>(name);
-        if (!c) qFatal("no control %s", qPrintable(name));
-        return c;
+        return child<T>(w.get(), name);
     }
     ScheduleBoard& board() const { return w->board(); }
     SlotGrid* classGrid() const { return board().cmdbjkb; }
@@ -108,16 +107,10 @@ public:
 
     void chooseGrade(int index) { get<QComboBox>("com_find_nj")->setCurrentIndex(index); }
     void chooseClass(int bj) { get<QComboBox>("com_find_bj")->setEditText(QString::number(bj)); }
-    void clickRow(QTreeWidget* list, QTreeWidgetItem* item) {
-        QVERIFY(item);
-        list->scrollToItem(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(8, list->visualItemRect(item).center().y()));
-    }
+    void clickRow(QTreeWidget* list, QTreeWidgetItem* item) { ::clickRow(list, list->indexOfTopLevelItem(item)); }
     // Row of a list whose column holds text.
     QTreeWidgetItem* row(QTreeWidget* list, int column, const QString& text) const {
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            if (list->topLevelItem(i)->text(column) == text) return list->topLevelItem(i);
-        return nullptr;
+        return list->topLevelItem(rowOf(list, text, column));
     }
     void chooseSubject(const QString& xk) { clickRow(board().lvw_bjjs, row(board().lvw_bjjs, 2, xk)); }
     void classAndSubject(int bj, const QString& xk) {

@@ -22,7 +22,7 @@ struct Screen {
     FrmPkSet_nianji w;
     Screen() {
         w.show();
-        QTest::qWaitForWindowExposed(&w);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
     }
     QLineEdit* box(const char* name) { return child<QLineEdit>(&w, name); }
     QPushButton* button(const char* name) { return child<QPushButton>(&w, name); }
