@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 
 namespace inputs {
 
@@ -43,9 +44,13 @@ public:
 }  // namespace
 
 void digitsOnly(QWidget* box) {
-    QWidget* target = box;
-    if (auto* c = qobject_cast<QComboBox*>(box); c && c->lineEdit()) target = c->lineEdit();
+    QLineEdit* edit = qobject_cast<QLineEdit*>(box);
+    if (auto* c = qobject_cast<QComboBox*>(box)) edit = c->lineEdit();
+    QWidget* target = edit ? edit : box;
     target->installEventFilter(new DigitsFilter(target));
+    // Pasted text that is not all digits is refused as well.
+    if (edit)
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
 }
 
 void noTyping(QComboBox* box) {

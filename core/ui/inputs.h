@@ -8,7 +8,8 @@ class QWidget;
 namespace inputs {
 
 // Lets only digits, Backspace and Enter through; other keys are refused with
-// "只能录入数字" (warning, "警告"). Works on line edits and editable combo boxes.
+// "只能录入数字" (warning, "警告"), pasted text that is not all digits is
+// refused silently. Works on line edits and editable combo boxes.
 void digitsOnly(QWidget* box);
 
 // A grade picker can only be chosen from: typing is refused with

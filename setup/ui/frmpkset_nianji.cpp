@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "grades.h"
+#include "inputs.h"
 #include "prompt.h"
 #include "reportlist.h"
 #include "setupwidgets.h"
@@ -55,7 +56,7 @@ FrmPkSet_nianji::FrmPkSet_nianji(QWidget* parent) : QDialog(parent) {
     txt_wkbj2 = box(Frame2, "txt_wkbj2", 48);
     txt_lkbj1 = box(Frame2, "txt_lkbj1", 48);
     txt_lkbj2 = box(Frame2, "txt_lkbj2", 48);
-    for (QLineEdit* b : {txt_nj, txt_bjn, txt_wkbj1, txt_wkbj2, txt_lkbj1, txt_lkbj2}) setupui::numberBox(b);
+    for (QLineEdit* b : {txt_nj, txt_bjn, txt_wkbj1, txt_wkbj2, txt_lkbj1, txt_lkbj2}) inputs::digitsOnly(b);
 
     auto* ranges = new QGridLayout(Frame2);
     auto range = [&](int row, const QString& label, QLineEdit* from, QLineEdit* to) {

@@ -1,6 +1,7 @@
 #include "frmpksetxuke.h"
 
 #include "db.h"
+#include "inputs.h"
 #include "prompt.h"
 #include "reportlist.h"
 #include "setupwidgets.h"
@@ -22,7 +23,7 @@ FrmPkSetXuke::FrmPkSetXuke(QWidget* parent) : QDialog(parent) {
     Frame1->setObjectName(QStringLiteral("Frame1"));
     txtpx = new QLineEdit(Frame1);
     txtpx->setObjectName(QStringLiteral("txtpx"));
-    setupui::numberBox(txtpx);
+    inputs::digitsOnly(txtpx);
     txtxk = new QLineEdit(Frame1);
     txtxk->setObjectName(QStringLiteral("txtxk"));
     cmd_save = setupui::button(Frame1, QStringLiteral("cmd_save"), QString());

@@ -1,7 +1,6 @@
 #include "setupwidgets.h"
 
 #include "appcontext.h"
-#include "inputs.h"
 #include "prompt.h"
 #include "slotcode.h"
 #include "slotgrid.h"
@@ -11,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace setupui {
@@ -50,11 +48,6 @@ void setEditing(QPushButton* save, QPushButton* del, QPushButton* cancel, bool e
     save->setText(editing ? QStringLiteral("保存修改") : QStringLiteral("保存新增"));
     del->setEnabled(editing);
     cancel->setEnabled(editing);
-}
-
-void numberBox(QLineEdit* box) {
-    inputs::digitsOnly(box);
-    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
 }
 
 

@@ -23,9 +23,6 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 // The add/edit buttons of a list screen: "保存新增" with delete and cancel
 // disabled while adding, "保存修改" with both enabled while editing.
 void setEditing(QPushButton* save, QPushButton* del, QPushButton* cancel, bool editing);
-// A box for a number: digits, Backspace and Enter only (pasting other text
-// is refused as well).
-void numberBox(QLineEdit* box);
 // Puts the focus where a refusal says and shows its message.
 void refuse(QWidget* form, const Refusal& r);
 

@@ -370,6 +370,10 @@ void CoreUi::digitsOnlyAndNoTyping() {
     QTest::keyClick(&box, Qt::Key_Backspace);
     QTest::keyClicks(&box, "3");
     QCOMPARE(box.text(), QString("13"));
+    box.insert("4x");  // a paste that is not all digits
+    QCOMPARE(box.text(), QString("13"));
+    box.insert("45");
+    QCOMPARE(box.text(), QString("1345"));
     QCOMPARE(fake.shown.size(), 1);
     QCOMPARE(fake.last().text, QString("只能录入数字"));
     QCOMPARE(fake.last().title, QString("警告"));
