@@ -1,0 +1,90 @@
+// The zip package layer under the spreadsheet and document writers.
+#include "package.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class OutputPackage : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTripKeepsPartsAndOrder();
+    void writeNeverReplacesAFile();
+    void brokenInputIsRefused_data();
+    void brokenInputIsRefused();
+    void newFileNamesDoNotClash();
+};
+
+void OutputPackage::roundTripKeepsPartsAndOrder() {
+    opc::Package p;
+    p.setPart("[Content_Types].xml", "<Types/>");
+    p.setPart("xl/工作表.xml", QByteArray(100000, 'a'));
+    p.setPart("empty", {});
+    p.setPart("[Content_Types].xml", "<Types x='1'/>");
+    QString why;
+    const QByteArray bytes = p.toBytes(&why);
+    QVERIFY2(!bytes.isEmpty(), qPrintable(why));
+    QVERIFY(bytes.size() < 10000);  // compressed
+    const auto back = opc::Package::fromBytes(bytes, &why);
+    QVERIFY2(back, qPrintable(why));
+    QCOMPARE(back->names(), QStringList({"[Content_Types].xml", "xl/工作表.xml", "empty"}));
+    QCOMPARE(back->part("[Content_Types].xml"), QByteArray("<Types x='1'/>"));
+    QCOMPARE(back->part("xl/工作表.xml"), QByteArray(100000, 'a'));
+    QVERIFY(back->has("empty"));
+    QVERIFY(!back->has("missing"));
+}
+
+void OutputPackage::writeNeverReplacesAFile() {
+    QTemporaryDir dir;
+    opc::Package p;
+    p.setPart("a.xml", "<a/>");
+    const QString path = dir.filePath("out.xlsx");
+    QString why;
+    QVERIFY2(p.write(path, &why), qPrintable(why));
+    p.setPart("a.xml", "<b/>");
+    QVERIFY(!p.write(path, &why));
+    QVERIFY(why.contains("已存在"));
+    QCOMPARE(opc::Package::read(path)->part("a.xml"), QByteArray("<a/>"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.xlsx"});
+}
+
+void OutputPackage::brokenInputIsRefused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("maxPart");
+    QTest::addColumn<QString>("reason");
+    opc::Package p;
+    p.setPart("big.xml", QByteArray(1 << 20, 'x'));
+    p.setPart("b.xml", "<b/>");
+    const QByteArray good = p.toBytes();
+    QTest::newRow("text") << QByteArray("just some text, not a zip") << qint64(64 << 20) << "不是";
+    QTest::newRow("empty") << QByteArray() << qint64(64 << 20) << "";
+    QTest::newRow("truncated") << good.left(good.size() / 2) << qint64(64 << 20) << "";
+    QTest::newRow("bomb") << good << qint64(1000) << "过大";
+}
+
+void OutputPackage::brokenInputIsRefused() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, maxPart);
+    QFETCH(QString, reason);
+    opc::Limits limits;
+    limits.maxPartBytes = maxPart;
+    QString why;
+    QVERIFY(!opc::Package::fromBytes(bytes, &why, limits));
+    QVERIFY(!why.isEmpty());
+    QVERIFY2(why.contains(reason), qPrintable(why));
+}
+
+void OutputPackage::newFileNamesDoNotClash() {
+    QTemporaryDir dir;
+    const QString a = opc::newFileName(dir.path(), "导出报表", ".xlsx");
+    QVERIFY(a.endsWith(".xlsx"));
+    QVERIFY(QFileInfo(a).fileName().startsWith("导出报表_"));
+    QFile f(a);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString b = opc::newFileName(dir.path(), "导出报表", ".xlsx");
+    QVERIFY(a != b);
+    QVERIFY(!QFileInfo::exists(b));
+}
+
+QTEST_GUILESS_MAIN(OutputPackage)
+#include "tst_output_package.moc"
