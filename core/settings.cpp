@@ -18,6 +18,12 @@ QString defaultPassword() {
     return read(QStringLiteral("security/default_password"), QStringLiteral("paike")).toString();
 }
 
+QString outputFolder() {
+    const QString dir = read(QStringLiteral("output/folder"), QString()).toString();
+    if (!dir.isEmpty()) return dir;
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("排课导出"));
+}
+
 int passwordIterations() {
     const int n = read(QStringLiteral("security/pbkdf2_iterations"), 120000).toInt();
     return n < 100000 ? 100000 : n;

@@ -10,6 +10,11 @@ namespace settings {
 QString defaultPassword();
 inline const QString kDefaultLogin = QStringLiteral("admin");
 
+// Folder that finished spreadsheets and documents are written to before the
+// desktop opens them: output/folder of the settings file, else 排课导出 in the
+// system's temporary folder.
+QString outputFolder();
+
 // PBKDF2 iterations for newly stored passwords (never below 100000).
 int passwordIterations();
 

@@ -1,5 +1,8 @@
 #include "package.h"
 
+#include "prompt.h"
+#include "settings.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -207,6 +210,19 @@ QString newFileName(const QString& dir, const QString& base, const QString& ext)
     for (int i = 2; QFileInfo::exists(name); ++i)
         name = d.filePath(base + u'_' + stamp + u'_' + QString::number(i) + ext);
     return name;
+}
+
+QString showAsNewFile(const Package& p, const QString& base, const QString& ext, QString* error) {
+    const QString dir = settings::outputFolder();
+    if (!QDir().mkpath(dir)) {
+        if (error) *error = QStringLiteral("无法创建文件夹：%1").arg(dir);
+        return {};
+    }
+    const QString path = newFileName(dir, base, ext);
+    if (!p.write(path, error)) return {};
+    if (!ui::launcher().openFile(path) && error)
+        *error = QStringLiteral("文件已生成，但系统无法用关联的程序打开它：%1").arg(path);
+    return path;
 }
 
 }  // namespace opc

@@ -48,4 +48,12 @@ private:
 // (yyyyMMdd_HHmmss) + ext, with "_2", "_3"... added while one exists.
 QString newFileName(const QString& dir, const QString& base, const QString& ext);
 
+// Writes a finished package as a new file named base + date and time + ext
+// in the output folder (settings::outputFolder(), created when missing) and
+// asks the desktop to open it with its associated application. Returns the
+// file's path, or empty with a reason when it could not be written (nothing
+// is left behind then). A file the desktop cannot open is reported as such,
+// but its path is still returned: the file is complete.
+QString showAsNewFile(const Package& p, const QString& base, const QString& ext, QString* error = nullptr);
+
 }  // namespace opc
