@@ -7,13 +7,17 @@ class QWidget;
 
 namespace inputs {
 
-// Lets only digits, Backspace and Enter through; other keys are refused with
-// "只能录入数字" (warning, "警告"), pasted text that is not all digits is
-// refused silently. Works on line edits and editable combo boxes.
+// Typed characters must be digits: any other printable character is refused
+// with "只能录入数字" (warning, "警告"); so is pasted or dropped text that is
+// not all digits. Full-width digits (from a Chinese input method) count as
+// the digits they are. Navigation, editing and shortcut keys (Tab, Delete,
+// Esc, Ctrl+A/C/V/X/Z ...) work as anywhere. Works on line edits and
+// editable combo boxes.
 void digitsOnly(QWidget* box);
 
-// A grade picker can only be chosen from: typing is refused with
-// "年级只能选择，不从能键盘录入" (warning, "警告").
+// A grade picker can only be chosen from: a typed printable character (or an
+// input method's text) is refused with "年级只能选择，不从能键盘录入"
+// (warning, "警告"); navigation and shortcut keys work as anywhere.
 void noTyping(QComboBox* box);
 
 // Fills a grade picker with "nj . njmc" of every grade, ordered by nj, after

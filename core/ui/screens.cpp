@@ -26,6 +26,17 @@ void add(const QString& name, Mode mode, Factory factory) { registry().insert(na
 
 bool has(const QString& name) { return registry().contains(name); }
 
+QWidget* make(const QString& name, QWidget* parent) {
+    const auto it = registry().constFind(name);
+    return it == registry().constEnd() ? nullptr : it->factory(parent);
+}
+
+QStringList names() {
+    QStringList n = registry().keys();
+    n.sort();
+    return n;
+}
+
 void setMdiArea(QMdiArea* area) { gArea = area; }
 QMdiArea* mdiArea() { return gArea; }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -24,6 +25,11 @@ using Factory = std::function<QWidget*(QWidget* parent)>;
 
 void add(const QString& name, Mode mode, Factory factory);
 bool has(const QString& name);
+// Makes the screen without showing it (for tools that picture the screens);
+// null when nothing is registered or the screen declined to open.
+QWidget* make(const QString& name, QWidget* parent);
+// Names of every registered screen.
+QStringList names();
 // Opens it as its menu item does; false when nothing is registered.
 bool open(const QString& name, QWidget* parent);
 // The main window's child-window area (set by the main window).

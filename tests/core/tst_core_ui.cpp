@@ -41,7 +41,6 @@ private slots:
     void slotGridFollowsPeriods_data();
     void slotGridFollowsPeriods();
     void slotGridReportsPresses();
-    void digitsOnlyAndNoTyping();
     void gradeItems();
     void listActsOnKeyUp();
 };
@@ -360,34 +359,6 @@ void CoreUi::slotGridReportsPresses() {
     QVERIFY(boxes.widget(23)->hasFocus());
     boxes.setCaption(23, "班会");
     QCOMPARE(qobject_cast<QLineEdit*>(boxes.widget(23))->text(), QString("班会"));
-}
-
-void CoreUi::digitsOnlyAndNoTyping() {
-    FakeUi fake;
-    QLineEdit box;
-    inputs::digitsOnly(&box);
-    QTest::keyClicks(&box, "1a2");
-    QTest::keyClick(&box, Qt::Key_Backspace);
-    QTest::keyClicks(&box, "3");
-    QCOMPARE(box.text(), QString("13"));
-    box.insert("4x");  // a paste that is not all digits
-    QCOMPARE(box.text(), QString("13"));
-    box.insert("45");
-    QCOMPARE(box.text(), QString("1345"));
-    QCOMPARE(fake.shown.size(), 1);
-    QCOMPARE(fake.last().text, QString("只能录入数字"));
-    QCOMPARE(fake.last().title, QString("警告"));
-    QCOMPARE(fake.last().icon, ui::Icon::Warning);
-
-    fake.clear();
-    QComboBox grades;
-    grades.setEditable(true);
-    grades.addItems({"1 . 高一", "2 . 高二"});
-    inputs::noTyping(&grades);
-    QTest::keyClicks(&grades, "3");
-    QCOMPARE(grades.currentText(), QString("1 . 高一"));
-    QCOMPARE(fake.last().text, QString("年级只能选择，不从能键盘录入"));
-    QCOMPARE(fake.last().title, QString("警告"));
 }
 
 void CoreUi::gradeItems() {

@@ -1,0 +1,96 @@
+// paike-screenshots [--large] [--periods N] <folder> [screen...]
+// Opens every registered screen (or the ones named) on a sample school in a
+// 1366 x 768 main window and writes <folder>/<screen>.png. Messages a screen
+// shows while loading are printed instead of shown.
+#include "appcontext.h"
+#include "db.h"
+#include "mdifrm.h"
+#include "prompt.h"
+#include "registerscreens.h"
+#include "sampleschool.h"
+#include "screens.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStyleFactory>
+#include <QTextStream>
+#include <QTimer>
+
+namespace {
+
+class Printer : public ui::Prompter, public ui::Launcher, public ui::Terminator {
+public:
+    ui::Answer show(const ui::Message& m) override {
+        QTextStream(stderr) << "  message [" << m.title << "] " << m.text << "\n";
+        return m.buttons == ui::Buttons::Ok ? ui::Answer::Ok : ui::Answer::No;
+    }
+    bool openFile(const QString& path) override {
+        QTextStream(stderr) << "  open " << path << "\n";
+        return true;
+    }
+    void endProgram(int) override { QTextStream(stderr) << "  (the screen would end the program)\n"; }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QStringList args = app.arguments().mid(1);
+    const bool large = args.removeAll(QStringLiteral("--large")) > 0;
+    int periods = 0;
+    if (const int i = int(args.indexOf(QStringLiteral("--periods"))); i >= 0 && i + 1 < args.size()) {
+        periods = args[i + 1].toInt();
+        args.remove(i, 2);
+    }
+    if (args.isEmpty()) {
+        QTextStream(stderr) << "usage: paike-screenshots [--large] [--periods N] <folder> [screen...]\n";
+        return 2;
+    }
+    const QDir out(args.takeFirst());
+    QDir().mkpath(out.path());
+    Printer printer;
+    ui::setPrompter(&printer);
+    ui::setLauncher(&printer);
+    ui::setTerminator(&printer);
+
+    sample::openTemporary(large ? sample::large() : sample::small());
+    if (periods >= 6 && periods <= 9) app::g().gJnall = QString::number(periods);
+    app::g().gLogin = QStringLiteral("admin");
+    app::g().gXm = QStringLiteral("系统管理员");
+    app::g().gQx = app::kRoleAdmin;
+    app::g().gDwmc = QStringLiteral("示范市实验中学");
+
+    registerSetupScreens();
+    registerSchedulingScreens();
+
+    MDIfrm main;
+    main.resize(1366, 768);
+    main.show();
+    const QStringList wanted = args.isEmpty() ? screens::names() : args;
+    for (const QString& name : wanted) {
+        QTextStream(stderr) << name << "\n";
+        QWidget* w = screens::make(name, &main);
+        if (!w) continue;
+        QWidget* shown = w;
+        QMdiSubWindow* sub = nullptr;
+        if (!qobject_cast<QDialog*>(w) && screens::mdiArea()) {
+            sub = screens::mdiArea()->addSubWindow(w);
+            sub->showMaximized();
+            shown = &main;
+        } else {
+            // A dialog as the user first sees it, kept within the screen.
+            w->show();
+            w->resize(w->size().boundedTo(QSize(1366, 728)));
+        }
+        QApplication::processEvents();
+        shown->grab().save(out.filePath(name + QStringLiteral(".png")));
+        QTextStream(stderr) << "  " << w->width() << " x " << w->height() << "\n";
+        if (sub) sub->close();
+        delete w;
+    }
+    return 0;
+}
