@@ -122,6 +122,12 @@ void noTyping(QComboBox* box) {
     if (box->lineEdit()) box->lineEdit()->installEventFilter(new NoTypingFilter(box));
 }
 
+bool enteredByUser(const QEvent* e) {
+    if (e->type() != QEvent::FocusIn) return false;
+    const Qt::FocusReason r = static_cast<const QFocusEvent*>(e)->reason();
+    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
+}
+
 void fillGrades(QComboBox* box, const QStringList& leading) {
     box->clear();
     box->addItems(leading);

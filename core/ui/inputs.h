@@ -2,6 +2,7 @@
 #include <QObject>
 
 class QComboBox;
+class QEvent;
 class QLineEdit;
 class QWidget;
 
@@ -19,6 +20,11 @@ void digitsOnly(QWidget* box);
 // input method's text) is refused with "年级只能选择，不从能键盘录入"
 // (warning, "警告"); navigation and shortcut keys work as anywhere.
 void noTyping(QComboBox* box);
+
+// True for a focus-in event that means the user entered the box (a click,
+// Tab, a shortcut), false when focus merely comes back to the window after
+// another application or a message box, or after a pop-up closed.
+bool enteredByUser(const QEvent* e);
 
 // Fills a grade picker with "nj . njmc" of every grade, ordered by nj, after
 // optional leading items ("所有年级", "选择年级").

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -20,7 +21,24 @@ QHash<QString, Entry>& registry() {
     return r;
 }
 QPointer<QMdiArea> gArea;
+
+class EscapeFilter final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
+            static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier)
+            return true;
+        return QObject::eventFilter(o, e);
+    }
+};
 }  // namespace
+
+void ignoreEscape(QDialog* dialog) {
+    if (!dialog || dialog->property("paike_ignoreEscape").toBool()) return;
+    dialog->setProperty("paike_ignoreEscape", true);
+    dialog->installEventFilter(new EscapeFilter(dialog));
+}
 
 void add(const QString& name, Mode mode, Factory factory) { registry().insert(name, Entry{mode, std::move(factory)}); }
 
@@ -55,6 +73,7 @@ bool open(const QString& name, QWidget* parent) {
     QWidget* w = e.factory(parent);
     delete notice;
     if (!w) return true;
+    ignoreEscape(qobject_cast<QDialog*>(w));
 
     switch (e.mode) {
     case Mode::Command:

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QDialog;
 class QMdiArea;
 class QWidget;
 
@@ -32,6 +33,12 @@ QWidget* make(const QString& name, QWidget* parent);
 QStringList names();
 // Opens it as its menu item does; false when nothing is registered.
 bool open(const QString& name, QWidget* parent);
+// Esc does nothing on the program's screens: they close by their own buttons
+// and the window's close box, so a stray Esc never loses a selection or
+// unsaved typing. (Message boxes and file dialogs keep closing on Esc.)
+// screens::open applies it to every dialog it opens.
+void ignoreEscape(QDialog* dialog);
+
 // The main window's child-window area (set by the main window).
 void setMdiArea(QMdiArea* area);
 QMdiArea* mdiArea();

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QToolTip>
 
 SlotCell::SlotCell(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::NoFocus);
@@ -20,7 +21,25 @@ void SlotCell::setBackground(const QColor& c) {
 }
 
 QSize SlotCell::sizeHint() const { return {84, 40}; }
-QSize SlotCell::minimumSizeHint() const { return {48, 30}; }
+QSize SlotCell::minimumSizeHint() const { return {44, 26}; }
+
+QRect SlotCell::captionRect() const { return rect().adjusted(2, 1, -3, -2); }
+
+QFont SlotCell::captionFont() const {
+    QFont f = font();
+    const QRect box = captionRect();
+    const QString t = text();
+    if (t.isEmpty()) return f;
+    // Shrink until every line fits (two lessons in one slot must stay
+    // readable in a low row), but not below a size that can still be read.
+    for (qreal size = f.pointSizeF(); size > 6.0; size -= 0.5) {
+        f.setPointSizeF(size);
+        const QRect need = QFontMetrics(f).boundingRect(box, Qt::AlignCenter | Qt::TextWordWrap, t);
+        if (need.height() <= box.height() && need.width() <= box.width()) return f;
+    }
+    f.setPointSizeF(6.0);
+    return f;
+}
 
 void SlotCell::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -29,7 +48,16 @@ void SlotCell::paintEvent(QPaintEvent*) {
     p.setPen(QColor(150, 150, 150));
     p.drawRect(r);
     p.setPen(palette().color(QPalette::ButtonText));
-    p.drawText(r.adjusted(2, 1, -2, -1), Qt::AlignCenter | Qt::TextWordWrap, text());
+    p.setFont(captionFont());
+    p.drawText(captionRect(), Qt::AlignCenter | Qt::TextWordWrap, text());
+}
+
+bool SlotCell::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip && toolTip().isEmpty() && !text().isEmpty()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+        return true;
+    }
+    return QAbstractButton::event(e);
 }
 
 SlotGrid::SlotGrid(const Names& names, QWidget* parent, std::function<QWidget*(int, QWidget*)> factory)

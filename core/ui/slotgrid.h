@@ -10,7 +10,9 @@ class QGridLayout;
 class QLabel;
 
 // One slot of a week grid: a flat button that paints its background colour
-// and its (multi-line) caption centred.
+// and its (multi-line) caption centred. A caption that does not fit is drawn
+// in a smaller font, and its full text is the cell's tooltip unless the cell
+// has a tooltip of its own.
 class SlotCell : public QAbstractButton {
     Q_OBJECT
 public:
@@ -19,9 +21,14 @@ public:
     QColor background() const { return bg_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The font the caption is drawn in at the cell's present size.
+    QFont captionFont() const;
+    // Where the caption is drawn.
+    QRect captionRect() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    bool event(QEvent* e) override;
 
 private:
     QColor bg_ = Qt::white;

@@ -6,6 +6,7 @@
 #include "inputs.h"
 #include "prompt.h"
 #include "reportlist.h"
+#include "screens.h"
 #include "slotgrid.h"
 
 #include <QComboBox>
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -56,7 +59,10 @@ FrmPaike* FrmPaike::create(QWidget* parent) {
 
 FrmPaike::FrmPaike(QWidget* parent) : QDialog(parent), board_(this) {
     setObjectName(QStringLiteral("frmpaike"));
+    screens::ignoreEscape(this);
     setWindowTitle(QStringLiteral("松石智能排课软件"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
 
     frm_bj = new QGroupBox(QStringLiteral("班级查找"), this);
     frm_bj->setObjectName(QStringLiteral("frm_bj"));
@@ -177,8 +183,16 @@ void FrmPaike::buildLayout() {
     roster->addWidget(cmd_findjs, 0, 1);
     roster->addWidget(txt_findjs, 1, 0, 1, 2);
     roster->addWidget(lvw_alljs, 2, 0, 1, 2);
+    // The instructions scroll when the window is low, so they never take
+    // height from the grids.
     auto* help = new QVBoxLayout(frm_caozuo);
-    help->addWidget(lbl_caozuo);
+    help->setContentsMargins(2, 2, 2, 2);
+    auto* scroll = new QScrollArea(frm_caozuo);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(lbl_caozuo);
+    help->addWidget(scroll);
     frm_caozuo->setMaximumWidth(330);
     QFont small = lbl_caozuo->font();
     small.setPointSizeF(small.pointSizeF() - 1);
@@ -186,7 +200,9 @@ void FrmPaike::buildLayout() {
 
     for (QWidget* list : {static_cast<QWidget*>(board_.lvw_bjjs), static_cast<QWidget*>(board_.lvw_onejs),
                           static_cast<QWidget*>(lvw_alljs)})
-        list->setMinimumHeight(150);
+        list->setMinimumHeight(120);
+    // Room for every column of the teacher's classes up to 学科.
+    board_.lvw_onejs->setMinimumWidth(330);
     auto* lists = new QHBoxLayout;
     lists->addWidget(board_.frm_lvw_bjjs, 3);
     lists->addWidget(board_.frm_lvw_onejs, 4);
@@ -222,9 +238,12 @@ bool FrmPaike::load() {
         com_find_nj->setCurrentIndex(0);
     }
     gradeChosen();
-    // The height follows the periods per day; the lists want some width.
+    // The height follows the periods per day; the lists want some width. The
+    // window never starts larger than the screen leaves room for.
     adjustSize();
-    resize(std::max(width(), 1200), height());
+    QSize want(std::max(width(), 1200), height());
+    if (const QScreen* sc = screen()) want = want.boundedTo(sc->availableGeometry().size() - QSize(16, 40));
+    resize(want.expandedTo(minimumSizeHint()));
     return true;
 }
 
@@ -277,6 +296,7 @@ void FrmPaike::classChosen() {
                 sel_.xm.clear();
                 break;
             case ClassChoice::NoTeachers:
+                board_.clearCounters();
                 board_.clearTeacherClasses();
                 board_.clearGrids();
                 board_.lvw_bjjs->clear();
@@ -294,12 +314,19 @@ void FrmPaike::classChosen() {
                 board_.paintClassGrid(sel_);
                 board_.paintTeacherGrid(sel_);
                 if (sel_.xm != board_.lastListedTeacher() || sel_.xm.isEmpty()) board_.listTeacherClasses(sel_);
-                board_.updateCounters(sel_);
                 board_.frmgrkb->setTitle(sel_.xm.isEmpty() ? QStringLiteral("个人课程表")
                                                            : board_.teacherTitle(sel_));
-                board_.txt_sel_show->setText(QStringLiteral("当前选中：") + sel_.njmc + u'(' + sel_.bj +
-                                             QStringLiteral("）班，") + sel_.xk + QStringLiteral("，") + sel_.xm +
-                                             u' ');
+                if (sel_.xm.isEmpty()) {
+                    // Nobody chosen: the counters and the selection line must
+                    // not go on naming the previous class's teacher.
+                    board_.clearCounters();
+                    board_.txt_sel_show->setText(QStringLiteral("当前选中："));
+                } else {
+                    board_.updateCounters(sel_);
+                    board_.txt_sel_show->setText(QStringLiteral("当前选中：") + sel_.njmc + u'(' + sel_.bj +
+                                                 QStringLiteral("）班，") + sel_.xk + QStringLiteral("，") +
+                                                 sel_.xm + u' ');
+                }
             }
         }
         updateSideCaptions();
@@ -402,6 +429,7 @@ void FrmPaike::classFromTeacher() {
     QTreeWidgetItem* item = board_.lvw_onejs->currentItem();
     if (!item) return;
     db::guard(QStringLiteral("选择班级"), [&] {
+        if (!classExists(item->text(1), item->text(3).toInt())) return;
         sel_.nj = item->text(1);
         sel_.njmc = item->text(2);
         sel_.bj = item->text(3);
@@ -425,21 +453,33 @@ void FrmPaike::teacherFromRoster() {
             ui::warning(noClassesText(xm, xk), QStringLiteral("提示"));
             return;
         }
+        if (!classExists(QString::number(first->nj), first->bj)) return;
         sel_.xm = first->xm;
         sel_.xk = first->xk;
+        // The class of the row found for this teacher and subject: the
+        // teacher's first listed class may be one where another subject is
+        // taught, whose teacher of this subject is somebody else.
+        sel_.nj = QString::number(first->nj);
+        sel_.njmc = first->njmc;
+        sel_.bj = QString::number(first->bj);
         board_.listTeacherClasses(sel_);
         board_.updateCounters(sel_);
-        QTreeWidgetItem* top = board_.lvw_onejs->topLevelItem(0);
-        if (!top) return;
-        sel_.nj = top->text(1);
-        sel_.njmc = top->text(2);
-        sel_.bj = top->text(3);
         board_.paintClassGrid(sel_);
         board_.paintTeacherGrid(sel_);
         putIntoFinder(sel_.gradeNo(), sel_.classNo());
         board_.frmgrkb->setTitle(board_.teacherTitle(sel_));
         board_.txt_sel_show->setText(selectionText());
     });
+}
+
+bool FrmPaike::classExists(const QString& nj, int bj) {
+    const auto g = findGrade(nj);
+    const int max = g ? g->bjn : 0;
+    if (bj >= 1 && bj <= max) return true;
+    // A class left behind when the grade's class count was lowered: lessons
+    // must not be written for a class that does not exist.
+    ui::warning(QStringLiteral("班级超出范围，该年级最大班级为：") + QString::number(max), QStringLiteral("警告"));
+    return false;
 }
 
 // ---- roster list, subject filter and search ----
@@ -499,12 +539,18 @@ void FrmPaike::gridClick(Grid grid, bool left, int jc) {
 
 void FrmPaike::mouseDoubleClickEvent(QMouseEvent* e) {
     QDialog::mouseDoubleClickEvent(e);
+    // Double clicks that a slot, label or frame did not take arrive here too;
+    // only the left button on the window's own background moves on.
+    if (e->button() != Qt::LeftButton || childAt(e->position().toPoint())) return;
     stepClass(1);
 }
 
 bool FrmPaike::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::FocusIn:
+        // Coming back to the window (after a message box or another
+        // program) leaves the search as it is.
+        if (!inputs::enteredByUser(event)) break;
         if (watched == com_find_xk && com_find_xk->currentIndex() == 0) {
             db::guard(QStringLiteral("查找教师"), [this] {
                 txt_findjs->clear();

@@ -44,6 +44,8 @@ private:
     void teacherFromClass();
     void classFromTeacher();
     void teacherFromRoster();
+    // False (and the user told) when the grade has no such class.
+    bool classExists(const QString& nj, int bj);
 
     void listRoster(const QList<scheduling::RosterTeacher>& rows);
     void subjectFilter();

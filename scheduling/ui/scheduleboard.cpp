@@ -7,6 +7,7 @@
 #include "slotgrid.h"
 
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -71,6 +72,8 @@ ScheduleBoard::ScheduleBoard(QWidget* owner) {
                        QStringLiteral("实排/应排合格"), QStringLiteral("节次"), QStringLiteral("学科")},
                       {1});
     for (auto [c, w] : {std::pair{2, 48}, {3, 40}, {4, 96}, {5, 150}, {6, 56}}) lvw_onejs->setColumnWidth(c, w);
+    // 节次 takes what is left, so 学科 after it stays in sight.
+    lvw_onejs->header()->setSectionResizeMode(5, QHeaderView::Stretch);
     frm_lvw_onejs = frame(QStringLiteral("frm_lvw_onejs"), QStringLiteral("教师任教班级"), owner, lvw_onejs);
 
     txt_sel_show = new QLineEdit(QStringLiteral("当前选中："), owner);
@@ -158,6 +161,11 @@ void ScheduleBoard::updateCounters(const Selection& s) {
     txt_sel_jskeshi->setText(counterText(t));
     if (currentClass) currentClass->setText(currentClassText(s, classBoxText ? classBoxText() : s.bj, t));
     if (t.over()) ui::warning(overQuotaWarning(), QStringLiteral("提示"));
+}
+
+void ScheduleBoard::clearCounters() {
+    txt_sel_jskeshi->setText(QStringLiteral("已排课时情况"));
+    if (currentClass) currentClass->setText(QStringLiteral("当前班级"));
 }
 
 void ScheduleBoard::afterChange(const Selection& s, int jc) {

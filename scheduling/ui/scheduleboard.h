@@ -55,6 +55,8 @@ public:
     // txt_sel_jskeshi (and the current-class button) for a chosen grade,
     // class and teacher; warns when more lessons are placed than required.
     void updateCounters(const scheduling::Selection& s);
+    // The counters' empty state, while no teacher is chosen.
+    void clearCounters();
 
     // Everything after a lesson was placed or removed at jc.
     void afterChange(const scheduling::Selection& s, int jc);

@@ -84,7 +84,8 @@ int main(int argc, char* argv[]) {
         } else {
             // A dialog as the user first sees it, kept within the screen.
             w->show();
-            w->resize(w->size().boundedTo(QSize(1366, 728)));
+            const QSize want = w->size().expandedTo(w->sizeHint());
+            w->resize(want.boundedTo(QSize(1366, 728)).expandedTo(w->minimumSizeHint()));
         }
         QApplication::processEvents();
         shown->grab().save(out.filePath(name + QStringLiteral(".png")));

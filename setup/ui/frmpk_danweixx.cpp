@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "prompt.h"
+#include "screens.h"
 #include "setupwidgets.h"
 #include "unitinfo.h"
 
@@ -19,6 +20,7 @@ const QString kEdit = QStringLiteral("编  辑");
 
 FrmPk_danweixx::FrmPk_danweixx(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmPk_danweixx"));
+    screens::ignoreEscape(this);
     setWindowTitle(QStringLiteral("单位信息设置"));
     if (parent) setWindowIcon(parent->window()->windowIcon());
 

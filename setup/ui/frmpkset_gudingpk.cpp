@@ -4,6 +4,7 @@
 #include "db.h"
 #include "fixedlessons.h"
 #include "prompt.h"
+#include "screens.h"
 #include "setupwidgets.h"
 #include "slotcode.h"
 #include "slotgrid.h"
@@ -17,6 +18,7 @@
 
 FrmPkSet_gudingPk::FrmPkSet_gudingPk(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmPkSet_gudingPk"));
+    screens::ignoreEscape(this);
     setWindowTitle(QStringLiteral("全校固定课设置"));
 
     auto* Label2 = new QLabel(QStringLiteral("【设置全校固定课】"), this);

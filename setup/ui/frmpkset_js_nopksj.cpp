@@ -1,8 +1,10 @@
 #include "frmpkset_js_nopksj.h"
 
 #include "db.h"
+#include "inputs.h"
 #include "prompt.h"
 #include "reportlist.h"
+#include "screens.h"
 #include "setupwidgets.h"
 #include "subjects.h"
 
@@ -45,6 +47,7 @@ QTreeWidget* teacherList(QWidget* parent, const char* name, const QString& tip) 
 
 FrmPkSet_js_nopksj::FrmPkSet_js_nopksj(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmPkSet_js_nopksj"));
+    screens::ignoreEscape(this);
     setWindowTitle(QStringLiteral("部分教师禁止排课时间设置 "));
 
     QLabel* Label2 = setupui::note(
@@ -144,9 +147,7 @@ FrmPkSet_js_nopksj::FrmPkSet_js_nopksj(QWidget* parent) : QDialog(parent) {
 bool FrmPkSet_js_nopksj::eventFilter(QObject* o, QEvent* e) {
     // Entering the box starts a new search; coming back to the window (after
     // a message, say) leaves the search as it is.
-    if (o == txt_findjs && e->type() == QEvent::FocusIn &&
-        static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason &&
-        static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
+    if (o == txt_findjs && inputs::enteredByUser(e)) {
         com_find_xk->setCurrentIndex(0);
         resetSearch();
     }

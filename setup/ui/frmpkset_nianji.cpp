@@ -5,6 +5,7 @@
 #include "inputs.h"
 #include "prompt.h"
 #include "reportlist.h"
+#include "screens.h"
 #include "setupwidgets.h"
 
 #include <QGridLayout>
@@ -31,6 +32,7 @@ QString cell(const QVariant& v) { return v.isNull() ? QString() : v.toString(); 
 
 FrmPkSet_nianji::FrmPkSet_nianji(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmPkSet_nianji"));
+    screens::ignoreEscape(this);
     setWindowTitle(QStringLiteral("年级管理"));
 
     frm_lvw_all = new QGroupBox(this);

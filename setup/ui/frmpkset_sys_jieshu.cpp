@@ -3,6 +3,7 @@
 #include "db.h"
 #include "periods.h"
 #include "prompt.h"
+#include "screens.h"
 #include "setupwidgets.h"
 
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 
 FrmPkSet_sys_jieshu::FrmPkSet_sys_jieshu(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmPkSet_sys_jieshu"));
+    screens::ignoreEscape(this);
     setWindowTitle(QStringLiteral("每天排课节数设置"));
 
     auto* Frame1 = new QGroupBox(QStringLiteral("每天排课节数设置"), this);

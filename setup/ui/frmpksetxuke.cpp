@@ -4,6 +4,7 @@
 #include "inputs.h"
 #include "prompt.h"
 #include "reportlist.h"
+#include "screens.h"
 #include "setupwidgets.h"
 #include "subjects.h"
 
@@ -17,6 +18,7 @@
 
 FrmPkSetXuke::FrmPkSetXuke(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmPkSetXuke"));
+    screens::ignoreEscape(this);
     setWindowTitle(QStringLiteral("学科名称及其禁止排课时间设置"));
 
     auto* Frame1 = new QGroupBox(QStringLiteral("学科管理"), this);

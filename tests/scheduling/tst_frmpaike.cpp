@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTreeWidget>
+#include <QHeaderView>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -166,6 +168,15 @@ private slots:
     void sevenPeriodsHideRowsAndMoveNoonBar();
     void singleQuoteNameSchedulesNormally();
     void clicksNeedCompleteSelection();
+    void rosterPickOpensTheClassOfThatSubject();
+    void classesOutsideTheGradeAreNotChosen_data();
+    void classesOutsideTheGradeAreNotChosen();
+    void onlyLeftDoubleClickOnBackgroundMovesOn();
+    void noTeacherChosenShowsEmptyCounters();
+    void searchKeptWhenWindowComesBack();
+    void escapeKeepsTheWorkbenchOpen();
+    void fitsTheScreenAndMaximises();
+    void twoLessonsInOneSlotStayReadable();
 };
 
 void FrmPaikeTest::opensOnFirstGradeWithoutClass() {
@@ -918,6 +929,214 @@ void FrmPaikeTest::clicksNeedCompleteSelection() {
     s.right(s.classGrid(), 12);
     QVERIFY(fake.shown.isEmpty());
     QVERIFY(lessons().isEmpty());
+}
+
+void FrmPaikeTest::rosterPickOpensTheClassOfThatSubject() {
+    // 张三 teaches 英语 in 高一(1) (listed first) and 语文, his roster
+    // subject, in 高一(2); 高一(1)'s 语文 teacher is 李四.
+    TempSchool school;
+    school.grade(1, "高一", 3);
+    school.subject("语文", 1);
+    school.subject("英语", 2);
+    school.teacher("张三", "语文");
+    school.teacher("李四", "语文");
+    school.assign(1, 1, "英语", "张三");
+    school.assign(1, 1, "语文", "李四");
+    school.assign(1, 2, "语文", "张三");
+    FakeUi fake;
+    Screen s;
+    auto* all = s.get<QTreeWidget>("lvw_alljs");
+    s.clickRow(all, s.row(all, 1, "张三"));
+    QVERIFY(fake.shown.isEmpty());
+    QCOMPARE(s.w->selection().xm, QString("张三"));
+    QCOMPARE(s.w->selection().xk, QString("语文"));
+    QCOMPARE(s.w->selection().bj, QString("2"));
+    QCOMPARE(s.get<QComboBox>("com_find_bj")->currentText(), QString("2"));
+    QCOMPARE(s.get<QLineEdit>("txt_sel_show")->text(), QString("当前选中：高一(2）班 ，语文，张三"));
+    s.left(s.classGrid(), 11);
+    QCOMPARE(lessons(), QStringList({"1|高一|2|张三|语文|11"}));
+}
+
+void FrmPaikeTest::classesOutsideTheGradeAreNotChosen_data() {
+    QTest::addColumn<bool>("fromRoster");  // else from the teacher's class list
+    QTest::newRow("teacher's class list") << false;
+    QTest::newRow("roster list") << true;
+}
+
+void FrmPaikeTest::classesOutsideTheGradeAreNotChosen() {
+    // 高一 once had 12 classes; 钱八 still teaches 英语 in 高一(12).
+    QFETCH(bool, fromRoster);
+    School school;
+    school.assign(1, 2, "英语", "钱八");
+    school.assign(1, 12, "英语", "钱八");
+    FakeUi fake;
+    Screen s;
+    if (fromRoster) {
+        db::exec("delete from tbbjjs where xm=? and bj=2", {"钱八"});
+        s.classAndSubject(1, "语文");
+        auto* all = s.get<QTreeWidget>("lvw_alljs");
+        s.clickRow(all, s.row(all, 1, "钱八"));
+    } else {
+        s.classAndSubject(2, "英语");
+        QTreeWidget* onejs = s.board().lvw_onejs;
+        QCOMPARE(onejs->topLevelItemCount(), 2);
+        s.clickRow(onejs, s.row(onejs, 3, "12"));
+    }
+    QCOMPARE(fake.texts(), QStringList({"班级超出范围，该年级最大班级为：10"}));
+    QCOMPARE(fake.last().title, QString("警告"));
+    QCOMPARE(s.w->selection().bj, QString(fromRoster ? "1" : "2"));
+    QCOMPARE(s.get<QComboBox>("com_find_bj")->currentText(), s.w->selection().bj);
+    s.left(s.classGrid(), 15);
+    QCOMPARE(countRows("select count(*) from tbkebiao where bj=12"), 0);
+}
+
+void FrmPaikeTest::onlyLeftDoubleClickOnBackgroundMovesOn() {
+    School school;
+    addLessons(school, {{1, "张三", "语文", 11}, {1, "张三", "语文", 12}});
+    FakeUi fake;
+    Screen s;
+    QVERIFY(QTest::qWaitForWindowExposed(s.w.get()));
+    s.classAndSubject(1, "语文");
+    auto* box = s.get<QComboBox>("com_find_bj");
+    // A double click is a press, then the double-click event.
+    auto doubleClick = [](QWidget* w, Qt::MouseButton b, QPoint at = {}) {
+        QTest::mouseClick(w, b, {}, at);
+        QTest::mouseDClick(w, b, {}, at);
+    };
+    // A right double click on a slot removes one lesson and stays.
+    doubleClick(s.classGrid()->widget(11), Qt::RightButton);
+    QCOMPARE(box->currentText(), QString("1"));
+    QCOMPARE(lessons(), QStringList({"1|高一|1|张三|语文|12"}));
+    // Neither a double click on a day header or a frame, nor a right double
+    // click on the background, moves to the next class.
+    doubleClick(s.get<QWidget>("cmdbxq_1"), Qt::LeftButton);
+    doubleClick(s.get<QWidget>("frm_lvw_alljs"), Qt::LeftButton, QPoint(3, 3));
+    doubleClick(s.w.get(), Qt::RightButton, QPoint(2, 2));
+    QCOMPARE(box->currentText(), QString("1"));
+    doubleClick(s.w.get(), Qt::LeftButton, QPoint(2, 2));
+    QCOMPARE(box->currentText(), QString("2"));
+}
+
+void FrmPaikeTest::noTeacherChosenShowsEmptyCounters() {
+    School school;
+    school.assign(1, 5, "语文", "");
+    FakeUi fake;
+    Screen s;
+    auto counters = [&] {
+        return QStringList{s.get<QLineEdit>("txt_sel_jskeshi")->text(), s.get<QPushButton>("cmd_bj_dqbj")->text(),
+                           s.get<QLineEdit>("txt_sel_show")->text()};
+    };
+    s.classAndSubject(1, "语文");
+    QCOMPARE(counters()[0], QString("已排/应排课时：_ /5 未完成"));
+    QVERIFY(counters()[1].contains("张三"));
+    // A class whose first subject has no teacher: nobody is chosen.
+    s.chooseClass(5);
+    QCOMPARE(counters(), QStringList({"已排课时情况", "当前班级", "当前选中："}));
+    // A class without any teacher.
+    s.classAndSubject(1, "语文");
+    s.chooseClass(3);
+    QCOMPARE(counters(), QStringList({"已排课时情况", "当前班级", "当前选中： 语文 ，张三，无任教班级"}));
+}
+
+void FrmPaikeTest::searchKeptWhenWindowComesBack() {
+    School school;
+    FakeUi fake;
+    Screen s;
+    QVERIFY(QTest::qWaitForWindowActive(s.w.get()));
+    auto* find = s.get<QLineEdit>("txt_findjs");
+    auto* all = s.get<QTreeWidget>("lvw_alljs");
+    QTest::mouseClick(find, Qt::LeftButton);
+    QCOMPARE(find->text(), QString());  // entering the box clears the hint
+    QTest::keyClicks(find, "Z");
+    QCOMPARE(all->topLevelItemCount(), 2);
+    // Another window takes the focus and gives it back.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    s.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(s.w.get()));
+    QVERIFY(find->hasFocus());
+    QCOMPARE(find->text(), QString("Z"));
+    QCOMPARE(all->topLevelItemCount(), 2);
+    // Entering the box again starts a new search.
+    QTest::mouseClick(s.get<QComboBox>("com_find_nj"), Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // closes the pop-up
+    QTest::mouseClick(find, Qt::LeftButton);
+    QCOMPARE(find->text(), QString());
+    QCOMPARE(all->topLevelItemCount(), 6);
+}
+
+void FrmPaikeTest::escapeKeepsTheWorkbenchOpen() {
+    School school;
+    FakeUi fake;
+    Screen s;
+    QVERIFY(QTest::qWaitForWindowActive(s.w.get()));
+    s.classAndSubject(1, "语文");
+    for (const char* name : {"txt_findjs", "com_find_nj", "lvw_bjjs"}) {
+        QWidget* at = s.get<QWidget>(name);
+        at->setFocus();
+        QTest::keyClick(at, Qt::Key_Escape);
+        QVERIFY(s.w->isVisible());
+    }
+    QTest::keyClick(s.w.get(), Qt::Key_Escape);
+    QVERIFY(s.w->isVisible());
+    QCOMPARE(s.w->selection().xm, QString("张三"));
+    QVERIFY(fake.shown.isEmpty());
+}
+
+void FrmPaikeTest::fitsTheScreenAndMaximises() {
+    School school(9);
+    addLessons(school, {{1, "张三", "语文", 11}});
+    FakeUi fake;
+    Screen s;
+    // Room on a 1366 x 768 screen with a task bar and a title bar.
+    const QSize least = s.w->minimumSizeHint().expandedTo(s.w->minimumSize());
+    QVERIFY2(least.width() <= 1366 && least.height() <= 690,
+             qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
+    QVERIFY(s.w->windowFlags() & Qt::WindowMaximizeButtonHint);
+    s.classAndSubject(1, "语文");
+    QTreeWidget* onejs = s.board().lvw_onejs;
+    auto subjectInSight = [&] {
+        return onejs->header()->sectionViewportPosition(6) + onejs->header()->sectionSize(6) <=
+               onejs->viewport()->width();
+    };
+    s.w->resize(least);
+    QCoreApplication::processEvents();
+    const QSize small = s.classGrid()->widget(11)->size();
+    QVERIFY(small.height() >= s.classGrid()->widget(11)->minimumSizeHint().height());
+    QVERIFY(subjectInSight());
+    s.w->resize(1366, 728);
+    QCoreApplication::processEvents();
+    const QSize big = s.classGrid()->widget(11)->size();
+    QVERIFY(big.width() > small.width() && big.height() > small.height());
+    QVERIFY(subjectInSight());
+}
+
+void FrmPaikeTest::twoLessonsInOneSlotStayReadable() {
+    School school(9);
+    school.fixed(11, "班会课");
+    addLessons(school, {{1, "张三", "语文", 11}, {1, "李四", "数学", 12}, {1, "王五", "英语", 12}});
+    FakeUi fake;
+    Screen s;
+    s.classAndSubject(1, "语文");
+    s.w->resize(s.w->minimumSizeHint());
+    QCoreApplication::processEvents();
+    for (int jc : {11, 12}) {
+        auto* cell = s.classGrid()->cell(jc);
+        QCOMPARE(cell->text().count('\n'), 1);
+        const QFont f = cell->captionFont();
+        QVERIFY(f.pointSizeF() >= 6.0);
+        const QRect need =
+            QFontMetrics(f).boundingRect(cell->captionRect(), Qt::AlignCenter | Qt::TextWordWrap, cell->text());
+        QVERIFY2(need.height() <= cell->captionRect().height(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(need.height()).arg(cell->captionRect().height())));
+        // The full text is the tooltip.
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), cell->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(cell, &help);
+        QCOMPARE(QToolTip::text(), cell->text());
+        QToolTip::hideText();
+    }
 }
 
 QTEST_MAIN(FrmPaikeTest)
