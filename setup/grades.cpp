@@ -84,6 +84,9 @@ std::optional<Refusal> add(const Input& in) {
 }
 
 std::optional<Refusal> update(qint64 id, const Input& in) {
+    if (!db::exists(QStringLiteral("select ID from tbnianji where ID=?"), {id}))
+        return Refusal{QStringLiteral("操作失败，该年级已不存在（可能已被删除），请重新选择！"), QStringLiteral("提示"), {},
+                       true};
     const QVariant nj = asTyped(in.nj);
     if (db::exists(QStringLiteral("select ID from tbnianji where ID<>? and nj=?"), {id, nj}))
         return duplicate("年级序号");

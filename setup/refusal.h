@@ -7,4 +7,7 @@ struct Refusal {
     QString text;
     QString title;
     QString focus;
+    // The row being edited is gone (deleted meanwhile): the screen refills
+    // its list and returns to adding.
+    bool gone = false;
 };

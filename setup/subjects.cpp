@@ -37,6 +37,9 @@ std::optional<Refusal> add(const QString& px, const QString& xk) {
 }
 
 std::optional<Refusal> update(qint64 id, const QString& px, const QString& xk) {
+    if (!db::exists(QStringLiteral("select ID from tbxueke where ID=?"), {id}))
+        return Refusal{QStringLiteral("操作失败，该学科已不存在（可能已被删除），请重新选择！"), QStringLiteral("提示"), {},
+                       true};
     if (db::exists(QStringLiteral("select ID from tbxueke where ID<>? and xk=?"), {id, xk}))
         return Refusal{QStringLiteral("操作失败，学科重复！"), QStringLiteral("警告"), {}};
     db::exec(QStringLiteral("update tbxueke set px=?, xk=? where ID=?"), {asTyped(px), xk, id});

@@ -9,6 +9,7 @@
 #include "slotcode.h"
 #include "slotgrid.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,11 +72,29 @@ FrmPkSet_gudingPk::FrmPkSet_gudingPk(QWidget* parent) : QDialog(parent) {
     QMap<int, QString> names;
     db::guard(QStringLiteral("读取全校固定课"), [&] { names = fixedlessons::read(); });
     for (auto it = names.cbegin(); it != names.cend(); ++it) grid_->setCaption(it.key(), it.value());
+    saved_ = typed();
+}
+
+QMap<int, QString> FrmPkSet_gudingPk::typed() const {
+    QMap<int, QString> names;
+    for (int jc : slot::all()) names.insert(jc, grid_->caption(jc));
+    return names;
 }
 
 void FrmPkSet_gudingPk::save() {
-    QMap<int, QString> names;
-    for (int jc : slot::all()) names.insert(jc, grid_->caption(jc));
-    if (db::guard(QStringLiteral("保存全校固定课"), [&] { fixedlessons::save(names); }))
+    const QMap<int, QString> names = typed();
+    if (db::guard(QStringLiteral("保存全校固定课"), [&] { fixedlessons::save(names); })) {
+        saved_ = names;
         ui::warning(QStringLiteral("保存成功！"));
+    }
+}
+
+void FrmPkSet_gudingPk::closeEvent(QCloseEvent* e) {
+    // Typed names are kept only by 保存设置: do not lose them unasked.
+    if (typed() != saved_ &&
+        !ui::askYesNo(QStringLiteral("固定课已修改，但还没有保存。\r\n\r\n确认要不保存而关闭窗口吗？"))) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
 }

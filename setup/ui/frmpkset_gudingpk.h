@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QMap>
 
 class QPushButton;
 class SlotGrid;
@@ -11,9 +12,14 @@ class FrmPkSet_gudingPk : public QDialog {
 public:
     explicit FrmPkSet_gudingPk(QWidget* parent = nullptr);
 
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void save();
+    QMap<int, QString> typed() const;
 
     SlotGrid* grid_;
     QPushButton* cmd_save;
+    QMap<int, QString> saved_;  // what the boxes held when last read or saved
 };

@@ -171,6 +171,10 @@ void FrmPkSet_nianji::save() {
     if (!done) return;
     if (refused) {
         setupui::refuse(this, *refused);
+        if (refused->gone) {
+            toAdding();
+            fill();
+        }
         return;
     }
     for (QLineEdit* b : {txt_nj, txt_njmc, txt_bjn, txt_wkbj1, txt_wkbj2, txt_lkbj1, txt_lkbj2}) b->clear();

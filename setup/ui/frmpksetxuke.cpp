@@ -125,6 +125,11 @@ void FrmPkSetXuke::save() {
     if (!done) return;
     if (refused) {
         setupui::refuse(this, *refused);
+        if (refused->gone) {
+            id_ = 0;
+            setupui::setEditing(cmd_save, cmd_del, cmd_quxiao, false);
+            fill();
+        }
         return;
     }
     if (editing) {

@@ -82,6 +82,7 @@ private slots:
     void editIsAllOrNothing();
     void cancelKeepsRanges();
     void deleteAsksAndKeepsCopies();
+    void editingAVanishedGradeIsRefused();
 };
 
 void SetupGrades::listShowsGrades() {
@@ -306,6 +307,28 @@ void SetupGrades::deleteAsksAndKeepsCopies() {
     QCOMPARE(s.typed().mid(0, 3), QStringList(3, QString()));
     QCOMPARE(s.button("cmd_save")->text(), QString("保存新增"));
     QVERIFY(!s.button("cmd_del")->isEnabled());
+}
+
+void SetupGrades::editingAVanishedGradeIsRefused() {
+    TempSchool school;
+    twoGrades(school);
+    FakeUi fake;
+    Screen s;
+    s.pick("高二");
+    db::exec("delete from tbnianji where njmc=?", {"高二"});  // deleted meanwhile
+    s.box("txt_bjn")->setText("21");
+    s.save();
+    QCOMPARE(fake.texts(), QStringList{"操作失败，该年级已不存在（可能已被删除），请重新选择！"});
+    QCOMPARE(fake.last().title, QString("提示"));
+    QCOMPARE(fake.last().icon, ui::Icon::Warning);
+    QCOMPARE(s.list()->topLevelItemCount(), 1);
+    QCOMPARE(s.button("cmd_save")->text(), QString("保存新增"));
+    QVERIFY(!s.button("cmd_del")->isEnabled());
+    // The next save adds: the retry no longer fails on the dead row.
+    fake.clear();
+    s.save();
+    QCOMPARE(fake.texts(), QStringList{"新增成功！"});
+    QCOMPARE(query("select nj, njmc, bjn from tbnianji order by nj"), (QStringList{"1|高一|30", "2|高二|21"}));
 }
 
 QTEST_MAIN(SetupGrades)

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -66,6 +67,7 @@ private slots:
     void fixedLessonsLayout_data();
     void fixedLessonsLayout();
     void fixedLessonsSave();
+    void fixedLessonsAskBeforeUnsavedNamesAreLost();
     void unitInformationKeepsOneRow();
     void menuItemsOpenScreens();
 };
@@ -268,6 +270,39 @@ void SetupSchool::fixedLessonsSave() {
     QCOMPARE(countRows("select count(*) from tb_gudingPk"), 0);
 }
 
+void SetupSchool::fixedLessonsAskBeforeUnsavedNamesAreLost() {
+    TempSchool school;
+    school.fixed(11, "班会");
+    FakeUi fake;
+    FrmPkSet_gudingPk w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* box = child<QLineEdit>(&w, "cmdgrkb_23");
+    QTest::mouseClick(box, Qt::LeftButton);
+    QInputMethodEvent commit;  // typed through a Chinese input method
+    commit.setCommitString("劳动");
+    QApplication::sendEvent(box, &commit);
+    fake.answer({Answer::No});
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    QCOMPARE(fake.last().title, QString("提示"));
+    QCOMPARE(fake.last().buttons, ui::Buttons::YesNo);
+    QCOMPARE(fake.last().icon, ui::Icon::Information);
+    QCOMPARE(box->text(), QString("劳动"));
+    // Saved names leave without a question.
+    fake.clear();
+    child<QPushButton>(&w, "cmd_save")->click();
+    QVERIFY(w.close());
+    QCOMPARE(fake.texts(), QStringList{"保存成功！"});
+    // Changed again, Yes leaves without saving.
+    w.show();
+    box->clear();
+    fake.answer({Answer::Yes});
+    QVERIFY(w.close());
+    QCOMPARE(fake.shown.size(), 2);
+    QCOMPARE(query("select jc, mc from tb_gudingPk order by jc"), (QStringList{"11|班会", "23|劳动"}));
+}
+
 void SetupSchool::unitInformationKeepsOneRow() {
     TempSchool school;
     FakeUi fake;
@@ -339,16 +374,22 @@ void SetupSchool::menuItemsOpenScreens() {
         QVERIFY(copy && copy->isEnabled());
         QString opened;
         bool modal = false;
+        bool keptOnEscape = false;
         QTimer::singleShot(0, [&] {
             QWidget* w = QApplication::activeModalWidget();
             if (!w) return;
             opened = w->objectName();
             modal = w->isModal();
+            // Esc does not close a set-up screen: its own buttons and the
+            // close box do.
+            QTest::keyClick(w, Qt::Key_Escape);
+            keptOnEscape = w->isVisible();
             w->close();
         });
         copy->trigger();
         QCOMPARE(opened, form);
         QVERIFY(modal);
+        QVERIFY(keptOnEscape);
     }
     QVERIFY(!fake.ended);
     fake.answer({Answer::Yes});

@@ -60,6 +60,7 @@ private slots:
     void addAndEdit();
     void pressesWriteAtOnce();
     void gridKeepsItsSubject();
+    void editingAVanishedSubjectIsRefused();
 };
 
 void SetupSubjects::gridFollowsPeriods_data() {
@@ -200,6 +201,24 @@ void SetupSubjects::gridKeepsItsSubject() {
     QCOMPARE(s.frame()->title(), QString("数学 - 禁止排课时间"));
     s.press(21);
     QCOMPARE(query("select jc from tb_set_xk_hd where xk='数学'"), QStringList{"21"});
+}
+
+void SetupSubjects::editingAVanishedSubjectIsRefused() {
+    TempSchool school;
+    school.subject("语文", 1);
+    school.subject("数学", 2);
+    FakeUi fake;
+    Screen s;
+    s.pick("数学");
+    db::exec("delete from tbxueke where xk=?", {"数学"});  // deleted meanwhile
+    s.box("txtxk")->setText("数学甲");
+    s.button("cmd_save")->click();
+    QCOMPARE(fake.texts(), QStringList{"操作失败，该学科已不存在（可能已被删除），请重新选择！"});
+    QCOMPARE(fake.last().title, QString("提示"));
+    QCOMPARE(fake.last().icon, ui::Icon::Warning);
+    QCOMPARE(query("select xk from tbxueke"), QStringList{"语文"});
+    QCOMPARE(s.list()->topLevelItemCount(), 1);
+    QCOMPARE(s.button("cmd_save")->text(), QString("保存新增"));
 }
 
 QTEST_MAIN(SetupSubjects)
