@@ -1,6 +1,7 @@
 #include "frmpaike.h"
 
 #include "appcontext.h"
+#include "classfinder.h"
 #include "db.h"
 #include "grade.h"
 #include "inputs.h"
@@ -64,28 +65,13 @@ FrmPaike::FrmPaike(QWidget* parent) : QDialog(parent), board_(this) {
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
 
-    frm_bj = new QGroupBox(QStringLiteral("班级查找"), this);
-    frm_bj->setObjectName(QStringLiteral("frm_bj"));
-    com_find_nj = new QComboBox(frm_bj);
-    com_find_nj->setObjectName(QStringLiteral("com_find_nj"));
-    com_find_nj->setMinimumWidth(110);
-    com_find_bj = new QComboBox(frm_bj);
-    com_find_bj->setObjectName(QStringLiteral("com_find_bj"));
-    com_find_bj->setEditable(true);
-    com_find_bj->setCompleter(nullptr);
-    com_find_bj->setInsertPolicy(QComboBox::NoInsert);
-    com_find_bj->setMinimumWidth(60);
-    cmd_bj_find = button(QStringLiteral("cmd_bj_find"), QStringLiteral(" 查 找 "), frm_bj);
-    cmd_bj_first = button(QStringLiteral("cmd_bj_first"), QStringLiteral("首班"), frm_bj);
-    cmd_bj_pre = button(QStringLiteral("cmd_bj_pre"), QStringLiteral("上一班"), frm_bj);
-    cmd_bj_next = button(QStringLiteral("cmd_bj_next"), QStringLiteral("下一班"), frm_bj);
-    cmd_bj_last = button(QStringLiteral("cmd_bj_last"), QStringLiteral("末班"), frm_bj);
+    frm_bj = new ClassFinder(QStringLiteral("frm_bj"), this);
     cmd_bj_shang = button(QStringLiteral("cmd_bj_shang"), QStringLiteral("【上 一 个 班】"), this);
     cmd_bj_xia = button(QStringLiteral("cmd_bj_xia"), QStringLiteral("【下 一 个 班】"), this);
     cmd_bj_dqbj = button(QStringLiteral("cmd_bj_dqbj"), QStringLiteral("当前班级"), this);
     cmd_bj_dqbj->setFocusPolicy(Qt::NoFocus);
     board_.currentClass = cmd_bj_dqbj;
-    board_.classBoxText = [this] { return com_find_bj->currentText(); };
+    board_.classBoxText = [this] { return frm_bj->com_find_bj->currentText(); };
 
     frm_sel = new QGroupBox(this);
     frm_sel->setObjectName(QStringLiteral("frm_sel"));
@@ -112,23 +98,19 @@ FrmPaike::FrmPaike(QWidget* parent) : QDialog(parent), board_(this) {
 
     buildLayout();
 
-    inputs::noTyping(com_find_nj);
-    inputs::digitsOnly(com_find_bj);
     com_find_xk->installEventFilter(this);
     txt_findjs->installEventFilter(this);
     reportlist::onKeyUp(board_.lvw_bjjs, [this] { teacherFromClass(); });
     reportlist::onKeyUp(board_.lvw_onejs, [this] { classFromTeacher(); });
     reportlist::onKeyUp(lvw_alljs, [this] { teacherFromRoster(); });
 
-    connect(com_find_nj, &QComboBox::currentIndexChanged, this, [this] { gradeChosen(); });
-    connect(com_find_bj, &QComboBox::editTextChanged, this, [this] { classChosen(); });
-    connect(cmd_bj_find, &QPushButton::clicked, this, [this] { findClass(); });
-    connect(cmd_bj_first, &QPushButton::clicked, this, [this] { setClassText(QStringLiteral("1")); });
-    connect(cmd_bj_last, &QPushButton::clicked, this, [this] { setClassText(QString::number(maxClass_)); });
-    connect(cmd_bj_pre, &QPushButton::clicked, this, [this] { stepClass(-1); });
-    connect(cmd_bj_shang, &QPushButton::clicked, this, [this] { stepClass(-1); });
-    connect(cmd_bj_next, &QPushButton::clicked, this, [this] { stepClass(1); });
-    connect(cmd_bj_xia, &QPushButton::clicked, this, [this] { stepClass(1); });
+    // The class box is empty after a grade is chosen: no class is shown
+    // until one is chosen.
+    connect(frm_bj, &ClassFinder::gradeChanged, this, [this] { classChosen(); });
+    connect(frm_bj, &ClassFinder::classChanged, this, [this] { classChosen(); });
+    connect(frm_bj, &ClassFinder::findClicked, this, [this] { findClass(); });
+    connect(cmd_bj_shang, &QPushButton::clicked, this, [this] { frm_bj->step(-1); });
+    connect(cmd_bj_xia, &QPushButton::clicked, this, [this] { frm_bj->step(1); });
     connect(board_.lvw_bjjs, &QTreeWidget::itemClicked, this, [this] { teacherFromClass(); });
     connect(board_.lvw_onejs, &QTreeWidget::itemClicked, this, [this] { classFromTeacher(); });
     connect(lvw_alljs, &QTreeWidget::itemClicked, this, [this] { teacherFromRoster(); });
@@ -144,15 +126,6 @@ FrmPaike::FrmPaike(QWidget* parent) : QDialog(parent), board_(this) {
 }
 
 void FrmPaike::buildLayout() {
-    auto* finder = new QGridLayout(frm_bj);
-    finder->addWidget(com_find_nj, 0, 0, 1, 2);
-    finder->addWidget(com_find_bj, 0, 2);
-    finder->addWidget(cmd_bj_find, 0, 3);
-    finder->addWidget(cmd_bj_first, 1, 0);
-    finder->addWidget(cmd_bj_pre, 1, 1);
-    finder->addWidget(cmd_bj_next, 1, 2);
-    finder->addWidget(cmd_bj_last, 1, 3);
-
     auto* sel = new QVBoxLayout(frm_sel);
     sel->addWidget(board_.txt_sel_show);
     sel->addWidget(board_.txt_sel_jskeshi);
@@ -232,12 +205,7 @@ bool FrmPaike::load() {
         com_find_xk->addItems(subjects());
         com_find_xk->setCurrentIndex(0);
     }
-    {
-        const QSignalBlocker b(com_find_nj);
-        for (const Grade& g : all) com_find_nj->addItem(grade::item(g.nj, g.njmc));
-        com_find_nj->setCurrentIndex(0);
-    }
-    gradeChosen();
+    frm_bj->fillGrades();
     // The height follows the periods per day; the lists want some width. The
     // window never starts larger than the screen leaves room for.
     adjustSize();
@@ -249,34 +217,16 @@ bool FrmPaike::load() {
 
 // ---- class finder ----
 
-void FrmPaike::gradeChosen() {
-    db::guard(QStringLiteral("选择年级"), [this] {
-        QString nj;
-        grade::parse(com_find_nj->currentText(), &nj, nullptr);
-        const auto g = findGrade(nj);
-        maxClass_ = g ? g->bjn : 0;
-        {
-            const QSignalBlocker b(com_find_bj);
-            com_find_bj->clear();
-            for (int bj = 1; bj <= maxClass_; ++bj) com_find_bj->addItem(QString::number(bj));
-            com_find_bj->setCurrentIndex(-1);
-            com_find_bj->setEditText(QString());
-        }
-    });
-    // The class box is empty now: no class is shown until one is chosen.
-    classChosen();
-}
-
 void FrmPaike::classChosen() {
     db::guard(QStringLiteral("选择班级"), [this] {
-        const QString text = com_find_bj->currentText().trimmed();
+        const QString text = frm_bj->classText();
         const bool number = Selection::isNumber(text);
-        if (number && text.toInt() > maxClass_) {
-            ui::warning(QStringLiteral("班级超出范围，该年级最大班级为：") + QString::number(maxClass_),
-                        QStringLiteral("警告"));
+        if (number && text.toInt() > frm_bj->maxClass()) {
+            ui::warning(ClassFinder::outOfRangeText(frm_bj->maxClass()), QStringLiteral("警告"));
             return;
         }
-        grade::parse(com_find_nj->currentText(), &sel_.nj, &sel_.njmc);
+        sel_.nj = frm_bj->gradeNo();
+        sel_.njmc = frm_bj->gradeName();
         sel_.bj = text;
         if (number) {
             const ClassChoice c = chooseTeacher(sel_.gradeNo(), sel_.classNo(), sel_.xk);
@@ -343,55 +293,30 @@ void FrmPaike::updateSideCaptions() {
     cmd_bj_shang->setText(bj <= 1 ? QStringLiteral("当前为最前一个班\n\n") + sel_.njmc + QStringLiteral(" （1）班")
                                   : QStringLiteral("【上 一 个 班】\n\n") + sel_.njmc + QStringLiteral(" （") +
                                         QString::number(bj - 1) + QStringLiteral("）班"));
-    cmd_bj_xia->setText(bj + 1 < maxClass_ ? QStringLiteral("【下 一 个 班】\n\n") + sel_.njmc + QStringLiteral(" （") +
-                                                 QString::number(bj + 1) + QStringLiteral("）班")
-                                           : QStringLiteral("转到最后一个班\n\n") + sel_.njmc + QStringLiteral(" （") +
-                                                 QString::number(maxClass_) + QStringLiteral("）班"));
+    const int max = frm_bj->maxClass();
+    cmd_bj_xia->setText(bj + 1 < max ? QStringLiteral("【下 一 个 班】\n\n") + sel_.njmc + QStringLiteral(" （") +
+                                           QString::number(bj + 1) + QStringLiteral("）班")
+                                     : QStringLiteral("转到最后一个班\n\n") + sel_.njmc + QStringLiteral(" （") +
+                                           QString::number(max) + QStringLiteral("）班"));
 }
 
 void FrmPaike::findClass() {
     db::guard(QStringLiteral("查找班级"), [this] {
-        const QString text = com_find_bj->currentText().trimmed();
+        const QString text = frm_bj->classText();
         if (!Selection::isNumber(text)) return;
         // A class outside the grade would let lessons be written for a
         // class that does not exist.
-        if (text.toInt() < 1 || text.toInt() > maxClass_) {
-            ui::warning(QStringLiteral("班级超出范围，该年级最大班级为：") + QString::number(maxClass_),
-                        QStringLiteral("警告"));
+        if (text.toInt() < 1 || text.toInt() > frm_bj->maxClass()) {
+            ui::warning(ClassFinder::outOfRangeText(frm_bj->maxClass()), QStringLiteral("警告"));
             return;
         }
-        grade::parse(com_find_nj->currentText(), &sel_.nj, &sel_.njmc);
+        sel_.nj = frm_bj->gradeNo();
+        sel_.njmc = frm_bj->gradeName();
         sel_.bj = text;
         board_.listClassTeachers(sel_);
         board_.paintClassGrid(sel_);
         board_.paintTeacherGrid(sel_);
     });
-}
-
-void FrmPaike::setClassText(const QString& text) { com_find_bj->setEditText(text); }
-
-void FrmPaike::stepClass(int delta) {
-    const QString text = com_find_bj->currentText().trimmed();
-    if (text.isEmpty()) {
-        setClassText(QStringLiteral("1"));
-        return;
-    }
-    const int bj = text.toInt();
-    if (delta < 0 && bj == 1) return;
-    if (delta > 0 && bj == maxClass_) return;
-    setClassText(QString::number(bj + delta));
-}
-
-void FrmPaike::putIntoFinder(int nj, int bj) {
-    for (int i = 0; i < com_find_nj->count(); ++i) {
-        QString itemNj;
-        if (grade::parse(com_find_nj->itemText(i), &itemNj, nullptr) && itemNj == QString::number(nj)) {
-            if (i != com_find_nj->currentIndex()) com_find_nj->setCurrentIndex(i);
-            break;
-        }
-    }
-    const QString text = QString::number(bj);
-    if (com_find_bj->currentText() != text) setClassText(text);
 }
 
 // ---- the three lists ----
@@ -420,7 +345,7 @@ void FrmPaike::teacherFromClass() {
         }
         txt_findjs->clear();
         board_.frmgrkb->setTitle(sel_.xm.isEmpty() ? QStringLiteral("个人课程表") : board_.teacherTitle(sel_));
-        putIntoFinder(sel_.gradeNo(), sel_.classNo());
+        frm_bj->show(sel_.gradeNo(), sel_.classNo());
         board_.txt_sel_show->setText(selectionText());
     });
 }
@@ -437,7 +362,7 @@ void FrmPaike::classFromTeacher() {
         board_.listClassTeachers(sel_);
         board_.paintClassGrid(sel_);
         board_.paintTeacherGrid(sel_);
-        putIntoFinder(sel_.gradeNo(), sel_.classNo());
+        frm_bj->show(sel_.gradeNo(), sel_.classNo());
         board_.txt_sel_show->setText(selectionText());
     });
 }
@@ -466,7 +391,7 @@ void FrmPaike::teacherFromRoster() {
         board_.updateCounters(sel_);
         board_.paintClassGrid(sel_);
         board_.paintTeacherGrid(sel_);
-        putIntoFinder(sel_.gradeNo(), sel_.classNo());
+        frm_bj->show(sel_.gradeNo(), sel_.classNo());
         board_.frmgrkb->setTitle(board_.teacherTitle(sel_));
         board_.txt_sel_show->setText(selectionText());
     });
@@ -478,7 +403,7 @@ bool FrmPaike::classExists(const QString& nj, int bj) {
     if (bj >= 1 && bj <= max) return true;
     // A class left behind when the grade's class count was lowered: lessons
     // must not be written for a class that does not exist.
-    ui::warning(QStringLiteral("班级超出范围，该年级最大班级为：") + QString::number(max), QStringLiteral("警告"));
+    ui::warning(ClassFinder::outOfRangeText(max), QStringLiteral("警告"));
     return false;
 }
 
@@ -542,7 +467,7 @@ void FrmPaike::mouseDoubleClickEvent(QMouseEvent* e) {
     // Double clicks that a slot, label or frame did not take arrive here too;
     // only the left button on the window's own background moves on.
     if (e->button() != Qt::LeftButton || childAt(e->position().toPoint())) return;
-    stepClass(1);
+    frm_bj->step(1);
 }
 
 bool FrmPaike::eventFilter(QObject* watched, QEvent* event) {

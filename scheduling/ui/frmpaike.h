@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class ClassFinder;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -33,13 +34,9 @@ private:
     void buildLayout();
     bool load();
 
-    void gradeChosen();
     void classChosen();
     void findClass();
-    void setClassText(const QString& text);
-    void stepClass(int delta);
     void updateSideCaptions();
-    void putIntoFinder(int nj, int bj);
 
     void teacherFromClass();
     void classFromTeacher();
@@ -57,18 +54,10 @@ private:
     QString selectionText() const;
 
     scheduling::Selection sel_;
-    int maxClass_ = 0;
     bool loaded_ = false;
     ScheduleBoard board_;
 
-    QGroupBox* frm_bj;
-    QComboBox* com_find_nj;
-    QComboBox* com_find_bj;
-    QPushButton* cmd_bj_find;
-    QPushButton* cmd_bj_first;
-    QPushButton* cmd_bj_pre;
-    QPushButton* cmd_bj_next;
-    QPushButton* cmd_bj_last;
+    ClassFinder* frm_bj;
     QPushButton* cmd_bj_shang;
     QPushButton* cmd_bj_xia;
     QPushButton* cmd_bj_dqbj;
