@@ -7,6 +7,7 @@
 #include "inputs.h"
 #include "prompt.h"
 #include "reportlist.h"
+#include "rosterpanel.h"
 #include "screens.h"
 #include "slotgrid.h"
 
@@ -28,8 +29,6 @@ using namespace scheduling;
 
 namespace {
 
-const QString kNoSubject = QStringLiteral("选择学科");
-const QString kSearchHint = QStringLiteral("拼音首字母、姓名、学科");
 
 const QString kInstructions = QStringLiteral(
     "1、在“班级查找”中选择班级；\n"
@@ -76,18 +75,7 @@ FrmPaike::FrmPaike(QWidget* parent) : QDialog(parent), board_(this) {
     frm_sel = new QGroupBox(this);
     frm_sel->setObjectName(QStringLiteral("frm_sel"));
 
-    frm_lvw_alljs = new QGroupBox(QStringLiteral("全校教师"), this);
-    frm_lvw_alljs->setObjectName(QStringLiteral("frm_lvw_alljs"));
-    com_find_xk = new QComboBox(frm_lvw_alljs);
-    com_find_xk->setObjectName(QStringLiteral("com_find_xk"));
-    txt_findjs = new QLineEdit(kSearchHint, frm_lvw_alljs);
-    txt_findjs->setObjectName(QStringLiteral("txt_findjs"));
-    cmd_findjs = button(QStringLiteral("cmd_findjs"), QStringLiteral("重置查找"), frm_lvw_alljs);
-    lvw_alljs = new QTreeWidget(frm_lvw_alljs);
-    lvw_alljs->setObjectName(QStringLiteral("lvw_alljs"));
-    reportlist::setup(lvw_alljs, {QStringLiteral("xm_ID"), QStringLiteral("教师"), QStringLiteral("拼音"),
-                                  QStringLiteral("学科")});
-    for (auto [c, w] : {std::pair{1, 72}, {2, 56}, {3, 56}}) lvw_alljs->setColumnWidth(c, w);
+    frm_lvw_alljs = new RosterPanel(this, [](int n) { return rosterTitle(n); });
 
     frm_caozuo = new QGroupBox(QStringLiteral("操作说明："), this);
     frm_caozuo->setObjectName(QStringLiteral("frm_caozuo"));
@@ -98,11 +86,8 @@ FrmPaike::FrmPaike(QWidget* parent) : QDialog(parent), board_(this) {
 
     buildLayout();
 
-    com_find_xk->installEventFilter(this);
-    txt_findjs->installEventFilter(this);
     reportlist::onKeyUp(board_.lvw_bjjs, [this] { teacherFromClass(); });
     reportlist::onKeyUp(board_.lvw_onejs, [this] { classFromTeacher(); });
-    reportlist::onKeyUp(lvw_alljs, [this] { teacherFromRoster(); });
 
     // The class box is empty after a grade is chosen: no class is shown
     // until one is chosen.
@@ -113,10 +98,7 @@ FrmPaike::FrmPaike(QWidget* parent) : QDialog(parent), board_(this) {
     connect(cmd_bj_xia, &QPushButton::clicked, this, [this] { frm_bj->step(1); });
     connect(board_.lvw_bjjs, &QTreeWidget::itemClicked, this, [this] { teacherFromClass(); });
     connect(board_.lvw_onejs, &QTreeWidget::itemClicked, this, [this] { classFromTeacher(); });
-    connect(lvw_alljs, &QTreeWidget::itemClicked, this, [this] { teacherFromRoster(); });
-    connect(com_find_xk, &QComboBox::activated, this, [this] { subjectFilter(); });
-    connect(txt_findjs, &QLineEdit::textChanged, this, [this](const QString& t) { searchChanged(t); });
-    connect(cmd_findjs, &QPushButton::clicked, this, [this] { resetSearch(); });
+    connect(frm_lvw_alljs, &RosterPanel::teacherPicked, this, [this] { teacherFromRoster(); });
     connect(board_.cmdbjkb, &SlotGrid::leftPressed, this, [this](int jc) { gridClick(Grid::Class, true, jc); });
     connect(board_.cmdbjkb, &SlotGrid::rightPressed, this, [this](int jc) { gridClick(Grid::Class, false, jc); });
     connect(board_.cmdgrkb, &SlotGrid::leftPressed, this, [this](int jc) { gridClick(Grid::Teacher, true, jc); });
@@ -150,12 +132,6 @@ void FrmPaike::buildLayout() {
     grids->addWidget(board_.frmbjkb, 1);
     grids->addWidget(board_.frmgrkb, 1);
 
-    auto* roster = new QGridLayout(frm_lvw_alljs);
-    roster->setContentsMargins(4, 4, 4, 4);
-    roster->addWidget(com_find_xk, 0, 0);
-    roster->addWidget(cmd_findjs, 0, 1);
-    roster->addWidget(txt_findjs, 1, 0, 1, 2);
-    roster->addWidget(lvw_alljs, 2, 0, 1, 2);
     // The instructions scroll when the window is low, so they never take
     // height from the grids.
     auto* help = new QVBoxLayout(frm_caozuo);
@@ -172,7 +148,7 @@ void FrmPaike::buildLayout() {
     lbl_caozuo->setFont(small);
 
     for (QWidget* list : {static_cast<QWidget*>(board_.lvw_bjjs), static_cast<QWidget*>(board_.lvw_onejs),
-                          static_cast<QWidget*>(lvw_alljs)})
+                          static_cast<QWidget*>(frm_lvw_alljs->lvw_alljs)})
         list->setMinimumHeight(120);
     // Room for every column of the teacher's classes up to 学科.
     board_.lvw_onejs->setMinimumWidth(330);
@@ -198,13 +174,7 @@ bool FrmPaike::load() {
         return false;
     }
     board_.setPeriods(app::g().jnall());
-    listRoster(roster());
-    {
-        const QSignalBlocker b(com_find_xk);
-        com_find_xk->addItem(kNoSubject);
-        com_find_xk->addItems(subjects());
-        com_find_xk->setCurrentIndex(0);
-    }
+    frm_lvw_alljs->load();
     frm_bj->fillGrades();
     // The height follows the periods per day; the lists want some width. The
     // window never starts larger than the screen leaves room for.
@@ -336,14 +306,8 @@ void FrmPaike::teacherFromClass() {
         board_.updateCounters(sel_);
         board_.paintClassGrid(sel_);
         board_.paintTeacherGrid(sel_);
-        if (sel_.xk != oldXk) {
-            {
-                const QSignalBlocker b(com_find_xk);
-                com_find_xk->setCurrentIndex(std::max(0, com_find_xk->findText(sel_.xk)));
-            }
-            listRoster(rosterOfSubject(sel_.xk));
-        }
-        txt_findjs->clear();
+        if (sel_.xk != oldXk) frm_lvw_alljs->showSubject(sel_.xk);
+        frm_lvw_alljs->txt_findjs->clear();
         board_.frmgrkb->setTitle(sel_.xm.isEmpty() ? QStringLiteral("个人课程表") : board_.teacherTitle(sel_));
         frm_bj->show(sel_.gradeNo(), sel_.classNo());
         board_.txt_sel_show->setText(selectionText());
@@ -368,7 +332,7 @@ void FrmPaike::classFromTeacher() {
 }
 
 void FrmPaike::teacherFromRoster() {
-    QTreeWidgetItem* item = lvw_alljs->currentItem();
+    QTreeWidgetItem* item = frm_lvw_alljs->lvw_alljs->currentItem();
     if (!item) return;
     db::guard(QStringLiteral("选择教师"), [&] {
         const QString xm = item->text(1);
@@ -407,51 +371,6 @@ bool FrmPaike::classExists(const QString& nj, int bj) {
     return false;
 }
 
-// ---- roster list, subject filter and search ----
-
-void FrmPaike::listRoster(const QList<RosterTeacher>& rows) {
-    lvw_alljs->clear();
-    for (const RosterTeacher& r : rows) reportlist::add(lvw_alljs, r.id, {r.xm, r.py, r.xk});
-    frm_lvw_alljs->setTitle(rosterTitle(int(rows.size())));
-}
-
-void FrmPaike::selectNoSubject() {
-    const QSignalBlocker b(com_find_xk);
-    com_find_xk->setCurrentIndex(0);
-}
-
-void FrmPaike::subjectFilter() {
-    db::guard(QStringLiteral("按学科查找教师"), [this] {
-        if (com_find_xk->currentIndex() > 0) {
-            txt_findjs->clear();
-            listRoster(rosterOfSubject(com_find_xk->currentText()));
-        } else {
-            listRoster(roster());
-        }
-    });
-}
-
-void FrmPaike::searchChanged(const QString& text) {
-    if (text.isEmpty()) return;
-    db::guard(QStringLiteral("查找教师"), [&] {
-        selectNoSubject();
-        const QList<RosterTeacher> rows = rosterSearch(text);
-        listRoster(rows);
-        if (rows.size() == 1) {
-            lvw_alljs->setCurrentItem(lvw_alljs->topLevelItem(0));
-            lvw_alljs->setFocus();
-        }
-    });
-}
-
-void FrmPaike::resetSearch() {
-    db::guard(QStringLiteral("查找教师"), [this] {
-        txt_findjs->clear();
-        selectNoSubject();
-        listRoster(roster());
-    });
-}
-
 // ---- events ----
 
 void FrmPaike::gridClick(Grid grid, bool left, int jc) {
@@ -470,29 +389,3 @@ void FrmPaike::mouseDoubleClickEvent(QMouseEvent* e) {
     frm_bj->step(1);
 }
 
-bool FrmPaike::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::FocusIn:
-        // Coming back to the window (after a message box or another
-        // program) leaves the search as it is.
-        if (!inputs::enteredByUser(event)) break;
-        if (watched == com_find_xk && com_find_xk->currentIndex() == 0) {
-            db::guard(QStringLiteral("查找教师"), [this] {
-                txt_findjs->clear();
-                listRoster(roster());
-            });
-        } else if (watched == txt_findjs) {
-            db::guard(QStringLiteral("查找教师"), [this] {
-                const bool subjectShown = com_find_xk->currentIndex() != 0;
-                const bool hint = txt_findjs->text() == kSearchHint;
-                selectNoSubject();
-                txt_findjs->clear();
-                if (!hint || subjectShown) listRoster(roster());
-            });
-        }
-        break;
-    default:
-        break;
-    }
-    return QDialog::eventFilter(watched, event);
-}

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class ClassFinder;
+class RosterPanel;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -27,7 +28,6 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     explicit FrmPaike(QWidget* parent);
@@ -44,11 +44,6 @@ private:
     // False (and the user told) when the grade has no such class.
     bool classExists(const QString& nj, int bj);
 
-    void listRoster(const QList<scheduling::RosterTeacher>& rows);
-    void subjectFilter();
-    void searchChanged(const QString& text);
-    void resetSearch();
-    void selectNoSubject();
 
     void gridClick(scheduling::Grid grid, bool left, int jc);
     QString selectionText() const;
@@ -62,11 +57,7 @@ private:
     QPushButton* cmd_bj_xia;
     QPushButton* cmd_bj_dqbj;
     QGroupBox* frm_sel;
-    QGroupBox* frm_lvw_alljs;
-    QComboBox* com_find_xk;
-    QLineEdit* txt_findjs;
-    QPushButton* cmd_findjs;
-    QTreeWidget* lvw_alljs;
+    RosterPanel* frm_lvw_alljs;
     QGroupBox* frm_caozuo;
     QLabel* lbl_caozuo;
     // Keys whose press a list saw; a release acts only on those, so the key

@@ -1,0 +1,50 @@
+#pragma once
+#include "workbench.h"
+
+#include <QGroupBox>
+
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+// The school's teachers (frame frm_lvw_alljs): a subject filter com_find_xk
+// ("选择学科" and the subjects), a search box txt_findjs (initials from the
+// start, name or subject anywhere), cmd_findjs ("重置查找") and the list
+// lvw_alljs (hidden ID, 教师, 拼音, 学科). A click or key-up on the list
+// emits teacherPicked; every refill emits listed.
+class RosterPanel : public QGroupBox {
+    Q_OBJECT
+public:
+    // title gives the frame caption for a number of listed teachers.
+    RosterPanel(QWidget* parent, std::function<QString(int)> title);
+
+    QComboBox* com_find_xk;
+    QLineEdit* txt_findjs;
+    QPushButton* cmd_findjs;
+    QTreeWidget* lvw_alljs;
+
+    // Fills the subject filter and lists everybody.
+    void load();
+    // The subject filter shows xk and the list its teachers; the search box
+    // is emptied.
+    void showSubject(const QString& xk);
+
+signals:
+    void teacherPicked();
+    void listed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void list(const QList<scheduling::RosterTeacher>& rows);
+    void selectNoSubject();
+    void subjectFilter();
+    void searchChanged(const QString& text);
+    void reset();
+
+    std::function<QString(int)> title_;
+};
