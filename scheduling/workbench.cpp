@@ -127,13 +127,14 @@ TeacherClasses teacherClasses(const QString& xm) {
                            {xm});
     while (q.next()) {
         const ClassTeacher a = readAssignment(q);
-        TeacherClass r{a.id, a.nj, a.njmc, a.bj, a.xk, {}, {}};
+        TeacherClass r{a.id, a.nj, a.njmc, a.bj, a.xk, {}, {}, 0};
         const QStringList codes = lessonsOf.value({r.nj, r.bj});
         const QString scheduled = shownScheduled(int(codes.size()));
         const QString required = shownRequired(q.value(6));
         r.result = scheduled + QStringLiteral(" / ") + required;
         if (scheduled != required) r.result += QStringLiteral(" 否");
         r.codes = codes.join(QLatin1Char(','));
+        r.lessons = int(codes.size());
         out.rows << r;
     }
     return out;

@@ -74,6 +74,7 @@ struct TeacherClass {
     QString xk;
     QString result;  // "3 / 5 否", "_  / _ "
     QString codes;   // slot codes "11,23,35"
+    int lessons = 0;  // the teacher's lessons in the class
 };
 struct TeacherClasses {
     QList<TeacherClass> rows;

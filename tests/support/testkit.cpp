@@ -5,6 +5,7 @@
 #include "pinyin.h"
 #include "schema.h"
 
+#include <QSqlRecord>
 #include <QtTest>
 
 FakeUi::FakeUi() {
@@ -138,3 +139,20 @@ void TempSchool::teacherBlocked(const QString& xm, int jc) {
 }
 
 int countRows(const QString& sql, const QVariantList& args) { return db::count(sql, args); }
+
+QStringList query(const QString& sql, const QVariantList& args) {
+    QStringList out;
+    QSqlQuery q = db::exec(sql, args);
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+void failOn(const QString& table, const QString& event) {
+    db::exec(QStringLiteral("create trigger fail_%1 before %2 on %1 begin select raise(abort, 'disk full'); end")
+                 .arg(table, event));
+}

@@ -70,3 +70,10 @@ private:
 
 // Number of rows a statement counts (count(*) as first column).
 int countRows(const QString& sql, const QVariantList& args = {});
+
+// Rows of a query, columns joined with "|" (NULL for a null value).
+QStringList query(const QString& sql, const QVariantList& args = {});
+
+// Makes every later statement of the given kind ("insert", "update",
+// "delete") on a table fail, as a full disk would; to prove rollbacks.
+void failOn(const QString& table, const QString& event);
