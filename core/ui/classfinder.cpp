@@ -3,6 +3,7 @@
 #include "db.h"
 #include "grade.h"
 #include "inputs.h"
+#include "prompt.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -110,6 +111,14 @@ void ClassFinder::show(int nj, int bj) {
 
 QString ClassFinder::outOfRangeText(int maxClass) {
     return QStringLiteral("班级超出范围，该年级最大班级为：") + QString::number(maxClass);
+}
+
+bool ClassFinder::checkRange(bool strict) const {
+    bool number = false;
+    const int bj = classText().toInt(&number);
+    if (!number || (bj <= maxClass_ && (!strict || bj >= 1))) return true;
+    ui::warning(outOfRangeText(maxClass_), QStringLiteral("警告"));
+    return false;
 }
 
 void ClassFinder::gradeChosen() {

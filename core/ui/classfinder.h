@@ -42,6 +42,9 @@ public:
 
     // The range message of a class number above the grade's class count.
     static QString outOfRangeText(int maxClass);
+    // False, with the range message, when the class box holds a number above
+    // the grade's class count (or, strict, also below 1).
+    bool checkRange(bool strict = false) const;
 
 signals:
     // A grade was chosen; the class box is empty again.

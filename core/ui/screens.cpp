@@ -1,6 +1,8 @@
 #include "screens.h"
 
+#include "db.h"
 #include "notice.h"
+#include "prompt.h"
 
 #include <QDialog>
 #include <QHash>
@@ -8,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
 
 namespace screens {
 
@@ -53,6 +56,24 @@ QStringList names() {
     QStringList n = registry().keys();
     n.sort();
     return n;
+}
+
+bool requireGrades() {
+    bool any = false;
+    db::guard(QStringLiteral("读取年级"), [&] { any = db::exists(QStringLiteral("select ID from tbnianji limit 1")); });
+    if (any) return true;
+    ui::show(QStringLiteral("报错，当前没有设置年级\r\n\r\n注：软件将自动关闭，关闭后，请再次打开本软件，先到 "
+                            "“系统设置/年级设置” 菜单中 设置好年级"),
+             QStringLiteral("警告"), ui::Icon::Warning);
+    ui::endProgram();
+    return false;
+}
+
+void fitToScreen(QWidget* w, int minWidth) {
+    w->adjustSize();
+    QSize want(std::max(w->width(), minWidth), w->height());
+    if (const QScreen* sc = w->screen()) want = want.boundedTo(sc->availableGeometry().size() - QSize(16, 40));
+    w->resize(want.expandedTo(w->minimumSizeHint()));
 }
 
 void setMdiArea(QMdiArea* area) { gArea = area; }

@@ -39,6 +39,15 @@ bool open(const QString& name, QWidget* parent);
 // screens::open applies it to every dialog it opens.
 void ignoreEscape(QDialog* dialog);
 
+// The screens that need a grade (scheduling, look-up, summary, printing)
+// call this while loading: with no grade at all it tells the user to set up
+// grades and start again, ends the program and returns false.
+bool requireGrades();
+
+// Gives a window its preferred size, at least minWidth wide, but never more
+// than the screen leaves room for (and never less than its minimum).
+void fitToScreen(QWidget* w, int minWidth = 0);
+
 // The main window's child-window area (set by the main window).
 void setMdiArea(QMdiArea* area);
 QMdiArea* mdiArea();

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -165,23 +164,12 @@ void FrmPaike::buildLayout() {
 }
 
 bool FrmPaike::load() {
-    const QList<Grade> all = grades();
-    if (all.isEmpty()) {
-        ui::show(QStringLiteral("报错，当前没有设置年级\r\n\r\n注：软件将自动关闭，关闭后，请再次打开本软件，先到 "
-                                "“系统设置/年级设置” 菜单中 设置好年级"),
-                 QStringLiteral("警告"), ui::Icon::Warning);
-        ui::endProgram();
-        return false;
-    }
+    if (!screens::requireGrades()) return false;
     board_.setPeriods(app::g().jnall());
     frm_lvw_alljs->load();
     frm_bj->fillGrades();
-    // The height follows the periods per day; the lists want some width. The
-    // window never starts larger than the screen leaves room for.
-    adjustSize();
-    QSize want(std::max(width(), 1200), height());
-    if (const QScreen* sc = screen()) want = want.boundedTo(sc->availableGeometry().size() - QSize(16, 40));
-    resize(want.expandedTo(minimumSizeHint()));
+    // The height follows the periods per day; the lists want some width.
+    screens::fitToScreen(this, 1200);
     return true;
 }
 
@@ -189,12 +177,9 @@ bool FrmPaike::load() {
 
 void FrmPaike::classChosen() {
     db::guard(QStringLiteral("选择班级"), [this] {
+        if (!frm_bj->checkRange()) return;
         const QString text = frm_bj->classText();
         const bool number = Selection::isNumber(text);
-        if (number && text.toInt() > frm_bj->maxClass()) {
-            ui::warning(ClassFinder::outOfRangeText(frm_bj->maxClass()), QStringLiteral("警告"));
-            return;
-        }
         sel_.nj = frm_bj->gradeNo();
         sel_.njmc = frm_bj->gradeName();
         sel_.bj = text;
@@ -273,13 +258,9 @@ void FrmPaike::updateSideCaptions() {
 void FrmPaike::findClass() {
     db::guard(QStringLiteral("查找班级"), [this] {
         const QString text = frm_bj->classText();
-        if (!Selection::isNumber(text)) return;
         // A class outside the grade would let lessons be written for a
         // class that does not exist.
-        if (text.toInt() < 1 || text.toInt() > frm_bj->maxClass()) {
-            ui::warning(ClassFinder::outOfRangeText(frm_bj->maxClass()), QStringLiteral("警告"));
-            return;
-        }
+        if (!Selection::isNumber(text) || !frm_bj->checkRange(true)) return;
         sel_.nj = frm_bj->gradeNo();
         sel_.njmc = frm_bj->gradeName();
         sel_.bj = text;

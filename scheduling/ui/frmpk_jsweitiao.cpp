@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -157,21 +156,12 @@ void FrmPk_jsweitiao::buildLayout() {
 }
 
 bool FrmPk_jsweitiao::load() {
-    if (grades().isEmpty()) {
-        ui::show(QStringLiteral("报错，当前没有设置年级\r\n\r\n注：软件将自动关闭，关闭后，请再次打开本软件，先到 "
-                                "“系统设置/年级设置” 菜单中 设置好年级"),
-                 QStringLiteral("警告"), ui::Icon::Warning);
-        ui::endProgram();
-        return false;
-    }
+    if (!screens::requireGrades()) return false;
     board_.setPeriods(app::g().jnall());
     frm_lvw_alljs->load();
     frm_bj->fillGrades();
     resetButtons();
-    adjustSize();
-    QSize want(std::max(width(), 1300), height());
-    if (const QScreen* sc = screen()) want = want.boundedTo(sc->availableGeometry().size() - QSize(16, 40));
-    resize(want.expandedTo(minimumSizeHint()));
+    screens::fitToScreen(this, 1300);
     return true;
 }
 
@@ -184,12 +174,9 @@ void FrmPk_jsweitiao::resetButtons() {
 
 void FrmPk_jsweitiao::classChosen() {
     db::guard(QStringLiteral("选择班级"), [this] {
+        if (!frm_bj->checkRange()) return;
         const QString text = frm_bj->classText();
         const bool number = Selection::isNumber(text);
-        if (number && text.toInt() > frm_bj->maxClass()) {
-            ui::warning(ClassFinder::outOfRangeText(frm_bj->maxClass()), QStringLiteral("警告"));
-            return;
-        }
         sel_.nj = frm_bj->gradeNo();
         sel_.njmc = frm_bj->gradeName();
         sel_.bj = text;
@@ -237,11 +224,7 @@ void FrmPk_jsweitiao::classChosen() {
 void FrmPk_jsweitiao::findClass() {
     db::guard(QStringLiteral("查找班级"), [this] {
         const QString text = frm_bj->classText();
-        if (!Selection::isNumber(text)) return;
-        if (text.toInt() < 1 || text.toInt() > frm_bj->maxClass()) {
-            ui::warning(ClassFinder::outOfRangeText(frm_bj->maxClass()), QStringLiteral("警告"));
-            return;
-        }
+        if (!Selection::isNumber(text) || !frm_bj->checkRange(true)) return;
         sel_.nj = frm_bj->gradeNo();
         sel_.njmc = frm_bj->gradeName();
         sel_.bj = text;
