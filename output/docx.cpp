@@ -3,8 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#include <functional>
+#include <QXmlStreamReader>
 
 namespace docx {
 
@@ -15,25 +14,20 @@ const QString kMainStrict = QStringLiteral("http://purl.oclc.org/ooxml/wordproce
 const QString kTemplateType = QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml");
 const QString kDocumentType = QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
 
-QString localName(const QString& tag) {
-    const int colon = tag.indexOf(QLatin1Char(':'));
-    return colon < 0 ? tag : tag.mid(colon + 1);
-}
-
 // The main document part named by the package relationships.
 QString mainPart(const opc::Package& p) {
-    QDomDocument rels;
-    if (rels.setContent(p.part(QStringLiteral("_rels/.rels")))) {
-        for (QDomElement r = rels.documentElement().firstChildElement(); !r.isNull(); r = r.nextSiblingElement()) {
-            if (localName(r.tagName()) != QLatin1String("Relationship")) continue;
-            if (!r.attribute(QStringLiteral("Type")).endsWith(QLatin1String("/officeDocument"))) continue;
-            QString target = r.attribute(QStringLiteral("Target"));
-            while (target.startsWith(QLatin1Char('/'))) target.remove(0, 1);
-            return target;
-        }
+    QXmlStreamReader r(p.part(QStringLiteral("_rels/.rels")));
+    while (r.readNextStartElement() || !r.atEnd()) {
+        if (!r.isStartElement() || r.name() != QLatin1String("Relationship")) continue;
+        if (!r.attributes().value(QLatin1String("Type")).endsWith(QLatin1String("/officeDocument"))) continue;
+        QString target = r.attributes().value(QLatin1String("Target")).toString();
+        while (target.startsWith(QLatin1Char('/'))) target.remove(0, 1);
+        return target;
     }
     return QStringLiteral("word/document.xml");
 }
+
+QString escaped(const QString& s) { return s.toHtmlEscaped(); }
 
 }  // namespace
 
@@ -44,10 +38,6 @@ QString Document::fail(QString* error, const QString& why) const {
 
 QString Document::q(const char* local) const {
     return prefix_.isEmpty() ? QString::fromLatin1(local) : prefix_ + QLatin1Char(':') + QLatin1String(local);
-}
-
-bool Document::isTag(const QDomNode& n, const char* local) const {
-    return n.isElement() && n.nodeName() == q(local);
 }
 
 std::optional<Document> Document::fromTemplate(const QString& path, QString* error) {
@@ -69,34 +59,18 @@ std::optional<Document> Document::fromTemplate(const QString& path, QString* err
 std::optional<Document> Document::fromPackage(opc::Package package, const QString& name, QString* error) {
     Document d;
     d.name_ = name;
+    d.documentPart_ = mainPart(package);
     auto damaged = [&](const QString& why) -> std::optional<Document> {
         if (error) *error = QStringLiteral("模板“%1”已损坏，无法使用：%2").arg(name, why);
         return std::nullopt;
     };
-    d.documentPart_ = mainPart(package);
     if (!package.has(d.documentPart_)) return damaged(QStringLiteral("缺少文档正文"));
-    QString xmlError;
-    int line = 0;
-    if (!d.dom_.setContent(package.part(d.documentPart_), &xmlError, &line))
-        return damaged(QStringLiteral("文档正文不是有效的 XML（第 %1 行：%2）").arg(line).arg(xmlError));
-    const QDomElement root = d.dom_.documentElement();
-    const QString tag = root.tagName();
-    const int colon = tag.indexOf(QLatin1Char(':'));
-    d.prefix_ = colon < 0 ? QString() : tag.left(colon);
-    const QString ns = root.attribute(d.prefix_.isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + d.prefix_);
-    if (localName(tag) != QLatin1String("document") || (ns != kMain && ns != kMainStrict))
-        return damaged(QStringLiteral("不是文字处理文档"));
-    d.body_ = root.firstChildElement(d.q("body"));
-    if (d.body_.isNull()) return damaged(QStringLiteral("缺少文档正文"));
-
-    d.collectTables(d.body_);
-    d.rows_.resize(d.tables_.size());
-    const QDomNodeList starts = d.dom_.elementsByTagName(d.q("bookmarkStart"));
-    for (int i = 0; i < starts.size(); ++i) {
-        const QDomElement e = starts.at(i).toElement();
-        const QString n = e.attribute(d.q("name"));
-        if (!n.isEmpty() && !d.bookmarks_.contains(n)) d.bookmarks_.insert(n, e);
-    }
+    const QByteArray bytes = package.part(d.documentPart_);
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return damaged(QStringLiteral("文档正文的文字编码不受支持"));
+    d.xml_ = QString::fromUtf8(bytes);
+    QString why;
+    if (!d.index(&why)) return damaged(why);
 
     // A document made from a template is a document, not a template.
     const QString typesName = QStringLiteral("[Content_Types].xml");
@@ -109,331 +83,600 @@ std::optional<Document> Document::fromPackage(opc::Package package, const QStrin
     return d;
 }
 
-void Document::collectTables(const QDomElement& parent) {
-    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        if (isTag(e, "tbl")) {
-            tables_.push_back(e);
-        } else if (isTag(e, "sdt")) {
-            collectTables(e.firstChildElement(q("sdtContent")));
-        } else if (isTag(e, "customXml")) {
-            collectTables(e);
-        }
+namespace {
+
+// The elements the index looks at, by local name in the main namespace.
+enum class Tag { Other, Document, Body, Tbl, Tr, TrPr, GridBefore, Tc, TcPr, GridSpan, VMerge, P, PPr, R, RPr,
+                 Sdt, SdtContent, BookmarkStart, BookmarkEnd, SectPr, Content };
+
+Tag tagOf(QStringView n) {
+    // Called for every element: plain comparisons, most frequent first.
+    switch (n.size()) {
+    case 1:
+        if (n == u"p") return Tag::P;
+        if (n == u"r") return Tag::R;
+        if (n == u"t") return Tag::Content;
+        break;
+    case 2:
+        if (n == u"tc") return Tag::Tc;
+        if (n == u"tr") return Tag::Tr;
+        break;
+    case 3:
+        if (n == u"pPr") return Tag::PPr;
+        if (n == u"rPr") return Tag::RPr;
+        if (n == u"tbl") return Tag::Tbl;
+        if (n == u"sdt") return Tag::Sdt;
+        break;
+    case 4:
+        if (n == u"tcPr") return Tag::TcPr;
+        if (n == u"trPr") return Tag::TrPr;
+        if (n == u"body") return Tag::Body;
+        if (n == u"pict") return Tag::Content;
+        break;
+    case 6:
+        if (n == u"vMerge") return Tag::VMerge;
+        if (n == u"sectPr") return Tag::SectPr;
+        if (n == u"object") return Tag::Content;
+        break;
+    case 7:
+        if (n == u"drawing") return Tag::Content;
+        break;
+    case 8:
+        if (n == u"gridSpan") return Tag::GridSpan;
+        if (n == u"document") return Tag::Document;
+        break;
+    case 10:
+        if (n == u"gridBefore") return Tag::GridBefore;
+        if (n == u"sdtContent") return Tag::SdtContent;
+        break;
+    case 11:
+        if (n == u"bookmarkEnd") return Tag::BookmarkEnd;
+        break;
+    case 13:
+        if (n == u"bookmarkStart") return Tag::BookmarkStart;
+        break;
+    default:
+        break;
     }
+    return Tag::Other;
 }
 
-const Document::Rows& Document::rowsOf(int table) const {
-    std::shared_ptr<Rows>& cached = rows_[size_t(table - 1)];
-    if (cached) return *cached;
-    cached = std::make_shared<Rows>();
-    const QString trTag = q("tr"), tcTag = q("tc"), tcPrTag = q("tcPr"), spanTag = q("gridSpan"), val = q("val");
-    for (QDomElement tr = tables_[size_t(table - 1)].firstChildElement(trTag); !tr.isNull();
-         tr = tr.nextSiblingElement(trTag)) {
-        std::vector<Cell> cells;
-        int grid = tr.firstChildElement(q("trPr")).firstChildElement(q("gridBefore")).attribute(val).toInt();
-        for (QDomElement tc = tr.firstChildElement(tcTag); !tc.isNull(); tc = tc.nextSiblingElement(tcTag)) {
-            cells.push_back({tc, grid});
-            const int span = tc.firstChildElement(tcPrTag).firstChildElement(spanTag).attribute(val).toInt();
-            grid += span > 1 ? span : 1;
+}  // namespace
+
+// Run properties for text from a paragraph mark's properties: what the mark
+// says about tracked changes belongs to the mark.
+static QString markAsRunProps(QString props) {
+    static const QRegularExpression marks(
+        QStringLiteral("<(\\w+:)?(ins|del|moveFrom|moveTo)\\b[^>]*/>|<(\\w+:)?rPrChange\\b.*?</(\\w+:)?rPrChange>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    if (props.contains(QLatin1String("ins ")) || props.contains(QLatin1String("del ")) ||
+        props.contains(QLatin1String("move")) || props.contains(QLatin1String("rPrChange")))
+        props.remove(marks);
+    return props;
+}
+
+// Reads the text once and notes where its tables, rows, cells and bookmarks
+// are (offsets into xml_).
+bool Document::index(QString* why) const {
+    tables_.clear();
+    bookmarks_.clear();
+    bodyBegin_ = bodyEnd_ = 0;
+
+    struct Open {
+        Tag tag = Tag::Other;
+        bool main = false;
+        qsizetype begin = 0, startEnd = 0;
+        bool selfClosing = false;
+        bool topTable = false;
+    };
+    struct Child {
+        qsizetype begin = 0, end = -1;
+        bool run = false;
+    };
+    std::vector<Open> stack;
+    bool isDocument = false;
+    QXmlStreamReader r(xml_);
+    int tableDepth = 0;
+    Table* table = nullptr;  // the open top-level table
+    Cell cell;
+    bool inCell = false, inFirstPara = false, firstParaDone = false, runPropsFound = false;
+    size_t cellDepth = 0;
+    int gridPos = 0;
+    // The last body-level paragraph, if empty: it may keep two tables apart.
+    qsizetype emptyParaBegin = -1, emptyParaEnd = -1;
+    // The paragraph being read.
+    size_t paraDepth = 0;
+    bool inPara = false, paraHasContent = false;
+    int paraSerial = 0;
+    QString paraMark, lastRunProps, currentRunProps;
+    qsizetype rPrBegin = -1;
+    QStringList waitingForRun, waitingForParagraph;
+    std::vector<Child> paraChildren;
+    QHash<QString, QString> idToName;
+    QHash<QString, std::pair<qsizetype, int>> starts;  // name -> end of its start tag, paragraph serial
+
+    auto tagBegin = [&](qsizetype end) { return xml_.lastIndexOf(QLatin1Char('<'), end - 1); };
+    auto attr = [&](const char* n) {
+        const QXmlStreamAttributes a = r.attributes();
+        QStringView v = a.value(r.namespaceUri().toString(), QLatin1String(n));
+        return (v.isNull() ? a.value(QLatin1String(n)) : v).toString();
+    };
+    auto parentIs = [&](Tag t) { return !stack.empty() && stack.back().main && stack.back().tag == t; };
+
+    while (!r.atEnd()) {
+        const QXmlStreamReader::TokenType token = r.readNext();
+        const qsizetype off = r.characterOffset();
+        if (token == QXmlStreamReader::StartElement) {
+            Open o;
+            o.main = r.namespaceUri() == kMain || r.namespaceUri() == kMainStrict;
+            o.tag = o.main ? tagOf(r.name()) : Tag::Other;
+            o.begin = tagBegin(off);
+            o.startEnd = off;
+            o.selfClosing = xml_.at(off - 2) == QLatin1Char('/');
+            const size_t depth = stack.size();
+            if (inPara && depth == paraDepth + 1) paraChildren.push_back({o.begin, -1, o.tag == Tag::R});
+            switch (o.tag) {
+            case Tag::Document:
+                if (depth == 0) {
+                    prefix_ = r.prefix().toString();
+                    isDocument = true;
+                }
+                break;
+            case Tag::Body:
+                if (depth == 1) bodyBegin_ = off;
+                break;
+            case Tag::Tbl: {
+                // Top-level tables: in the body, or in content controls there.
+                bool top = tableDepth == 0 && depth >= 2 && stack[1].tag == Tag::Body;
+                for (size_t i = 2; i < depth && top; ++i)
+                    top = stack[i].tag == Tag::Sdt || stack[i].tag == Tag::SdtContent || !stack[i].main;
+                if (top) {
+                    tables_.push_back({});
+                    table = &tables_.back();
+                    table->begin = table->cutBegin = o.begin;
+                    o.topTable = true;
+                    if (depth == 2 && emptyParaEnd >= 0 &&
+                        QStringView(xml_).mid(emptyParaEnd, o.begin - emptyParaEnd).trimmed().isEmpty())
+                        table->cutBegin = emptyParaBegin;
+                }
+                ++tableDepth;
+                break;
+            }
+            case Tag::Tr:
+                if (table && tableDepth == 1 && parentIs(Tag::Tbl)) {
+                    table->rows.emplace_back();
+                    gridPos = 0;
+                }
+                break;
+            case Tag::GridBefore:
+                if (table && tableDepth == 1 && parentIs(Tag::TrPr)) gridPos = attr("val").toInt();
+                break;
+            case Tag::Tc:
+                if (table && tableDepth == 1 && parentIs(Tag::Tr)) {
+                    cell = {};
+                    cell.begin = o.begin;
+                    cell.contentBegin = cell.contentEnd = off;
+                    cell.selfClosing = o.selfClosing;
+                    cell.gridStart = gridPos;
+                    inCell = true;
+                    cellDepth = depth;
+                    inFirstPara = firstParaDone = runPropsFound = false;
+                }
+                break;
+            case Tag::GridSpan:
+                if (inCell && depth == cellDepth + 2 && parentIs(Tag::TcPr)) {
+                    const int span = attr("val").toInt();
+                    gridPos += span > 1 ? span - 1 : 0;
+                }
+                break;
+            case Tag::VMerge:
+                if (inCell && depth == cellDepth + 2 && parentIs(Tag::TcPr))
+                    cell.vMerge = attr("val") == QLatin1String("restart") ? 1 : 2;
+                break;
+            case Tag::P:
+                inPara = true;
+                paraDepth = depth;
+                paraHasContent = false;
+                paraMark.clear();
+                lastRunProps.clear();
+                waitingForRun.clear();
+                paraChildren.clear();
+                ++paraSerial;
+                if (inCell && depth == cellDepth + 1 && !firstParaDone) inFirstPara = true;
+                // Bookmarks between paragraphs type into the next one.
+                for (const QString& b : std::as_const(waitingForParagraph)) bookmarks_[b].insertAt = off;
+                break;
+            case Tag::R:
+                currentRunProps.clear();
+                break;
+            case Tag::RPr:
+                rPrBegin = o.begin;
+                break;
+            case Tag::Content:
+                paraHasContent = true;
+                break;
+            case Tag::BookmarkStart: {
+                const QString name = attr("name");
+                idToName.insert(attr("id"), name);
+                paraHasContent = true;
+                if (name.isEmpty() || bookmarks_.contains(name)) break;
+                Bookmark b;
+                b.insertAt = off;
+                if (inPara && depth == paraDepth + 1) {
+                    b.rPr = lastRunProps;
+                    if (b.rPr.isEmpty()) waitingForRun << name;
+                    starts.insert(name, {off, paraSerial});
+                } else {
+                    b.insertAt = -1;
+                    waitingForParagraph << name;
+                    starts.insert(name, {off, -1});
+                }
+                bookmarks_.insert(name, b);
+                break;
+            }
+            case Tag::BookmarkEnd: {
+                const QString name = idToName.value(attr("id"));
+                const auto it = bookmarks_.find(name);
+                if (it == bookmarks_.end() || !inPara || depth != paraDepth + 1 ||
+                    starts.value(name).second != paraSerial)
+                    break;
+                // Typing goes before the end; the runs between are replaced.
+                it->insertAt = o.begin;
+                it->atEnd = true;
+                const qsizetype from = starts.value(name).first;
+                for (const Child& c : paraChildren)
+                    if (c.run && c.begin >= from && c.end >= 0 && c.end <= o.begin) it->enclosed.append({c.begin, c.end});
+                break;
+            }
+            default:
+                break;
+            }
+            stack.push_back(o);
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (stack.empty()) break;
+            const Open o = stack.back();
+            stack.pop_back();
+            const qsizetype end = o.selfClosing ? o.startEnd : off;
+            const qsizetype closeBegin = o.selfClosing ? o.startEnd : tagBegin(off);
+            const size_t depth = stack.size();
+            if (inPara && depth == paraDepth + 1 && !paraChildren.empty() && paraChildren.back().end < 0)
+                paraChildren.back().end = end;
+            if (depth == 2 && o.tag != Tag::P) emptyParaEnd = -1;
+            switch (o.tag) {
+            case Tag::RPr:
+                if (rPrBegin >= 0) {
+                    const QString props = xml_.mid(rPrBegin, end - rPrBegin);
+                    if (parentIs(Tag::PPr)) paraMark = markAsRunProps(props);
+                    else if (parentIs(Tag::R)) currentRunProps = props;
+                    rPrBegin = -1;
+                }
+                break;
+            case Tag::R:
+                if (!currentRunProps.isEmpty()) {
+                    lastRunProps = currentRunProps;
+                    for (const QString& b : std::as_const(waitingForRun))
+                        if (bookmarks_[b].rPr.isEmpty()) bookmarks_[b].rPr = currentRunProps;
+                    waitingForRun.clear();
+                    if (inFirstPara && !runPropsFound) {
+                        cell.rPr = currentRunProps;
+                        runPropsFound = true;
+                    }
+                }
+                break;
+            case Tag::PPr:
+                if (inFirstPara && cell.pPr.isEmpty()) cell.pPr = xml_.mid(o.begin, end - o.begin);
+                for (const QString& b : std::as_const(waitingForParagraph)) {
+                    Bookmark& bm = bookmarks_[b];
+                    if (bm.insertAt >= 0 && bm.insertAt <= o.begin) bm.insertAt = end;
+                }
+                break;
+            case Tag::P:
+                if (!inPara || depth != paraDepth) break;
+                for (const QString& b : std::as_const(waitingForRun))
+                    if (bookmarks_[b].rPr.isEmpty()) bookmarks_[b].rPr = paraMark;
+                for (const QString& b : std::as_const(waitingForParagraph)) bookmarks_[b].rPr = paraMark;
+                waitingForParagraph.clear();
+                if (inFirstPara) {
+                    if (!runPropsFound) cell.rPr = paraMark;
+                    inFirstPara = false;
+                    firstParaDone = true;
+                }
+                inPara = false;
+                emptyParaBegin = emptyParaEnd = -1;
+                if (depth == 2 && !paraHasContent &&
+                    !QStringView(xml_).mid(o.begin, end - o.begin).contains(q("sectPr"))) {
+                    emptyParaBegin = o.begin;
+                    emptyParaEnd = end;
+                }
+                break;
+            case Tag::TcPr:
+                if (inCell && depth == cellDepth + 1) cell.contentBegin = end;
+                break;
+            case Tag::Tc:
+                if (inCell && depth == cellDepth) {
+                    cell.end = end;
+                    cell.contentEnd = closeBegin;
+                    if (cell.contentBegin > cell.contentEnd) cell.contentBegin = cell.contentEnd;
+                    ++gridPos;
+                    table->rows.back().push_back(cell);
+                    inCell = false;
+                }
+                break;
+            case Tag::Tbl:
+                --tableDepth;
+                if (o.topTable) {
+                    table->end = table->cutEnd = end;
+                    table = nullptr;
+                }
+                break;
+            case Tag::Body:
+                if (depth == 1) bodyEnd_ = closeBegin;
+                break;
+            default:
+                break;
+            }
         }
-        cached->push_back(std::move(cells));
     }
-    return *cached;
+    if (r.hasError()) {
+        if (why)
+            *why = QStringLiteral("文档正文不是有效的 XML（第 %1 行：%2）").arg(r.lineNumber()).arg(r.errorString());
+        return false;
+    }
+    if (!isDocument || bodyEnd_ <= bodyBegin_) {
+        if (why) *why = isDocument ? QStringLiteral("缺少文档正文") : QStringLiteral("不是文字处理文档");
+        return false;
+    }
+    // The first of several tables goes with the empty paragraph after it.
+    if (tables_.size() > 1 && tables_[1].cutBegin != tables_[1].begin) tables_[0].cutEnd = tables_[1].begin;
+    for (auto it = bookmarks_.begin(); it != bookmarks_.end(); ++it)
+        if (it->insertAt < 0) it->insertAt = starts.value(it.key()).first;
+    return true;
+}
+
+void Document::settle() const {
+    if (edits_.empty()) return;
+    QString out;
+    out.reserve(xml_.size() + 8192);
+    qsizetype at = 0;
+    auto apply = [&](const Edit& e) {
+        if (e.begin < at) {
+            // Inside a range already replaced: a removal that overlaps goes on to its end.
+            if (e.end > at && e.text.isEmpty()) at = e.end;
+            return;
+        }
+        out += QStringView(xml_).mid(at, e.begin - at);
+        out += e.text;
+        at = std::max(at, e.end);
+    };
+    // In text order; at one place, insertions (in the order made) before replacements.
+    for (auto it = edits_.cbegin(); it != edits_.cend();) {
+        const auto group = edits_.equal_range(it->first);
+        for (auto e = group.first; e != group.second; ++e)
+            if (e->second.begin == e->second.end) apply(e->second);
+        for (auto e = group.first; e != group.second; ++e)
+            if (e->second.begin != e->second.end) apply(e->second);
+        it = group.second;
+    }
+    out += QStringView(xml_).mid(at);
+    xml_ = out;
+    edits_.clear();
+    for (auto it = typedPending_.cbegin(); it != typedPending_.cend(); ++it) typedSettled_[it.key()] += it.value();
+    typedPending_.clear();
+    stale_ = true;
+}
+
+void Document::fresh() const {
+    settle();
+    if (stale_) index(nullptr);
+    stale_ = false;
+}
+
+int Document::tableCount() const {
+    if (stale_) fresh();
+    return int(tables_.size());
+}
+
+void Document::splice(qsizetype begin, qsizetype end, const QString& text) {
+    if (begin != end) {
+        // What was changed inside the range is replaced with it.
+        for (auto it = edits_.lower_bound(begin); it != edits_.end() && it->first < end;) {
+            const Edit& e = it->second;
+            const bool inside = e.begin == e.end ? e.begin > begin : e.end <= end;
+            it = inside ? edits_.erase(it) : std::next(it);
+        }
+    }
+    edits_.insert({begin, {begin, end, text}});
+}
+
+QString Document::run(const QString& text, const QString& rPr) const {
+    const QString r = q("r"), t = q("t");
+    QString out;
+    out.reserve(rPr.size() + text.size() * 2 + 64);
+    out += QLatin1Char('<') + r + QLatin1Char('>') + rPr;
+    auto addText = [&](QStringView piece) {
+        if (piece.isEmpty()) return;
+        out += QLatin1Char('<') + t + QStringLiteral(" xml:space=\"preserve\">") + piece.toString().toHtmlEscaped() +
+               QStringLiteral("</") + t + QLatin1Char('>');
+    };
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
+        addText(QStringView(text).mid(from, i - from));
+        out += QLatin1Char('<') + q("br") + QStringLiteral("/>");
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
+        from = i + 1;
+    }
+    addText(QStringView(text).mid(from));
+    return out + QStringLiteral("</") + r + QLatin1Char('>');
 }
 
 int Document::rowCount(int table) const {
     if (table < 1 || table > tableCount()) return 0;
-    return int(rowsOf(table).size());
+    fresh();
+    return int(tables_[size_t(table - 1)].rows.size());
 }
 
 int Document::cellCount(int table, int row) const {
     if (row < 1 || row > rowCount(table)) return 0;
-    return int(rowsOf(table)[size_t(row - 1)].size());
+    return int(tables_[size_t(table - 1)].rows[size_t(row - 1)].size());
 }
 
-QDomElement Document::mergeStart(int table, int row, const Cell& c) const {
-    const Rows& rows = rowsOf(table);
-    const QString val = q("val");
-    QDomElement found = c.tc;
-    for (int r = row - 1; r >= 1; --r) {
-        const QDomElement vm = found.firstChildElement(q("tcPr")).firstChildElement(q("vMerge"));
-        if (vm.isNull() || vm.attribute(val) == QLatin1String("restart")) break;
-        QDomElement above;
-        for (const Cell& up : rows[size_t(r - 1)])
-            if (up.gridStart == c.gridStart) above = up.tc;
-        if (above.isNull()) break;
-        found = above;
-    }
-    return found;
-}
-
-QDomElement Document::cellAt(int table, int row, int column, QString* error) const {
+const Document::Cell* Document::cellAt(int table, int row, int column, QString* error) const {
     if (table < 1 || table > tableCount()) {
         fail(error, QStringLiteral("模板“%1”中没有第 %2 个表格").arg(name_).arg(table));
-        return {};
+        return nullptr;
     }
-    const Rows& rows = rowsOf(table);
+    const auto& rows = tables_[size_t(table - 1)].rows;
     if (row < 1 || row > int(rows.size()) || column < 1 || column > int(rows[size_t(row - 1)].size())) {
         fail(error, QStringLiteral("模板“%1”的第 %2 个表格中没有第 %3 行第 %4 列的单元格")
                         .arg(name_)
                         .arg(table)
                         .arg(row)
                         .arg(column));
-        return {};
+        return nullptr;
     }
-    const Cell& c = rows[size_t(row - 1)][size_t(column - 1)];
-    const QDomElement vm = c.tc.firstChildElement(q("tcPr")).firstChildElement(q("vMerge"));
-    if (!vm.isNull() && vm.attribute(q("val")) != QLatin1String("restart")) return mergeStart(table, row, c);
-    return c.tc;
-}
-
-QDomElement Document::makeRun(const QString& text, const QDomElement& rPr) {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    QDomElement r = dom_.createElement(q("r"));
-    if (!rPr.isNull()) r.appendChild(rPr.cloneNode(true));
-    const QStringList lines = text.split(breaks);
-    for (int i = 0; i < lines.size(); ++i) {
-        if (i > 0) r.appendChild(dom_.createElement(q("br")));
-        if (lines[i].isEmpty()) continue;
-        QDomElement t = dom_.createElement(q("t"));
-        t.setAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-        t.appendChild(dom_.createTextNode(lines[i]));
-        r.appendChild(t);
+    const Cell* c = &rows[size_t(row - 1)][size_t(column - 1)];
+    // A cell that continues a vertical merge stands for the merge's first cell.
+    for (int r = row - 1; r >= 1 && c->vMerge == 2; --r) {
+        const Cell* above = nullptr;
+        for (const Cell& up : rows[size_t(r - 1)])
+            if (up.gridStart == c->gridStart) above = &up;
+        if (!above) break;
+        c = above;
     }
-    return r;
+    return c;
 }
-
-namespace {
-
-// Run properties for new text from a paragraph mark's properties: what it
-// says about tracked changes belongs to the mark, not to text.
-QDomElement runPropsFromMark(const QDomElement& pPr, const QString& rPrTag) {
-    QDomElement mark = pPr.firstChildElement(rPrTag);
-    if (mark.isNull()) return {};
-    QDomElement rPr = mark.cloneNode(true).toElement();
-    for (QDomElement c = rPr.firstChildElement(); !c.isNull();) {
-        QDomElement next = c.nextSiblingElement();
-        const QString n = localName(c.tagName());
-        if (n == QLatin1String("ins") || n == QLatin1String("del") || n == QLatin1String("moveFrom") ||
-            n == QLatin1String("moveTo") || n == QLatin1String("rPrChange"))
-            rPr.removeChild(c);
-        c = next;
-    }
-    return rPr;
-}
-
-}  // namespace
 
 bool Document::setCellText(int table, int row, int column, const QString& text, QString* error) {
-    QDomElement tc = cellAt(table, row, column, error);
-    if (tc.isNull()) return false;
-    const QString pTag = q("p"), pPrTag = q("pPr"), rTag = q("r"), rPrTag = q("rPr");
-    const QDomElement firstP = tc.firstChildElement(pTag);
-    QDomElement pPr, rPr;
-    if (!firstP.isNull()) {
-        pPr = firstP.firstChildElement(pPrTag).cloneNode(true).toElement();
-        const QDomNodeList runs = firstP.elementsByTagName(rTag);
-        for (int i = 0; i < runs.size() && rPr.isNull(); ++i)
-            rPr = runs.at(i).toElement().firstChildElement(rPrTag);
-        if (rPr.isNull()) rPr = runPropsFromMark(pPr, rPrTag);
+    if (stale_) fresh();
+    const Cell* c = cellAt(table, row, column, error);
+    if (!c) return false;
+    const QString p = q("p");
+    QString content = QLatin1Char('<') + p + QLatin1Char('>') + c->pPr + (text.isEmpty() ? QString() : run(text, c->rPr)) +
+                      QStringLiteral("</") + p + QLatin1Char('>');
+    if (c->selfClosing) {
+        const QString tc = q("tc");
+        splice(c->begin, c->end, QLatin1Char('<') + tc + QLatin1Char('>') + content + QStringLiteral("</") + tc +
+                                     QLatin1Char('>'));
+    } else {
+        splice(c->contentBegin, c->contentEnd, content);
     }
-    const QString tcPrTag = q("tcPr");
-    for (QDomNode c = tc.firstChild(); !c.isNull();) {
-        QDomNode next = c.nextSibling();
-        if (c.nodeName() != tcPrTag) tc.removeChild(c);
-        c = next;
-    }
-    QDomElement p = dom_.createElement(pTag);
-    if (!pPr.isNull()) p.appendChild(pPr);
-    if (!text.isEmpty()) p.appendChild(makeRun(text, rPr));
-    tc.appendChild(p);
     return true;
 }
 
-void Document::collectText(const QDomNode& n, QString& out) const {
-    for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling()) {
-        if (!c.isElement()) continue;
-        const QString name = c.nodeName();
-        if (name == q("t")) {
-            out += c.toElement().text();
-        } else if (name == q("br") || name == q("cr")) {
-            if (c.toElement().attribute(q("type")) != QLatin1String("page")) out += QLatin1Char('\r');
-        } else if (name == q("tab")) {
+// The text of a range of the document: paragraphs and line breaks as "\r".
+QString Document::textOf(qsizetype begin, qsizetype end) const {
+    static const QRegularExpression token(
+        QStringLiteral("<(/?)(?:[\\w.-]+:)?([\\w.-]+)((?:[^>\"']|\"[^\"]*\"|'[^']*')*?)(/?)>|([^<]+)"));
+    QString out;
+    bool inText = false, inPara = false, started = false;
+    auto it = token.globalMatch(xml_.mid(begin, end - begin));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength(5) > 0) {
+            if (inText) {
+                QXmlStreamReader r(QStringLiteral("<x>") + m.captured(5) + QStringLiteral("</x>"));
+                r.readNextStartElement();
+                out += r.readElementText();
+            }
+            continue;
+        }
+        const bool closing = !m.captured(1).isEmpty(), empty = !m.captured(4).isEmpty();
+        const QString n = m.captured(2);
+        if (n == QLatin1String("t")) {
+            inText = !closing && !empty;
+        } else if ((n == QLatin1String("br") || n == QLatin1String("cr")) && !closing) {
+            if (!m.captured(3).contains(QLatin1String("\"page\""))) out += QLatin1Char('\r');
+        } else if (n == QLatin1String("tab") && !closing && empty) {
             out += QLatin1Char('\t');
-        } else if (name == q("p")) {
-            QString para;
-            collectText(c, para);
-            if (!out.isEmpty()) out += QLatin1Char('\r');
-            out += para;
-        } else if (name == q("tc")) {
-            QString cell;
-            collectText(c, cell);
-            if (!out.isEmpty()) out += QLatin1Char('\r');
-            out += cell;
-        } else if (name != q("pPr") && name != q("rPr") && name != q("tcPr") && name != q("instrText")) {
-            collectText(c, out);
+        } else if (n == QLatin1String("p") && !closing) {
+            if (started) out += QLatin1Char('\r');
+            started = true;
+            inPara = !empty;
+        } else if (n == QLatin1String("p") && closing) {
+            inPara = false;
         }
     }
+    (void)inPara;
+    return out;
 }
 
 QString Document::cellText(int table, int row, int column) const {
-    const QDomElement tc = cellAt(table, row, column, nullptr);
-    if (tc.isNull()) return {};
-    QString out;
-    collectText(tc, out);
-    return out;
+    fresh();
+    const Cell* c = cellAt(table, row, column, nullptr);
+    return c ? textOf(c->contentBegin, c->contentEnd) : QString();
 }
 
 QString Document::text() const {
-    QString out;
-    collectText(body_, out);
-    return out;
+    fresh();
+    return textOf(bodyBegin_, bodyEnd_);
 }
 
-bool Document::hasBookmark(const QString& name) const { return bookmarks_.contains(name); }
-
-namespace {
-
-// The first paragraph at or after node in document order (within the body).
-QDomElement paragraphFrom(QDomNode n, const QString& pTag) {
-    while (!n.isNull()) {
-        if (n.nodeName() == pTag) return n.toElement();
-        if (n.isElement()) {
-            const QDomNodeList inside = n.toElement().elementsByTagName(pTag);
-            if (!inside.isEmpty()) return inside.at(0).toElement();
-        }
-        QDomNode next = n.nextSibling();
-        while (next.isNull()) {
-            n = n.parentNode();
-            if (n.isNull() || n.isDocument()) return {};
-            next = n.nextSibling();
-        }
-        n = next;
-    }
-    return {};
+bool Document::hasBookmark(const QString& name) const {
+    fresh();
+    return bookmarks_.contains(name);
 }
-
-}  // namespace
 
 bool Document::typeAtBookmark(const QString& bookmark, const QString& text, QString* error) {
+    if (stale_) fresh();
     const auto it = bookmarks_.constFind(bookmark);
     if (it == bookmarks_.cend()) {
         fail(error, QStringLiteral("模板“%1”中没有书签“%2”").arg(name_, bookmark));
         return false;
     }
     if (text.isEmpty()) return true;
-    const QString pTag = q("p"), rTag = q("r"), rPrTag = q("rPr");
-    if (const auto last = lastTyped_.constFind(bookmark); last != lastTyped_.cend()) {
-        QDomElement prev = last.value();
-        QDomElement run = makeRun(text, prev.firstChildElement(rPrTag));
-        prev.parentNode().insertAfter(run, prev);
-        lastTyped_[bookmark] = run;
-        return true;
-    }
-    const QDomElement start = it.value();
-    const QString id = start.attribute(q("id"));
-    QDomElement run;
-    if (start.parentNode().nodeName() == pTag) {
-        QDomElement para = start.parentNode().toElement();
-        // The end of the bookmark in the same paragraph, if it is there.
-        QDomElement end;
-        for (QDomElement e = start.nextSiblingElement(); !e.isNull(); e = e.nextSiblingElement())
-            if (isTag(e, "bookmarkEnd") && e.attribute(q("id")) == id) {
-                end = e;
-                break;
-            }
-        // Formatting of the text at the bookmark: the run before it, else
-        // the run after it, else the paragraph mark.
-        QDomElement rPr;
-        for (QDomElement e = start.previousSiblingElement(rTag); !e.isNull() && rPr.isNull();
-             e = e.previousSiblingElement(rTag))
-            rPr = e.firstChildElement(rPrTag);
-        for (QDomElement e = start.nextSiblingElement(rTag); !e.isNull() && rPr.isNull(); e = e.nextSiblingElement(rTag))
-            rPr = e.firstChildElement(rPrTag);
-        if (rPr.isNull()) rPr = runPropsFromMark(para.firstChildElement(q("pPr")), rPrTag);
-        run = makeRun(text, rPr);
-        if (!end.isNull()) {
-            // Typing replaces what the bookmark encloses.
-            for (QDomNode n = start.nextSibling(); !n.isNull() && n != end;) {
-                QDomNode next = n.nextSibling();
-                if (n.nodeName() != q("bookmarkStart") && n.nodeName() != q("bookmarkEnd")) para.removeChild(n);
-                n = next;
-            }
-            para.insertBefore(run, end);
-        } else {
-            para.insertAfter(run, start);
-        }
-    } else {
-        QDomElement para = paragraphFrom(start, pTag);
-        if (para.isNull()) {
-            fail(error, QStringLiteral("模板“%1”中书签“%2”之后没有可输入文字的段落").arg(name_, bookmark));
-            return false;
-        }
-        const QDomElement pPr = para.firstChildElement(q("pPr"));
-        run = makeRun(text, runPropsFromMark(pPr, rPrTag));
-        if (pPr.isNull()) para.insertBefore(run, para.firstChild());
-        else para.insertAfter(run, pPr);
-    }
-    lastTyped_.insert(bookmark, run);
+    const Bookmark& b = it.value();
+    const bool first = !typedSettled_.contains(bookmark) && !typedPending_.contains(bookmark);
+    // The first typing replaces what the bookmark encloses.
+    if (first)
+        for (const auto& [from, to] : b.enclosed) splice(from, to, QString());
+    const QString r = run(text, b.rPr);
+    // Text typed earlier stays before: a bookmark's end follows it by itself,
+    // elsewhere it is counted.
+    const qsizetype at = b.insertAt + (b.atEnd ? 0 : typedSettled_.value(bookmark));
+    splice(at, at, r);
+    typedPending_[bookmark] += r.size();
     return true;
 }
 
 QString Document::bookmarkText(const QString& bookmark) const {
-    const auto it = bookmarks_.constFind(bookmark);
-    if (it == bookmarks_.cend()) return {};
-    const QString id = it.value().attribute(q("id"));
-    // Walk the document from the bookmark's start to its end.
-    QString out;
-    QDomNode n = it.value();
-    const QString tTag = q("t"), brTag = q("br"), pTag = q("p"), endTag = q("bookmarkEnd");
-    std::function<bool(const QDomNode&)> visit = [&](const QDomNode& node) -> bool {
-        if (node.nodeName() == endTag && node.toElement().attribute(q("id")) == id) return true;
-        if (node.nodeName() == tTag) out += node.toElement().text();
-        else if (node.nodeName() == brTag && node.toElement().attribute(q("type")) != QLatin1String("page"))
-            out += QLatin1Char('\r');
-        else if (node.nodeName() == q("rPr") || node.nodeName() == q("pPr")) return false;
-        for (QDomNode c = node.firstChild(); !c.isNull(); c = c.nextSibling())
-            if (visit(c)) return true;
-        if (node.nodeName() == pTag) out += QLatin1Char('\r');
-        return false;
-    };
-    // Siblings after the start, then the siblings of each ancestor.
-    while (!n.isNull() && !n.isDocument()) {
-        for (QDomNode s = n.nextSibling(); !s.isNull(); s = s.nextSibling())
-            if (visit(s)) return out;
-        n = n.parentNode();
-        if (n.nodeName() == pTag) out += QLatin1Char('\r');
+    fresh();
+    static const QRegularExpression start(QStringLiteral("<(?:\\w+:)?bookmarkStart\\b[^>]*>"));
+    // Find the start tag by name, then its end tag by id.
+    auto it = start.globalMatch(xml_);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString tag = m.captured(0);
+        const QRegularExpression nameAttr(QStringLiteral("\\bname=\"([^\"]*)\""));
+        if (nameAttr.match(tag).captured(1) != bookmark.toHtmlEscaped()) continue;
+        const QString id = QRegularExpression(QStringLiteral("\\bid=\"([^\"]*)\"")).match(tag).captured(1);
+        const QRegularExpression endTag(QStringLiteral("<(?:\\w+:)?bookmarkEnd\\b[^>]*\\bid=\"%1\"[^>]*>")
+                                            .arg(QRegularExpression::escape(id)));
+        const QRegularExpressionMatch e = endTag.match(xml_, m.capturedEnd());
+        if (!e.hasMatch()) return {};
+        QString t = textOf(m.capturedEnd(), e.capturedStart());
+        return t;
     }
-    return out;
+    return {};
 }
 
 bool Document::deleteTable(int k, QString* error) {
+    if (stale_) fresh();
     if (k < 1 || k > tableCount()) {
         fail(error, QStringLiteral("模板“%1”中没有第 %2 个表格").arg(name_).arg(k));
         return false;
     }
-    QDomElement tbl = tables_[size_t(k - 1)];
-    auto isEmptyParagraph = [&](const QDomElement& p) {
-        if (!isTag(p, "p")) return false;
-        if (!p.firstChildElement(q("pPr")).firstChildElement(q("sectPr")).isNull()) return false;
-        for (const char* content : {"t", "drawing", "pict", "object", "bookmarkStart"})
-            if (!p.elementsByTagName(q(content)).isEmpty()) return false;
-        return true;
-    };
-    QDomNode parent = tbl.parentNode();
-    const QDomElement before = tbl.previousSiblingElement();
-    const QDomElement after = tbl.nextSiblingElement();
-    if (k > 1 && isEmptyParagraph(before)) parent.removeChild(before);
-    else if (k == 1 && tableCount() > 1 && isEmptyParagraph(after) && isTag(after.nextSiblingElement(), "tbl"))
-        parent.removeChild(after);
-    parent.removeChild(tbl);
+    const Table t = tables_[size_t(k - 1)];
+    splice(t.cutBegin, t.cutEnd, QString());
     tables_.erase(tables_.begin() + (k - 1));
-    rows_.erase(rows_.begin() + (k - 1));
     return true;
 }
 
 opc::Package Document::package() const {
+    settle();
     opc::Package p = package_;
-    p.setPart(documentPart_, dom_.toByteArray(-1));
+    p.setPart(documentPart_, xml_.toUtf8());
     return p;
 }
 

@@ -1,13 +1,11 @@
 #pragma once
 #include "package.h"
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QHash>
 #include <QList>
 #include <QString>
 
-#include <memory>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -41,7 +39,7 @@ public:
     // The template's file name without folder and extension.
     QString name() const { return name_; }
 
-    int tableCount() const { return int(tables_.size()); }
+    int tableCount() const;
     // Deletes table k; the empty paragraph that kept it apart from the table
     // before (or, for the first table, after) goes with it, so deleted tables
     // leave no empty pages behind.
@@ -76,33 +74,58 @@ public:
     QString show(QString* error = nullptr) const;
 
 private:
+    // The document part is kept as text, indexed once; changes are kept as
+    // splices of that text and applied when the text is read or written.
     struct Cell {
-        QDomElement tc;
+        qsizetype begin = 0, end = 0;                 // the whole <w:tc> element
+        qsizetype contentBegin = 0, contentEnd = 0;   // after its properties, before its end tag
+        bool selfClosing = false;
         int gridStart = 0;
+        int vMerge = 0;  // 0 none, 1 first cell of a vertical merge, 2 continues one
+        QString pPr;     // the first paragraph's properties
+        QString rPr;     // the formatting of its first run (or of its paragraph mark)
     };
-    using Rows = std::vector<std::vector<Cell>>;
+    struct Table {
+        qsizetype begin = 0, end = 0;
+        qsizetype cutBegin = 0, cutEnd = 0;  // with the empty paragraph that keeps it apart
+        std::vector<std::vector<Cell>> rows;
+    };
+    struct Bookmark {
+        qsizetype insertAt = -1;  // where typed text goes
+        bool atEnd = false;       // insertAt is the bookmark's end, which follows typed text
+        QList<std::pair<qsizetype, qsizetype>> enclosed;  // runs the first typing replaces
+        QString rPr;
+    };
+    struct Edit {
+        qsizetype begin = 0, end = 0;
+        QString text;
+    };
 
     Document() = default;
+    bool index(QString* why) const;
     QString q(const char* local) const;
-    bool isTag(const QDomNode& n, const char* local) const;
-    const Rows& rowsOf(int table) const;
-    QDomElement cellAt(int table, int row, int column, QString* error) const;
-    QDomElement mergeStart(int table, int row, const Cell& c) const;
-    QDomElement makeRun(const QString& text, const QDomElement& rPr);
+    const Cell* cellAt(int table, int row, int column, QString* error) const;
+    QString run(const QString& text, const QString& rPr) const;
+    void splice(qsizetype begin, qsizetype end, const QString& text);
+    // Applies the pending splices to the text; the index is then stale.
+    void settle() const;
+    // The index of the text as it is now.
+    void fresh() const;
+    QString textOf(qsizetype begin, qsizetype end) const;
     QString fail(QString* error, const QString& why) const;
-    void collectTables(const QDomElement& parent);
-    void collectText(const QDomNode& n, QString& out) const;
 
     opc::Package package_;
     QString documentPart_;
     QString name_;
-    QString prefix_;  // the prefix of the WordprocessingML namespace
-    QDomDocument dom_;
-    QDomElement body_;
-    std::vector<QDomElement> tables_;
-    mutable std::vector<std::shared_ptr<Rows>> rows_;  // beside tables_, built on first use
-    QHash<QString, QDomElement> bookmarks_;
-    QHash<QString, QDomElement> lastTyped_;
+    mutable QString prefix_;  // the prefix of the WordprocessingML namespace
+    mutable QString xml_;
+    mutable std::vector<Table> tables_;
+    mutable QHash<QString, Bookmark> bookmarks_;
+    mutable std::multimap<qsizetype, Edit> edits_;  // by start, in the order they were made
+    // Text typed at each bookmark: already in xml_, and still pending.
+    mutable QHash<QString, qsizetype> typedSettled_, typedPending_;
+    mutable qsizetype bodyBegin_ = 0, bodyEnd_ = 0;
+    mutable bool stale_ = false;
 };
 
 }  // namespace docx

@@ -56,7 +56,7 @@ QList<Entry> searchSchool(const Filters& f) {
     const bool filtered = !f.search.isEmpty() || !f.subject.isEmpty() || !f.nj.isEmpty();
     const QString w = filtered ? where(f, args, true) : QStringLiteral(" where ID is not null and xm<>''");
     return entries(QStringLiteral("select distinct xm, xk, njmc, nj, py, xkpx from tbbjjs") + w +
-                       QStringLiteral(" order by nj, xkpx"),
+                       QStringLiteral(" order by nj, xkpx, xm collate GBK"),
                    args, true);
 }
 
@@ -65,9 +65,9 @@ QList<Entry> gradeList(const Filters& f, Order order) {
     Filters g = f;
     g.search.clear();
     const QString w = where(g, args, false);
-    const QString by = order == Order::Subject ? QStringLiteral(" order by xkpx, nj")
+    const QString by = order == Order::Subject ? QStringLiteral(" order by xkpx, nj, xm collate GBK")
                        : order == Order::Name  ? QStringLiteral(" order by xm collate GBK, nj, xkpx")
-                                               : QStringLiteral(" order by nj, xkpx");
+                                               : QStringLiteral(" order by nj, xkpx, xm collate GBK");
     return entries(QStringLiteral("select distinct xm, xk, njmc, nj, xkpx from tbbjjs") + w + by, args, false);
 }
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 namespace doctemplates {
 
@@ -24,19 +25,50 @@ QString font(bool heading) {
                    : QString();
 }
 
-// Run properties: heading font (黑体) or the body font (宋体), bold, size in
-// half points.
-QString rPr(int size, bool bold = false, bool heading = false, const QString& color = {}) {
-    QString s = QStringLiteral("<w:rPr>") + font(heading);
-    if (bold) s += QStringLiteral("<w:b/><w:bCs/>");
-    if (!color.isEmpty()) s += QStringLiteral("<w:color w:val=\"%1\"/>").arg(color);
-    s += QStringLiteral("<w:sz w:val=\"%1\"/><w:szCs w:val=\"%1\"/></w:rPr>").arg(size);
-    return s;
+// How a paragraph looks: font size in half points, bold, the heading font
+// (黑体) instead of the body font (宋体), colour and alignment. Each look is
+// a paragraph style of its own, so cells name it instead of repeating it.
+struct Look {
+    int size = 0;  // 0: the document's defaults
+    bool bold = false;
+    bool heading = false;
+    QString color;
+};
+
+Look rPr(int size, bool bold = false, bool heading = false, const QString& color = {}) {
+    return {size, bold, heading, color};
+}
+
+// The paragraph styles used by the template being made, by id.
+QMap<QString, QString>& usedStyles() {
+    static QMap<QString, QString> styles;
+    return styles;
+}
+
+QString styleId(const Look& l, const QString& jc) {
+    const QString id = QStringLiteral("K%1%2%3%4%5")
+                           .arg(l.size)
+                           .arg(l.bold ? QStringLiteral("b") : QString())
+                           .arg(l.heading ? QStringLiteral("h") : QString())
+                           .arg(l.color)
+                           .arg(jc.isEmpty() ? QString() : QStringLiteral("L"));
+    if (!usedStyles().contains(id)) {
+        QString def = QStringLiteral("<w:style w:type=\"paragraph\" w:customStyle=\"1\" w:styleId=\"%1\">"
+                                     "<w:name w:val=\"%1\"/><w:basedOn w:val=\"Normal\"/><w:qFormat/>")
+                          .arg(id);
+        if (!jc.isEmpty()) def += QStringLiteral("<w:pPr><w:jc w:val=\"%1\"/></w:pPr>").arg(jc);
+        def += QStringLiteral("<w:rPr>") + font(l.heading);
+        if (l.bold) def += QStringLiteral("<w:b/><w:bCs/>");
+        if (!l.color.isEmpty()) def += QStringLiteral("<w:color w:val=\"%1\"/>").arg(l.color);
+        def += QStringLiteral("<w:sz w:val=\"%1\"/><w:szCs w:val=\"%1\"/></w:rPr></w:style>").arg(l.size);
+        usedStyles().insert(id, def);
+    }
+    return id;
 }
 
 struct Para {
     QString text;
-    QString rPr;           // for the text and the paragraph mark
+    Look look;             // for the text and the paragraph mark
     QString jc;            // "left" etc.; empty: the default (centred)
     QString bookmark;      // a bookmark before the text
     int bookmarkId = 0;
@@ -45,10 +77,10 @@ struct Para {
 
 QString para(const Para& p) {
     QString s = QStringLiteral("<w:p>");
-    if (!p.jc.isEmpty() || !p.rPr.isEmpty() || !p.spacing.isEmpty()) {
-        s += QStringLiteral("<w:pPr>") + p.spacing;
-        if (!p.jc.isEmpty()) s += QStringLiteral("<w:jc w:val=\"%1\"/>").arg(p.jc);
-        s += p.rPr + QStringLiteral("</w:pPr>");
+    if (p.look.size > 0 || !p.spacing.isEmpty()) {
+        s += QStringLiteral("<w:pPr>");
+        if (p.look.size > 0) s += QStringLiteral("<w:pStyle w:val=\"%1\"/>").arg(styleId(p.look, p.jc));
+        s += p.spacing + QStringLiteral("</w:pPr>");
     }
     if (!p.bookmark.isEmpty())
         s += QStringLiteral("<w:bookmarkStart w:id=\"%1\" w:name=\"%2\"/><w:bookmarkEnd w:id=\"%1\"/>")
@@ -56,7 +88,7 @@ QString para(const Para& p) {
                  .arg(p.bookmark);
     if (!p.text.isEmpty()) {
         const QStringList lines = p.text.split(QLatin1Char('\n'));
-        s += QStringLiteral("<w:r>") + p.rPr;
+        s += QStringLiteral("<w:r>");
         for (int i = 0; i < lines.size(); ++i) {
             if (i) s += QStringLiteral("<w:br/>");
             s += QStringLiteral("<w:t xml:space=\"preserve\">%1</w:t>").arg(lines[i]);
@@ -229,9 +261,10 @@ opc::Package package(const QString& title, const QString& body, int bodySize, in
                       "<w:name w:val=\"Normal Table\"/><w:semiHidden/><w:tblPr><w:tblInd w:w=\"0\" w:type=\"dxa\"/>"
                       "<w:tblCellMar><w:top w:w=\"0\" w:type=\"dxa\"/><w:left w:w=\"108\" w:type=\"dxa\"/>"
                       "<w:bottom w:w=\"0\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar>"
-                      "</w:tblPr></w:style></w:styles>")
+                      "</w:tblPr></w:style>%3</w:styles>")
                       .arg(kW)
                       .arg(bodySize)
+                      .arg(QStringList(usedStyles().values()).join(QString()))
                       .toUtf8());
     p.setPart(QStringLiteral("word/settings.xml"),
               decl + QStringLiteral("<w:settings xmlns:w=\"%1\"><w:defaultTabStop w:val=\"420\"/>"
@@ -290,6 +323,7 @@ Cell halfDay(int p, int n) {
 // The one-class template: the title at bookmark bjmc, the slots at
 // bookmarks b11..b5N in the table, the remark at bookmark bz below it.
 opc::Package classOne(int n) {
+    usedStyles().clear();
     const int morning = n >= 8 ? 5 : 4;
     const int slotSize = n >= 8 ? 30 : 32;
     int id = 0;
@@ -322,6 +356,7 @@ opc::Package classOne(int n) {
 // Friday), row 12 the remark (with fewer than 9 periods rows N+3..12 are one
 // merged remark cell).
 opc::Package classGrade(int n) {
+    usedStyles().clear();
     const int morning = n >= 8 ? 5 : 4;
     const int slotSize = n >= 8 ? 30 : 32;
     const int filler = 9 - n;
@@ -440,6 +475,7 @@ QString teacherTable(int n, int across, int down, const BlockStyle& st) {
 
 // A teacher template of `tables` pages.
 opc::Package teacherTemplate(int n, int across, int down, int tables) {
+    usedStyles().clear();
     BlockStyle st;
     int body = 18;
     if (across == 1) {
