@@ -182,8 +182,9 @@ FrmPkPrint_kebiaojs::FrmPkPrint_kebiaojs(QWidget* parent) : QDialog(parent) {
     Label1->setStyleSheet(QStringLiteral("color:#0b3d91;"));
 
     auto* right = new QVBoxLayout;
-    right->addWidget(school, 3);
-    right->addWidget(frmgrkb, 2);
+    frmgrkb->setMaximumHeight(340);
+    right->addWidget(school, 1);
+    right->addWidget(frmgrkb);
     right->addWidget(Label1);
     auto* all = new QHBoxLayout(this);
     all->addWidget(frm_lvw_js_nj);
