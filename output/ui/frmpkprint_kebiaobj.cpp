@@ -195,6 +195,14 @@ bool FrmPkPrint_kebiaobj::load() {
     com_ggkejc->addItems(fixedlessons::slotChoices(jnall));
     com_ggkejc->setCurrentIndex(0);
     setupui::setEditing(cmd_save, cmd_del, cmd_quxiao, false);
+    // A read-only user prints with the fixed lessons but does not change them.
+    if (app::g().readOnly()) {
+        for (QWidget* w : {static_cast<QWidget*>(cmd_save), static_cast<QWidget*>(cmd_del),
+                           static_cast<QWidget*>(cmd_quxiao)})
+            w->hide();
+        txt_ggkemc->setEnabled(false);
+        com_ggkejc->setEnabled(false);
+    }
     resize(1250, 640);
     return true;
 }

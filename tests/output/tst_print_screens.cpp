@@ -102,6 +102,7 @@ private slots:
     void fixedLessonEditor_data();
     void fixedLessonEditor();
     void fixedLessonEditAndDelete();
+    void readOnlyUserCannotChangeFixedLessons();
     void teacherListsAndPreview();
     void movingTeachers();
     void printingTeachers();
@@ -327,6 +328,19 @@ void PrintScreens::fixedLessonEditAndDelete() {
     s.click("cmd_quxiao");
     QCOMPARE(s.get<QLineEdit>("txt_ggkemc")->text(), "");
     QVERIFY(!s.get<QPushButton>("cmd_quxiao")->isEnabled());
+}
+
+void PrintScreens::readOnlyUserCannotChangeFixedLessons() {
+    TempSchool school(8);
+    fillSchool(school);
+    app::g().gQx = app::kRoleReadOnly;
+    FakeUi fake;
+    Screen<FrmPkPrint_kebiaobj> s;
+    QCOMPARE(s.get<QTreeWidget>("lvw_all")->topLevelItemCount(), 1);
+    for (const char* name : {"cmd_save", "cmd_del", "cmd_quxiao"}) QVERIFY(!s.get<QWidget>(name)->isVisible());
+    QVERIFY(!s.get<QWidget>("txt_ggkemc")->isEnabled());
+    QVERIFY(!s.get<QWidget>("com_ggkejc")->isEnabled());
+    QVERIFY(s.get<QWidget>("cmd_print_kbbj")->isEnabled());
 }
 
 void PrintScreens::teacherListsAndPreview() {
