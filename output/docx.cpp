@@ -17,8 +17,8 @@ const QString kDocumentType = QStringLiteral("application/vnd.openxmlformats-off
 // The main document part named by the package relationships.
 QString mainPart(const opc::Package& p) {
     QXmlStreamReader r(p.part(QStringLiteral("_rels/.rels")));
-    while (r.readNextStartElement() || !r.atEnd()) {
-        if (!r.isStartElement() || r.name() != QLatin1String("Relationship")) continue;
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement || r.name() != QLatin1String("Relationship")) continue;
         if (!r.attributes().value(QLatin1String("Type")).endsWith(QLatin1String("/officeDocument"))) continue;
         QString target = r.attributes().value(QLatin1String("Target")).toString();
         while (target.startsWith(QLatin1Char('/'))) target.remove(0, 1);
@@ -382,11 +382,10 @@ bool Document::index(QString* why) const {
                     firstParaDone = true;
                 }
                 inPara = false;
-                emptyParaBegin = emptyParaEnd = -1;
-                if (depth == 2 && !paraHasContent &&
-                    !QStringView(xml_).mid(o.begin, end - o.begin).contains(q("sectPr"))) {
-                    emptyParaBegin = o.begin;
-                    emptyParaEnd = end;
+                if (depth == 2) {
+                    const bool empty = !paraHasContent && !QStringView(xml_).mid(o.begin, end - o.begin).contains(q("sectPr"));
+                    emptyParaBegin = empty ? o.begin : -1;
+                    emptyParaEnd = empty ? end : -1;
                 }
                 break;
             case Tag::TcPr:
