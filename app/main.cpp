@@ -21,6 +21,7 @@ int main(int argc, char* argv[]) {
 
     registerSetupScreens();
     registerSchedulingScreens();
+    registerOutputScreens();
 
     QPointer<MDIfrm> mainWindow;
     auto* login = new FrmLogin;

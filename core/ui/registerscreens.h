@@ -3,3 +3,4 @@
 // Each subsystem registers its screens with screens::add() here.
 void registerSetupScreens();
 void registerSchedulingScreens();
+void registerOutputScreens();

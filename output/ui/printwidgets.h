@@ -1,0 +1,58 @@
+#pragma once
+#include "classstep.h"
+
+#include <QFrame>
+
+#include <functional>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+
+namespace printui {
+
+// False, after telling the user and ending the program, when the school has
+// no grade yet: the printing screens cannot work without one.
+bool requireGrades();
+// A drop-down box; an editable one takes typed text without adding items.
+QComboBox* combo(QWidget* parent, const QString& name, bool editable = false);
+// A push button that is never the default button.
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption);
+
+// The class stepping buttons: with "选择年级" chosen in the grade box the
+// class box is emptied; otherwise its text steps (which fires its change).
+void stepClass(QComboBox* gradeBox, QComboBox* classBox, classstep::Step s, int classes);
+// Fills a class box with "选择班级" and 1..classes (empty with no grade).
+void fillClasses(QComboBox* classBox, int classes);
+
+// The class finder of both printing screens: the grade box com_find_nj
+// (chosen only), the class box com_find_bj (digits only) and the four
+// stepping buttons, laid out in rows 0 and 1 of a grid. classes() tells the
+// number of classes of the chosen grade.
+struct ClassFinder {
+    ClassFinder(QWidget* parent, QGridLayout* grid, std::function<int()> classes);
+    QComboBox* grade;
+    QComboBox* cls;
+};
+
+}  // namespace printui
+
+// The progress panel (picLOAD) shown while a document is built: a message,
+// the bar (ProgressBar1) and "当前完成： j / n" (lbl_bi).
+class ProgressPanel : public QFrame {
+    Q_OBJECT
+public:
+    ProgressPanel(QWidget* parent, const QString& labelName, const QString& text);
+    // Shows the panel over the middle of its window with the bar at 0 of total.
+    void start(int total);
+    void progress(int done, int total);
+    QProgressBar* bar() const { return bar_; }
+    QLabel* count() const { return count_; }
+
+private:
+    QProgressBar* bar_;
+    QLabel* count_;
+};

@@ -1,0 +1,108 @@
+// Printed documents opened by another word processor: LibreOffice converts a
+// class, a teacher and a grade document headless; what it reads must be
+// where the print runs put it.
+#include "classprint.h"
+#include "teacherprint.h"
+#include "testkit.h"
+#include "tst_printkit.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class Converter {
+public:
+    QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    QTemporaryDir dir;
+
+    // Converts a document into dir ("txt:Text (encoded):UTF8", "pdf") and returns the new file's bytes.
+    QByteArray convert(const QString& path, const QString& filter, const QString& ext) {
+        QProcess p;
+        p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                          QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter,
+                          QStringLiteral("--outdir"), dir.path(), path});
+        if (!p.waitForFinished(180000)) return {};
+        QFile f(dir.filePath(QFileInfo(path).completeBaseName() + ext));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList lines(const QString& path) {
+        QString text = QString::fromUtf8(convert(path, QStringLiteral("txt:Text (encoded):UTF8"), ".txt"));
+        if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+        return text.split(QRegularExpression(QStringLiteral("\r?\n")));
+    }
+};
+
+}  // namespace
+
+class PrintInterop : public QObject {
+    Q_OBJECT
+private slots:
+    void libreOfficeReadsWhatWasPrinted();
+};
+
+void PrintInterop::libreOfficeReadsWhatWasPrinted() {
+    Converter lo;
+    if (lo.soffice.isEmpty()) QSKIP("LibreOffice (soffice) is not installed");
+    FakeUi fake;
+    TempSchool school(8);
+    installTemplates();
+    school.grade(1, "高一", 3);
+    school.subject("语文", 1);
+    school.subject("物理", 2);
+    school.assign(1, 1, "语文", "张三");
+    school.assign(1, 1, "物理", "李四");
+    school.lesson(1, 1, "张三", "语文", 11);
+    school.lesson(1, 1, "李四", "物理", 12);
+    school.lesson(1, 2, "张三", "语文", 12);
+    QString why;
+    QVERIFY2(classprint::printClass(1, "高一", 1, {false, true, "单周"}, 8, &why), qPrintable(why));
+    QVERIFY2(classprint::printGrade(1, "高一", 3, {}, 8, {}, &why), qPrintable(why));
+    const QString teachers = teacherprint::print(
+        {{"张三", {}, "语文", "高一", 1}, {"李四", {}, "物理", "高一", 1}}, "单周", 8, {}, &why);
+    QVERIFY2(!teachers.isEmpty(), qPrintable(why));
+    QCOMPARE(fake.opened.size(), 3);
+
+    // One class: the title, then the headings, then period 1 with Monday's lesson.
+    QStringList l = lo.lines(fake.opened[0]);
+    QVERIFY2(!l.isEmpty(), "LibreOffice converted nothing");
+    QCOMPARE(l.first(), "高一（1）班 课程表");
+    const int first = int(l.indexOf("第1节"));
+    QVERIFY(first > 0);
+    QCOMPARE(l[first + 1], "语文");
+    const int second = int(l.indexOf("第2节"));
+    QCOMPARE(l[second + 1], "物理");
+    QVERIFY(l.contains("语文：张三 物理：李四"));
+    QVERIFY(l.contains("备注：单周"));
+
+    // Teachers: each block's title above its name line, the classes in the slots.
+    l = lo.lines(teachers);
+    const int title = int(l.indexOf("高一   语文"));
+    QVERIFY(title >= 0);
+    QVERIFY(l.indexOf("高一   物理") > title);
+    const int name = int(l.indexOf("张三   教师课表"));
+    QVERIFY(name > title);
+    QVERIFY(l.indexOf("李四   教师课表") > name);
+    QVERIFY(l.contains("1") && l.contains("2"));
+
+    // The grade: one page a class, nothing spilling over.
+    const QByteArray pdf = lo.convert(fake.opened[1], QStringLiteral("pdf"), ".pdf");
+    QVERIFY(pdf.startsWith("%PDF"));
+    QCOMPARE(pdf.count(QByteArray("/Type/Page")) - pdf.count(QByteArray("/Type/Pages")), 3);
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (!pdftoppm.isEmpty()) {
+        const QString png = lo.dir.filePath(QStringLiteral("grade"));
+        QCOMPARE(QProcess::execute(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"),
+                                              QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                              QStringLiteral("1"), lo.dir.filePath(QFileInfo(fake.opened[1]).completeBaseName() + ".pdf"),
+                                              png}),
+                 0);
+        QVERIFY(!QDir(lo.dir.path()).entryList({QStringLiteral("grade*.png")}).isEmpty());
+    }
+}
+
+QTEST_GUILESS_MAIN(PrintInterop)
+#include "tst_print_interop.moc"

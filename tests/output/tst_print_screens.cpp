@@ -1,0 +1,462 @@
+// The two printing screens driven as a clerk drives them.
+#include "classprint.h"
+#include "db.h"
+#include "frmpkprint_kebiaobj.h"
+#include "frmpkprint_kebiaojs.h"
+#include "mdifrm.h"
+#include "registerscreens.h"
+#include "slotgrid.h"
+#include "testkit.h"
+#include "tst_printkit.h"
+#include "uikit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+using ui::Answer;
+
+namespace {
+
+// 高一 with 3 classes and 高二 with 51; four teachers, lessons in 高一(2).
+void fillSchool(TempSchool& s) {
+    s.grade(1, "高一", 3);
+    s.grade(2, "高二", 51);
+    s.grade(3, "高三", 0);
+    s.subject("语文", 1);
+    s.subject("数学", 2);
+    s.assign(1, 1, "语文", "张三");
+    s.assign(1, 2, "语文", "张三");
+    s.assign(1, 2, "数学", "李四");
+    s.assign(2, 1, "数学", "王五");
+    s.lesson(1, 2, "张三", "语文", 11);
+    s.lesson(1, 2, "李四", "数学", 11);
+    s.lesson(1, 2, "李四", "数学", 23);
+    s.lesson(1, 1, "张三", "语文", 12);
+    s.fixed(55, "班会");
+}
+
+// Chinese text arrives as an input method's commit, as it does for a clerk.
+void typeChinese(QWidget* w, const QString& text) {
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QApplication::sendEvent(w, &e);
+}
+
+template <class W>
+struct Screen {
+    std::unique_ptr<W> w{W::create()};
+    Screen() {
+        if (w) {
+            w->show();
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        }
+    }
+    template <class T>
+    T* get(const QString& name) const {
+        return child<T>(w.get(), name);
+    }
+    void click(const QString& name) { QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton); }
+    // Chooses an item of a drop-down box with the arrow keys.
+    void choose(const QString& box, int index) {
+        auto* c = get<QComboBox>(box);
+        if (c->isEditable()) {
+            c->setCurrentIndex(index);  // picked from the drop-down list
+            return;
+        }
+        c->setFocus();
+        while (c->currentIndex() < index) QTest::keyClick(c, Qt::Key_Down);
+        while (c->currentIndex() > index) QTest::keyClick(c, Qt::Key_Up);
+    }
+    void typeInto(const QString& box, const QString& text) {
+        auto* c = get<QComboBox>(box);
+        c->lineEdit()->selectAll();
+        QTest::keyClick(c->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(c->lineEdit(), text);
+    }
+    QString classText() const { return get<QComboBox>("com_find_bj")->currentText(); }
+};
+
+}  // namespace
+
+class PrintScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void registeredAndEnabled();
+    void noGradeEndsTheProgram();
+    void classPreviewAndRange();
+    void classStepping();
+    void printingOneClass();
+    void printingAGrade();
+    void gradePrintRefusals();
+    void fixedLessonEditor_data();
+    void fixedLessonEditor();
+    void fixedLessonEditAndDelete();
+    void readOnlyUserCannotChangeFixedLessons();
+    void teacherListsAndPreview();
+    void movingTeachers();
+    void printingTeachers();
+};
+
+void PrintScreens::registeredAndEnabled() {
+    TempSchool school;
+    FakeUi fake;
+    registerOutputScreens();
+    MDIfrm main;
+    for (auto [item, keys, tool] : {std::tuple{"munPrint_kebiaobj", "Ctrl+O", 21}, {"munPrint_kebiaojs", "Ctrl+P", 22}}) {
+        QVERIFY(main.item(item)->isEnabled());
+        QCOMPARE(main.item(item)->shortcut(), QKeySequence(keys));
+        QVERIFY(main.toolButton(tool)->isEnabled());
+    }
+}
+
+void PrintScreens::noGradeEndsTheProgram() {
+    TempSchool school;
+    FakeUi fake;
+    QVERIFY(!FrmPkPrint_kebiaobj::create());
+    QVERIFY(!FrmPkPrint_kebiaojs::create());
+    QVERIFY(fake.ended);
+    QCOMPARE(fake.texts(), QStringList(2, "报错，当前没有设置年级\r\n\r\n注：软件将自动关闭，关闭后，请再次打开本软件，先到 "
+                                          "“系统设置/年级设置” 菜单中 设置好年级"));
+}
+
+void PrintScreens::classPreviewAndRange() {
+    TempSchool school(7);
+    fillSchool(school);
+    FakeUi fake;
+    Screen<FrmPkPrint_kebiaobj> s;
+    QCOMPARE(s.w->windowTitle(), "班级课表打印");
+    // Seven periods: rows 8 and 9 hidden.
+    QVERIFY(!s.get<QWidget>("cmdbjkb_18")->isVisible());
+    QVERIFY(s.get<QWidget>("cmdbjkb_57")->isVisible());
+    QCOMPARE(s.classText(), "");
+    s.choose("com_find_nj", 1);
+    QCOMPARE(s.get<QComboBox>("com_find_bj")->count(), 4);
+    QCOMPARE(s.classText(), "选择班级");
+    s.typeInto("com_find_bj", "2");
+    QCOMPARE(s.get<SlotCell>("cmdbjkb_11")->text(), "语文\n数学");
+    QCOMPARE(s.get<SlotCell>("cmdbjkb_23")->text(), "数学");
+    QCOMPARE(s.get<SlotCell>("cmdbjkb_55")->text(), "");
+    QCOMPARE(s.get<QGroupBox>("frmbjkb")->title(), "高一 （2 ）班课程表 3节");
+    QCOMPARE(s.get<QPushButton>("cmd_print_kbbj")->text(), "打印 高一(2)班课表");
+    // A letter is refused; a class beyond the grade is told.
+    QTest::keyClick(s.get<QComboBox>("com_find_bj")->lineEdit(), Qt::Key_A);
+    QCOMPARE(fake.texts(), QStringList{"只能录入数字"});
+    s.typeInto("com_find_bj", "9");
+    QCOMPARE(fake.last().text, "班级超出范围，该年级最大班级为：3");
+    QCOMPARE(fake.last().title, "警告");
+    // An erased box shows nothing and asks nothing.
+    fake.clear();
+    s.typeInto("com_find_bj", "");
+    QCOMPARE(s.get<SlotCell>("cmdbjkb_11")->text(), "");
+    QCOMPARE(s.get<QGroupBox>("frmbjkb")->title(), "班级课程表");
+    QVERIFY(fake.shown.isEmpty());
+    // Typing into the grade box is refused.
+    QTest::keyClick(s.get<QComboBox>("com_find_nj"), Qt::Key_X);
+    QCOMPARE(fake.last().text, "年级只能选择，不从能键盘录入");
+}
+
+void PrintScreens::classStepping() {
+    TempSchool school;
+    fillSchool(school);
+    FakeUi fake;
+    Screen<FrmPkPrint_kebiaobj> s;
+    // Without a grade the buttons only empty the class box.
+    s.click("cmd_bj_next");
+    QCOMPARE(s.classText(), "");
+    s.choose("com_find_nj", 1);
+    const std::pair<const char*, const char*> steps[] = {
+        {"cmd_bj_next", "1"}, {"cmd_bj_pre", "1"}, {"cmd_bj_last", "3"}, {"cmd_bj_next", "3"},
+        {"cmd_bj_pre", "2"},  {"cmd_bj_first", "1"}, {"cmd_bj_next", "2"}};
+    for (auto [button, text] : steps) {
+        s.click(button);
+        QCOMPARE(s.classText(), QString(text));
+    }
+    QCOMPARE(s.get<QGroupBox>("frmbjkb")->title(), "高一 （2 ）班课程表 3节");
+    s.choose("com_find_bj", 0);  // back to "选择班级"
+    s.click("cmd_bj_pre");
+    QCOMPARE(s.classText(), "1");
+    QVERIFY(fake.shown.isEmpty());
+}
+
+void PrintScreens::printingOneClass() {
+    TempSchool school(8);
+    fillSchool(school);
+    installTemplates();
+    FakeUi fake;
+    Screen<FrmPkPrint_kebiaobj> s;
+    s.click("cmd_print_kbbj");
+    QCOMPARE(fake.last().text, "请先选择年级与班级");
+    s.choose("com_find_nj", 1);
+    s.click("cmd_print_kbbj");
+    QCOMPARE(fake.texts().size(), 2);
+    s.typeInto("com_find_bj", "2");
+    QTest::mouseClick(s.get<QCheckBox>("chk_ggk_bj"), Qt::LeftButton);
+    QTest::mouseClick(s.get<QCheckBox>("chk_jsmd_bj"), Qt::LeftButton);
+    typeChinese(s.get<QLineEdit>("txt_bz_bj"), "单周");
+    s.click("cmd_print_kbbj");
+    QCOMPARE(fake.texts().size(), 2);
+    QCOMPARE(fake.opened.size(), 1);
+    QVERIFY(!s.get<QWidget>("picLOAD")->isVisible());
+    const docx::Document d = readBack(fake.opened[0]);
+    QCOMPARE(d.bookmarkText("bjmc"), "高一（2）班 ");
+    QCOMPARE(d.bookmarkText("b11"), "数学\r语文");
+    QCOMPARE(d.bookmarkText("b55"), "班会");
+    QCOMPARE(d.bookmarkText("bz"), "语文：张三 数学：李四\r备注：单周");
+}
+
+void PrintScreens::printingAGrade() {
+    TempSchool school(9);
+    fillSchool(school);
+    installTemplates();
+    FakeUi fake;
+    Screen<FrmPkPrint_kebiaobj> s;
+    s.click("print_kbnj");
+    QCOMPARE(fake.last().text, "请先选择年级");
+    s.choose("com_find_nj_all", 2);
+    QCOMPARE(s.get<QPushButton>("print_kbnj")->text(), "打印 高二年级51个班课表");
+    s.click("print_kbnj");
+    QCOMPARE(fake.opened.size(), 2);
+    QCOMPARE(s.get<QLabel>("lbl_bi")->text(), "当前完成： 51 / 51");
+    QCOMPARE(s.get<QProgressBar>("ProgressBar1")->value(), 51);
+    QVERIFY(!s.get<QWidget>("picLOAD")->isVisible());
+    QCOMPARE(readBack(fake.opened[1]).tableCount(), 1);
+    s.choose("com_find_nj_all", 0);
+    QCOMPARE(s.get<QPushButton>("print_kbnj")->text(), "打印年级各班课表");
+}
+
+void PrintScreens::gradePrintRefusals() {
+    TempSchool school(9);
+    fillSchool(school);
+    installTemplates();
+    FakeUi fake;
+    Screen<FrmPkPrint_kebiaobj> s;
+    s.choose("com_find_nj_all", 3);
+    s.click("print_kbnj");
+    QCOMPARE(fake.last().text, "请定义好此年级的班级数");
+    QCOMPARE(fake.last().title, "警告");
+    // A missing template is named; nothing is opened, the panel goes.
+    QFile::remove(classprint::gradeTemplate(9));
+    s.choose("com_find_nj_all", 1);
+    s.click("print_kbnj");
+    QVERIFY2(fake.last().text.startsWith("模板文件不存在：") && fake.last().text.contains("班级课表9.docx"),
+             qPrintable(fake.last().text));
+    QVERIFY(fake.opened.isEmpty());
+    QVERIFY(!s.get<QWidget>("picLOAD")->isVisible());
+}
+
+void PrintScreens::fixedLessonEditor_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("no name") << "  " << "55" << "请录入固定课程名称！" << "txt_ggkemc";
+    QTest::newRow("slot not chosen") << "劳动" << "选择节次" << "请选择所在节次，节次必须为数字！" << "com_ggkejc";
+    QTest::newRow("slot beyond the day") << "劳动" << "19" << "操作失败，请确认该节次是否存在下拉列表中。请从下拉中选择正确的节次！"
+                                         << "";
+    QTest::newRow("saved") << "劳动" << "25" << "新增成功！" << "";
+}
+
+void PrintScreens::fixedLessonEditor() {
+    QFETCH(QString, name);
+    QFETCH(QString, slot);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    TempSchool school(8);
+    fillSchool(school);
+    FakeUi fake;
+    Screen<FrmPkPrint_kebiaobj> s;
+    QCOMPARE(s.get<QGroupBox>("frm_lvw_all")->title(), "供打印的固定课程 1 个");
+    QCOMPARE(s.get<QComboBox>("com_ggkejc")->count(), 41);
+    typeChinese(s.get<QLineEdit>("txt_ggkemc"), name);
+    if (slot != "选择节次") s.typeInto("com_ggkejc", slot);
+    s.click("cmd_save");
+    QCOMPARE(fake.texts(), QStringList{message});
+    QCOMPARE(fake.last().title, "提示");
+    if (!focus.isEmpty()) QVERIFY(s.get<QWidget>(focus)->hasFocus());
+    const bool saved = message == "新增成功！";
+    QCOMPARE(countRows("select count(*) from tb_gudingPk"), saved ? 2 : 1);
+    if (saved) {
+        QCOMPARE(rows(s.get<QTreeWidget>("lvw_all")), QStringList({"劳动|25", "班会|55"}));
+        QCOMPARE(s.get<QLineEdit>("txt_ggkemc")->text(), "");
+        QCOMPARE(s.get<QGroupBox>("frm_lvw_all")->title(), "供打印的固定课程 2 个");
+    }
+}
+
+void PrintScreens::fixedLessonEditAndDelete() {
+    TempSchool school(8);
+    fillSchool(school);
+    school.fixed(55, "大扫除");
+    FakeUi fake;
+    Screen<FrmPkPrint_kebiaobj> s;
+    auto* list = s.get<QTreeWidget>("lvw_all");
+    // Nothing picked: nothing to delete.
+    QVERIFY(!s.get<QPushButton>("cmd_del")->isEnabled());
+    clickRow(list, 1);
+    QCOMPARE(s.get<QLineEdit>("txt_ggkemc")->text(), "大扫除");
+    QCOMPARE(s.get<QComboBox>("com_ggkejc")->currentText(), "55");
+    QCOMPARE(s.get<QPushButton>("cmd_save")->text(), "保存修改");
+    QVERIFY(s.get<QPushButton>("cmd_del")->isEnabled());
+    s.typeInto("com_ggkejc", "54");
+    s.click("cmd_save");
+    QCOMPARE(fake.last().text, "修改成功！");
+    QCOMPARE(rows(list), QStringList({"大扫除|54", "班会|55"}));
+    QCOMPARE(s.get<QPushButton>("cmd_save")->text(), "保存新增");
+    QVERIFY(!s.get<QPushButton>("cmd_del")->isEnabled());
+    // Delete asks; No keeps the row, Yes removes it.
+    clickRow(list, 1);
+    s.click("cmd_del");
+    QCOMPARE(fake.last().text, "确认要删除 班会 吗 ？\r\n ");
+    QCOMPARE(fake.last().buttons, ui::Buttons::YesNo);
+    QCOMPARE(list->topLevelItemCount(), 2);
+    fake.answer({Answer::Yes});
+    s.click("cmd_del");
+    QCOMPARE(rows(list), QStringList({"大扫除|54"}));
+    QCOMPARE(s.get<QGroupBox>("frm_lvw_all")->title(), "供打印的固定课程 1 个");
+    // Cancel leaves the editor empty.
+    clickRow(list, 0);
+    s.click("cmd_quxiao");
+    QCOMPARE(s.get<QLineEdit>("txt_ggkemc")->text(), "");
+    QVERIFY(!s.get<QPushButton>("cmd_quxiao")->isEnabled());
+}
+
+void PrintScreens::readOnlyUserCannotChangeFixedLessons() {
+    TempSchool school(8);
+    fillSchool(school);
+    app::g().gQx = app::kRoleReadOnly;
+    FakeUi fake;
+    Screen<FrmPkPrint_kebiaobj> s;
+    QCOMPARE(s.get<QTreeWidget>("lvw_all")->topLevelItemCount(), 1);
+    for (const char* name : {"cmd_save", "cmd_del", "cmd_quxiao"}) QVERIFY(!s.get<QWidget>(name)->isVisible());
+    QVERIFY(!s.get<QWidget>("txt_ggkemc")->isEnabled());
+    QVERIFY(!s.get<QWidget>("com_ggkejc")->isEnabled());
+    QVERIFY(s.get<QWidget>("cmd_print_kbbj")->isEnabled());
+}
+
+void PrintScreens::teacherListsAndPreview() {
+    TempSchool school(9);
+    fillSchool(school);
+    FakeUi fake;
+    Screen<FrmPkPrint_kebiaojs> s;
+    QCOMPARE(s.w->windowTitle(), "个人课表打印");
+    auto* all = s.get<QTreeWidget>("lvw_alljs");
+    auto* grade = s.get<QTreeWidget>("lvw_js_nj");
+    // Both lists start with every entry of the school.
+    QCOMPARE(rows(all), QStringList({"张三|ZS|语文|高一|1", "李四|LS|数学|高一|1", "王五|WW|数学|高二|2"}));
+    QCOMPARE(rows(grade), QStringList({"张三|语文|高一|1", "李四|数学|高一|1", "王五|数学|高二|2"}));
+    QCOMPARE(s.get<QGroupBox>("frm_alljs")->title(), "当前 3 位");
+    QCOMPARE(s.get<QPushButton>("cmd_print_jskb_nj")->text(), "打印本栏3位教师课表");
+    QVERIFY(fake.shown.isEmpty());
+    // The panel: a grade, a class, sorting by name.
+    s.choose("com_find_nj", 1);
+    QCOMPARE(rows(grade), QStringList({"张三|语文|高一|1", "李四|数学|高一|1"}));
+    s.typeInto("com_find_bj", "1");
+    QCOMPARE(rows(grade), QStringList({"张三|语文|高一|1"}));
+    QCOMPARE(s.get<QGroupBox>("frm_js_nj")->title(), "相符的有 1 位");
+    s.click("cmd_bj_next");
+    s.choose("cmd_px", 1);
+    QCOMPARE(rows(grade), QStringList({"李四|数学|高一|1", "张三|语文|高一|1"}));
+    // Removing from the panel's list.
+    clickRow(grade, 0, true);
+    QCOMPARE(rows(grade), QStringList({"张三|语文|高一|1"}));
+    QCOMPARE(s.get<QPushButton>("cmd_print_jskb_nj")->text(), "打印本栏1位教师课表");
+    // "所有学科" with no grade is refused.
+    s.choose("com_find_nj", 0);
+    fake.clear();
+    s.choose("com_find_xk", 0);
+    QCOMPARE(fake.texts(), QStringList{"请先选择年级！"});
+    QCOMPARE(fake.last().title, "操作受限");
+    // A click shows the teacher's week.
+    clickRow(all, 1);
+    QCOMPARE(s.get<SlotCell>("cmdgrkb_11")->text(), "1.2");
+    QCOMPARE(s.get<SlotCell>("cmdgrkb_23")->text(), "1.2");
+    QCOMPARE(s.get<QGroupBox>("frmgrkb")->title(), "李四 教师课表 数学2 节");
+    // The school-wide search by initials.
+    auto* find = s.get<QLineEdit>("txt_findjs");
+    QTest::mouseClick(find, Qt::LeftButton);
+    QCOMPARE(find->text(), "");
+    QTest::keyClicks(find, "w");
+    QCOMPARE(rows(all), QStringList({"王五|WW|数学|高二|2"}));
+}
+
+void PrintScreens::movingTeachers() {
+    TempSchool school(9);
+    fillSchool(school);
+    FakeUi fake;
+    Screen<FrmPkPrint_kebiaojs> s;
+    auto* all = s.get<QTreeWidget>("lvw_alljs");
+    auto* chosen = s.get<QTreeWidget>("lvw_js_sel");
+    clickRow(all, 0, true);
+    QCOMPARE(rows(chosen), QStringList({"张三|ZS|语文|高一|1"}));
+    QCOMPARE(s.get<QGroupBox>("frm_js_sel")->title(), "选定 1 位教师");
+    QCOMPARE(s.get<QPushButton>("cmd_print_jskb")->text(), "打印本栏1位教师课表");
+    QCOMPARE(all->topLevelItemCount(), 2);
+    // A new search shows him again: moving him twice is refused.
+    QTest::mouseClick(s.get<QLineEdit>("txt_findjs"), Qt::LeftButton);
+    QCOMPARE(all->topLevelItemCount(), 3);
+    clickRow(all, 0);
+    s.click("cmd_js_to");
+    QCOMPARE(fake.last().text, "【高一张三语文】 已在右侧选定列表中！");
+    QCOMPARE(fake.last().title, "提示，添加失败");
+    // All right skips him silently; all left brings everyone back once.
+    s.click("cmd_js_to_all");
+    QCOMPARE(chosen->topLevelItemCount(), 3);
+    QCOMPARE(all->topLevelItemCount(), 0);
+    QCOMPARE(s.get<QGroupBox>("frm_js_sel")->title(), "选定 3 位供打印的教师");
+    clickRow(chosen, 2, true);
+    QCOMPARE(rows(all), QStringList({"王五|WW|数学|高二|2"}));
+    s.click("cmd_js_del");
+    QCOMPARE(chosen->topLevelItemCount(), 0);
+    QCOMPARE(all->topLevelItemCount(), 3);
+    QCOMPARE(fake.texts().size(), 1);
+}
+
+void PrintScreens::printingTeachers() {
+    TempSchool school(9);
+    fillSchool(school);
+    for (int i = 1; i <= 211; ++i) school.assign(2, i % 51 + 1, "语文", QStringLiteral("教师%1").arg(i));
+    installTemplates();
+    FakeUi fake;
+    Screen<FrmPkPrint_kebiaojs> s;
+    s.click("cmd_print_jskb");
+    QCOMPARE(fake.last().text, "本栏无教师列表，请先通过查询得出左侧教师列表，然后根据需要将左侧教师移入本栏");
+    QCOMPARE(fake.last().title, "操作受限");
+    // 214 entries: too many.
+    s.click("cmd_print_jskb_nj");
+    QCOMPARE(fake.last().text, "操作失败！  受数据处理速度的影响，一次最多只能打印 210 名教师的课表，请分批打印");
+    QVERIFY(fake.opened.isEmpty());
+    // The two of 高一(2), with a remark typed over the hint.
+    s.choose("com_find_nj", 1);
+    s.typeInto("com_find_bj", "2");
+    auto* remark = s.get<QLineEdit>("bz_nj");
+    QTest::mouseClick(remark, Qt::LeftButton);
+    QCOMPARE(remark->text(), "");
+    typeChinese(remark, "单周");
+    s.click("cmd_print_jskb_nj");
+    QCOMPARE(fake.opened.size(), 1);
+    QCOMPARE(s.get<QLabel>("lbl_bi")->text(), "当前完成： 2 / 2");
+    QVERIFY(!s.get<QWidget>("picLOAD")->isVisible());
+    const docx::Document d = readBack(fake.opened[0]);
+    QVERIFY(d.name().startsWith("教师课表js2_"));
+    QCOMPARE(d.cellText(1, 2, 1), "张三   教师课表");
+    QCOMPARE(d.cellText(1, 4, 3), "2");  // 高一(2), Monday period 1
+    QCOMPARE(d.cellText(1, 5, 3), "1");  // 高一(1), Monday period 2
+    QCOMPARE(d.cellText(1, 2, 3), "李四   教师课表");
+    QCOMPARE(d.cellText(1, 13, 3), "单周");
+    // The remark stays when the box is entered again.
+    QTest::mouseClick(remark, Qt::LeftButton);
+    QCOMPARE(remark->text(), "单周");
+}
+
+QTEST_MAIN(PrintScreens)
+#include "tst_print_screens.moc"
