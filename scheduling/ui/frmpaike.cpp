@@ -209,7 +209,7 @@ bool FrmPaike::load() {
         return false;
     }
     board_.setPeriods(app::g().jnall());
-    listRoster(roster());
+    listRoster(roster::all());
     {
         const QSignalBlocker b(com_find_xk);
         com_find_xk->addItem(kNoSubject);
@@ -389,7 +389,7 @@ void FrmPaike::teacherFromClass() {
                 const QSignalBlocker b(com_find_xk);
                 com_find_xk->setCurrentIndex(std::max(0, com_find_xk->findText(sel_.xk)));
             }
-            listRoster(rosterOfSubject(sel_.xk));
+            listRoster(roster::ofSubject(sel_.xk));
         }
         txt_findjs->clear();
         board_.frmgrkb->setTitle(sel_.xm.isEmpty() ? QStringLiteral("个人课程表") : board_.teacherTitle(sel_));
@@ -444,10 +444,10 @@ void FrmPaike::teacherFromRoster() {
 
 // ---- roster list, subject filter and search ----
 
-void FrmPaike::listRoster(const QList<RosterTeacher>& rows) {
+void FrmPaike::listRoster(const QList<roster::Teacher>& rows) {
     lvw_alljs->clear();
-    for (const RosterTeacher& r : rows) reportlist::add(lvw_alljs, r.id, {r.xm, r.py, r.xk});
-    frm_lvw_alljs->setTitle(rosterTitle(int(rows.size())));
+    for (const roster::Teacher& r : rows) reportlist::add(lvw_alljs, r.id, {r.xm, r.py, r.xk});
+    frm_lvw_alljs->setTitle(roster::title(int(rows.size())));
 }
 
 void FrmPaike::selectNoSubject() {
@@ -459,9 +459,9 @@ void FrmPaike::subjectFilter() {
     db::guard(QStringLiteral("按学科查找教师"), [this] {
         if (com_find_xk->currentIndex() > 0) {
             txt_findjs->clear();
-            listRoster(rosterOfSubject(com_find_xk->currentText()));
+            listRoster(roster::ofSubject(com_find_xk->currentText()));
         } else {
-            listRoster(roster());
+            listRoster(roster::all());
         }
     });
 }
@@ -470,7 +470,7 @@ void FrmPaike::searchChanged(const QString& text) {
     if (text.isEmpty()) return;
     db::guard(QStringLiteral("查找教师"), [&] {
         selectNoSubject();
-        const QList<RosterTeacher> rows = rosterSearch(text);
+        const QList<roster::Teacher> rows = roster::search(text);
         listRoster(rows);
         if (rows.size() == 1) {
             lvw_alljs->setCurrentItem(lvw_alljs->topLevelItem(0));
@@ -483,7 +483,7 @@ void FrmPaike::resetSearch() {
     db::guard(QStringLiteral("查找教师"), [this] {
         txt_findjs->clear();
         selectNoSubject();
-        listRoster(roster());
+        listRoster(roster::all());
     });
 }
 
@@ -508,7 +508,7 @@ bool FrmPaike::eventFilter(QObject* watched, QEvent* event) {
         if (watched == com_find_xk && com_find_xk->currentIndex() == 0) {
             db::guard(QStringLiteral("查找教师"), [this] {
                 txt_findjs->clear();
-                listRoster(roster());
+                listRoster(roster::all());
             });
         } else if (watched == txt_findjs) {
             db::guard(QStringLiteral("查找教师"), [this] {
@@ -516,7 +516,7 @@ bool FrmPaike::eventFilter(QObject* watched, QEvent* event) {
                 const bool hint = txt_findjs->text() == kSearchHint;
                 selectNoSubject();
                 txt_findjs->clear();
-                if (!hint || subjectShown) listRoster(roster());
+                if (!hint || subjectShown) listRoster(roster::all());
             });
         }
         break;

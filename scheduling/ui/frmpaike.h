@@ -1,5 +1,6 @@
 #pragma once
 #include "placement.h"
+#include "roster.h"
 #include "scheduleboard.h"
 #include "workbench.h"
 
@@ -45,7 +46,7 @@ private:
     void classFromTeacher();
     void teacherFromRoster();
 
-    void listRoster(const QList<scheduling::RosterTeacher>& rows);
+    void listRoster(const QList<roster::Teacher>& rows);
     void subjectFilter();
     void searchChanged(const QString& text);
     void resetSearch();
