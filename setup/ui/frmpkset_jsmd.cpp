@@ -155,14 +155,17 @@ FrmPkSet_jsmd::FrmPkSet_jsmd(QWidget* parent) : QDialog(parent) {
                        "2、总名单只用于查询和修改，排课以班级任课教师名单为准；\n"
                        "3、多余的、没有任课的教师可以用“删除未任课的教师名单”删除。"));
 
-    auto* right = new QVBoxLayout;
+    auto* side = new QWidget(this);
+    side->setMaximumWidth(440);
+    auto* right = new QVBoxLayout(side);
+    right->setContentsMargins(0, 0, 0, 0);
     right->addWidget(Frame1);
     right->addWidget(Frame4);
     right->addWidget(Label5);
     right->addStretch(1);
     auto* body = new QHBoxLayout;
     body->addWidget(frm_lvw_alljs, 3);
-    body->addLayout(right, 2);
+    body->addWidget(side, 2);
     auto* all = new QVBoxLayout(this);
     all->addWidget(Toolbar1);
     all->addLayout(body, 1);
