@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Spreadsheet workbooks in the Office Open XML format (.xlsx, .xltx): typed
 // cell values, a reader that gives every worksheet by name, and a writer that
@@ -89,7 +90,7 @@ struct Range {
 
 struct Limits {
     opc::Limits package;           // the zip and its parts (sizes, count)
-    qint64 maxCells = 2'000'000;   // cells in all worksheets together
+    qint64 maxCells = 1'000'000;   // cells in all worksheets together
     int maxSheets = 255;
     qint64 maxSharedStrings = 2'000'000;
 };
@@ -103,12 +104,12 @@ public:
     // cells that only carry formatting do not count.
     int rows() const { return rows_; }
     int columns() const { return columns_; }
-    qint64 cellCount() const { return cells_.size(); }
+    qint64 cellCount() const { return qint64(cells_.size()); }
     QList<Range> merged;  // merged cell ranges
 
 private:
     friend class SheetReader;
-    QHash<quint64, Value> cells_;
+    std::vector<std::pair<quint64, Value>> cells_;  // by row, then column
     int rows_ = 0;
     int columns_ = 0;
 };

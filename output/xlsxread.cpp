@@ -4,11 +4,22 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace xlsx {
 
 using namespace parts;
 
-Value Sheet::cell(int row, int col) const { return cells_.value((quint64(row) << 16) | quint64(col)); }
+namespace {
+quint64 keyOf(int row, int col) { return (quint64(row) << 16) | quint64(col); }
+}  // namespace
+
+Value Sheet::cell(int row, int col) const {
+    const quint64 key = keyOf(row, col);
+    const auto it = std::lower_bound(cells_.begin(), cells_.end(), key,
+                                     [](const std::pair<quint64, Value>& c, quint64 k) { return c.first < k; });
+    return it != cells_.end() && it->first == key ? it->second : Value();
+}
 
 QStringList Book::names() const {
     QStringList n;
@@ -111,6 +122,23 @@ public:
             if (error) *error = xmlError(r, part);
             return false;
         }
+        // Cells come in order in any sane file; a cell given twice keeps
+        // its last value; empty ones go.
+        auto& cells = out->cells_;
+        std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::pair<quint64, Value>> kept;
+        kept.reserve(cells.size());
+        for (size_t i = 0; i < cells.size(); ++i) {
+            if (i + 1 < cells.size() && cells[i + 1].first == cells[i].first) continue;
+            if (cells[i].second.isEmpty()) continue;
+            kept.push_back(std::move(cells[i]));
+        }
+        cells.swap(kept);
+        out->rows_ = out->columns_ = 0;
+        for (const auto& [key, v] : cells) {
+            out->rows_ = std::max(out->rows_, int(key >> 16));
+            out->columns_ = std::max(out->columns_, int(key & 0xFFFF));
+        }
         return true;
     }
 
@@ -150,12 +178,12 @@ private:
         if (r.hasError()) return false;  // the caller tells why
 
         Value value;
-        const QString where = cellName(*row, *col);
+        auto where = [&] { return cellName(*row, *col); };
         if (type == QLatin1String("s")) {
             bool ok = false;
             const int i = v.trimmed().toInt(&ok);
             if (!ok || i < 0 || i >= strings_.size())
-                return fail(error, QStringLiteral("单元格 %1 引用了不存在的文字条目").arg(where));
+                return fail(error, QStringLiteral("单元格 %1 引用了不存在的文字条目").arg(where()));
             value = Value(strings_[i]);
         } else if (type == QLatin1String("inlineStr")) {
             value = hasInline ? Value(inl) : Value(unescapeCellText(v));
@@ -172,26 +200,20 @@ private:
                 const QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
                 if (dt.isValid()) value = dt.time() == QTime(0, 0) && !s.contains(u'T') ? Value(dt.date()) : Value(dt);
                 else if (const QDate d = QDate::fromString(s, Qt::ISODate); d.isValid()) value = Value(d);
-                else return fail(error, QStringLiteral("单元格 %1 的日期 %2 无效").arg(where, s));
+                else return fail(error, QStringLiteral("单元格 %1 的日期 %2 无效").arg(where(), s));
             }
         } else {
             const QString s = v.trimmed();
             if (!s.isEmpty()) {
                 bool ok = false;
-                const double d = s.toDouble(&ok);
-                if (!ok) return fail(error, QStringLiteral("单元格 %1 的数值 %2 无效").arg(where, s.left(40)));
+                const double d = QStringView(s).toDouble(&ok);
+                if (!ok) return fail(error, QStringLiteral("单元格 %1 的数值 %2 无效").arg(where(), s.left(40)));
                 value = formats_.isDate(style) ? fromSerial(d, date1904_) : Value(d);
             }
         }
         if (value.type() == Value::Type::Text && value.text().isEmpty()) value = Value();
-        const quint64 key = (quint64(*row) << 16) | quint64(*col);
-        if (value.isEmpty()) {
-            sheet_->cells_.remove(key);
-            return true;
-        }
-        sheet_->cells_.insert(key, value);
-        sheet_->rows_ = std::max(sheet_->rows_, *row);
-        sheet_->columns_ = std::max(sheet_->columns_, *col);
+        // Kept even when empty, so that it overrides an earlier same cell.
+        if (!value.isEmpty() || !sheet_->cells_.empty()) sheet_->cells_.emplace_back(keyOf(*row, *col), std::move(value));
         return true;
     }
 
