@@ -3,13 +3,16 @@
 #include "appcontext.h"
 #include "db.h"
 #include "frmpkset_jsmd.h"
+#include "mdifrm.h"
 #include "pinyin.h"
+#include "registerscreens.h"
 #include "screens.h"
 #include "setupkit.h"
 #include "testkit.h"
 #include "toexcel.h"
 #include "xlsx.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QInputMethodEvent>
@@ -21,6 +24,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <QToolButton>
 
 using ui::Answer;
@@ -153,6 +157,7 @@ private slots:
     void takeAndPurge();
     void exportWritesTheList();
     void importRefillsTheList();
+    void menuItemOpensTheRoster();
 };
 
 void SetupRoster::loadListsTheRoster() {
@@ -548,6 +553,28 @@ void SetupRoster::importRefillsTheList() {
     QTest::mouseClick(s.tool(3), Qt::LeftButton);
     QVERIFY(rowOf(s.list(), "新来", 2) >= 0);
     QCOMPARE(s.title(), QStringLiteral("　全校 5 位教师"));
+}
+
+void SetupRoster::menuItemOpensTheRoster() {
+    TempSchool school;
+    FakeUi fake;
+    registerSetupScreens();
+    MDIfrm main;
+    QAction* item = main.item("munSetjsmd");
+    QVERIFY(item->isEnabled());
+    QCOMPARE(item->shortcut(), QKeySequence("Ctrl+B"));
+    QString opened;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            opened = w->objectName();
+            modal = w->isModal();
+            w->close();
+        }
+    });
+    item->trigger();
+    QCOMPARE(opened, QStringLiteral("frmPkSet_jsmd"));
+    QVERIFY(modal);
 }
 
 QTEST_MAIN(SetupRoster)
