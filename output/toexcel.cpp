@@ -52,6 +52,10 @@ void Export::cell(int row, int col, const xlsx::Value& v) {
     if (book_) book_->set(row, col, v);
 }
 
+void Export::cells(int row, int col, const QList<xlsx::Value>& values) {
+    for (const xlsx::Value& v : values) cell(row, col++, v);
+}
+
 bool Export::renameSheet(const QString& name) {
     if (!book_) return false;
     QString why;

@@ -47,6 +47,8 @@ public:
     // Cells(row, col) = value on the first worksheet; rows and columns count
     // from 1. A line break inside a cell is "\n".
     void cell(int row, int col, const xlsx::Value& v);
+    // A run of cells of one row, from column col rightwards.
+    void cells(int row, int col, const QList<xlsx::Value>& values);
     // Names the worksheet; a name a workbook cannot hold is refused with
     // its reason (told), false.
     bool renameSheet(const QString& name);

@@ -360,12 +360,10 @@ void FrmPkSet_jsmd::exportList() {
     }
     toExcel::Export x;
     if (!x.xlt_open(toExcel::kReport)) return;
-    x.cell(1, 1, QStringLiteral("姓名"));
-    x.cell(1, 2, QStringLiteral("学科"));
+    x.cells(1, 1, {QStringLiteral("姓名"), QStringLiteral("学科")});
     for (int k = 0; k < rows; ++k) {
         const QTreeWidgetItem* item = lvw_alljs->topLevelItem(k);
-        x.cell(k + 2, 1, item->text(kName));
-        x.cell(k + 2, 2, item->text(kSubject));
+        x.cells(k + 2, 1, {item->text(kName), item->text(kSubject)});
     }
     x.xlt_show();
 }

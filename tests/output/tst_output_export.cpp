@@ -128,8 +128,7 @@ void OutputExport::exportWritesANewFileEachTime() {
     for (const QString& name : {QStringLiteral("张三"), QStringLiteral("O'Neil")}) {
         toExcel::Export x;
         QVERIFY(x.xlt_open(toExcel::kReport));
-        x.cell(1, 1, "姓名");
-        x.cell(1, 2, "学科");
+        x.cells(1, 1, {"姓名", "学科"});
         x.cell(2, 1, name);
         x.cell(2, 2, "语文");
         x.cell(3, 1, 12);
