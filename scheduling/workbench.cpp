@@ -75,8 +75,6 @@ QString classTeachersTitle(const QString& njmc, const QString& bj, int rows) {
     return njmc + QStringLiteral(" ( ") + bj + QStringLiteral(" )  的教师") + QString::number(rows) + QStringLiteral("位");
 }
 
-QString rosterTitle(int rows) { return QStringLiteral("　全校 ") + QString::number(rows) + QStringLiteral(" 位教师"); }
-
 namespace {
 
 // A tbbjjs row read as ID, nj, njmc, bj, xk, xm.
@@ -138,32 +136,6 @@ TeacherClasses teacherClasses(const QString& xm) {
         out.rows << r;
     }
     return out;
-}
-
-namespace {
-
-QList<RosterTeacher> readRoster(const QString& where, const QVariantList& args) {
-    QSqlQuery q = db::exec(
-        QStringLiteral("select ID, xm, py, xk from tbjsmd %1 order by xm collate GBK asc, ID").arg(where), args);
-    QList<RosterTeacher> rows;
-    while (q.next())
-        rows << RosterTeacher{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-                              q.value(3).toString()};
-    return rows;
-}
-
-}  // namespace
-
-QList<RosterTeacher> roster() { return readRoster({}, {}); }
-
-QList<RosterTeacher> rosterOfSubject(const QString& xk) {
-    return readRoster(QStringLiteral("where xk=?"), {xk});
-}
-
-QList<RosterTeacher> rosterSearch(const QString& text) {
-    return readRoster(QStringLiteral("where py like ? or xm like ? or xk like ?"),
-                      {text + QLatin1Char('%'), QLatin1Char('%') + text + QLatin1Char('%'),
-                       QLatin1Char('%') + text + QLatin1Char('%')});
 }
 
 QList<Grade> grades() {

@@ -8,7 +8,8 @@
 
 // What the scheduling screens show besides the grids: the current selection,
 // placed-against-required counts and their displayed forms, and the rows of
-// the class teacher list, the teacher's class list and the roster list.
+// the class teacher list and the teacher's class list (the roster list is
+// the set-up's, roster.h).
 namespace scheduling {
 
 // The screen's current choice, held as the texts the screen shows; an empty
@@ -52,7 +53,6 @@ QString classGridTitle(const QString& njmc, const QString& bj, int lessons);
 QString teacherGridTitle(const QString& xm, const QString& xk, int classes, int lessons, bool comma);
 QString teacherClassesTitle(const QString& xm, const QString& xk, int classes, int lessons);
 QString classTeachersTitle(const QString& njmc, const QString& bj, int rows);
-QString rosterTitle(int rows);
 
 // One row of a class's teacher list (tbbjjs of the class by subject order).
 struct ClassTeacher {
@@ -81,15 +81,6 @@ struct TeacherClasses {
     int lessons = 0;  // all of the teacher's lessons
 };
 TeacherClasses teacherClasses(const QString& xm);
-
-// Roster rows for the list of all teachers, ordered by name.
-struct RosterTeacher {
-    qint64 id = 0;
-    QString xm, py, xk;
-};
-QList<RosterTeacher> roster();                              // everyone
-QList<RosterTeacher> rosterOfSubject(const QString& xk);    // one subject
-QList<RosterTeacher> rosterSearch(const QString& text);     // initials prefix, name or subject part
 
 struct Grade {
     int nj = 0;

@@ -7,6 +7,7 @@
 #include "inputs.h"
 #include "prompt.h"
 #include "reportlist.h"
+#include "roster.h"
 #include "rosterpanel.h"
 #include "screens.h"
 #include "slotgrid.h"
@@ -74,7 +75,7 @@ FrmPaike::FrmPaike(QWidget* parent) : QDialog(parent), board_(this) {
     frm_sel = new QGroupBox(this);
     frm_sel->setObjectName(QStringLiteral("frm_sel"));
 
-    frm_lvw_alljs = new RosterPanel(this, [](int n) { return rosterTitle(n); });
+    frm_lvw_alljs = new RosterPanel(this, [](int n) { return roster::title(n); });
 
     frm_caozuo = new QGroupBox(QStringLiteral("操作说明："), this);
     frm_caozuo->setObjectName(QStringLiteral("frm_caozuo"));

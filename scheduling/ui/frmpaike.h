@@ -1,5 +1,6 @@
 #pragma once
 #include "placement.h"
+#include "roster.h"
 #include "scheduleboard.h"
 #include "workbench.h"
 

@@ -3,6 +3,7 @@
 #include "db.h"
 #include "inputs.h"
 #include "reportlist.h"
+#include "workbench.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,7 +12,6 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
-using namespace scheduling;
 
 namespace {
 const QString kNoSubject = QStringLiteral("选择学科");
@@ -55,15 +55,15 @@ void RosterPanel::load() {
         const QSignalBlocker b(com_find_xk);
         com_find_xk->clear();
         com_find_xk->addItem(kNoSubject);
-        com_find_xk->addItems(subjects());
+        com_find_xk->addItems(scheduling::subjects());
         com_find_xk->setCurrentIndex(0);
     }
-    list(roster());
+    list(roster::all());
 }
 
-void RosterPanel::list(const QList<RosterTeacher>& rows) {
+void RosterPanel::list(const QList<roster::Teacher>& rows) {
     lvw_alljs->clear();
-    for (const RosterTeacher& r : rows) reportlist::add(lvw_alljs, r.id, {r.xm, r.py, r.xk});
+    for (const roster::Teacher& r : rows) reportlist::add(lvw_alljs, r.id, {r.xm, r.py, r.xk});
     setTitle(title_(int(rows.size())));
     emit listed();
 }
@@ -73,7 +73,7 @@ void RosterPanel::showSubject(const QString& xk) {
         const QSignalBlocker b(com_find_xk);
         com_find_xk->setCurrentIndex(std::max(0, com_find_xk->findText(xk)));
     }
-    list(rosterOfSubject(xk));
+    list(roster::ofSubject(xk));
     txt_findjs->clear();
 }
 
@@ -86,9 +86,9 @@ void RosterPanel::subjectFilter() {
     db::guard(QStringLiteral("按学科查找教师"), [this] {
         if (com_find_xk->currentIndex() > 0) {
             txt_findjs->clear();
-            list(rosterOfSubject(com_find_xk->currentText()));
+            list(roster::ofSubject(com_find_xk->currentText()));
         } else {
-            list(roster());
+            list(roster::all());
         }
     });
 }
@@ -97,7 +97,7 @@ void RosterPanel::searchChanged(const QString& text) {
     if (text.isEmpty()) return;
     db::guard(QStringLiteral("查找教师"), [&] {
         selectNoSubject();
-        const QList<RosterTeacher> rows = rosterSearch(text);
+        const QList<roster::Teacher> rows = roster::search(text);
         list(rows);
         if (rows.size() == 1) {
             lvw_alljs->setCurrentItem(lvw_alljs->topLevelItem(0));
@@ -110,7 +110,7 @@ void RosterPanel::reset() {
     db::guard(QStringLiteral("查找教师"), [this] {
         txt_findjs->clear();
         selectNoSubject();
-        list(roster());
+        list(roster::all());
     });
 }
 
@@ -121,7 +121,7 @@ bool RosterPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == com_find_xk && com_find_xk->currentIndex() == 0) {
         db::guard(QStringLiteral("查找教师"), [this] {
             txt_findjs->clear();
-            list(roster());
+            list(roster::all());
         });
     } else if (watched == txt_findjs) {
         db::guard(QStringLiteral("查找教师"), [this] {
@@ -129,7 +129,7 @@ bool RosterPanel::eventFilter(QObject* watched, QEvent* event) {
             const bool hint = txt_findjs->text() == kSearchHint;
             selectNoSubject();
             txt_findjs->clear();
-            if (!hint || subjectShown) list(roster());
+            if (!hint || subjectShown) list(roster::all());
         });
     }
     return QGroupBox::eventFilter(watched, event);

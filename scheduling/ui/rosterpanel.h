@@ -1,5 +1,5 @@
 #pragma once
-#include "workbench.h"
+#include "roster.h"
 
 #include <QGroupBox>
 
@@ -40,7 +40,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void list(const QList<scheduling::RosterTeacher>& rows);
+    void list(const QList<roster::Teacher>& rows);
     void selectNoSubject();
     void subjectFilter();
     void searchChanged(const QString& text);

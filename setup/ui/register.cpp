@@ -1,5 +1,6 @@
 #include "frmpk_danweixx.h"
 #include "frmpkset_gudingpk.h"
+#include "frmpkset_jsmd.h"
 #include "frmpkset_js_nopksj.h"
 #include "frmpkset_nianji.h"
 #include "frmpkset_sys_jieshu.h"
@@ -16,4 +17,5 @@ void registerSetupScreens() {
     screens::add(QStringLiteral("munSet_jsnopksj"), Mode::Modal, [](QWidget* p) { return new FrmPkSet_js_nopksj(p); });
     screens::add(QStringLiteral("munSet_gudingPk"), Mode::Modal, [](QWidget* p) { return new FrmPkSet_gudingPk(p); });
     screens::add(QStringLiteral("munSet_danweixx"), Mode::Modal, [](QWidget* p) { return new FrmPk_danweixx(p); });
+    screens::add(QStringLiteral("munSetjsmd"), Mode::Modal, [](QWidget* p) { return new FrmPkSet_jsmd(p); });
 }

@@ -1,0 +1,182 @@
+#include "xltemplates.h"
+
+#include "toexcel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace xltemplates {
+
+using xlsx::Design;
+using xlsx::Range;
+using xlsx::SheetDesign;
+using xlsx::Style;
+
+namespace {
+
+// The styles every template shares, by index.
+enum : int { kPlain, kTitle, kHeading, kData, kDataCentred, kDataWrapped, kSlot };
+
+QList<Style> styles() {
+    Style plain;
+    Style title;
+    title.size = 16;
+    title.bold = true;
+    title.align = Style::Align::Center;
+    title.wrap = true;
+    Style heading;
+    heading.bold = true;
+    heading.fill = QStringLiteral("DDEBF7");
+    heading.border = true;
+    heading.align = Style::Align::Center;
+    heading.wrap = true;
+    Style data;
+    data.border = true;
+    Style centred = data;
+    centred.align = Style::Align::Center;
+    Style wrapped = data;
+    wrapped.align = Style::Align::Left;
+    wrapped.wrap = true;
+    Style slot = centred;
+    slot.wrap = true;
+    slot.size = 10;
+    return {plain, title, heading, data, centred, wrapped, slot};
+}
+
+Design design(const SheetDesign& sheet) {
+    Design d;
+    d.styles = styles();
+    d.sheets = {sheet};
+    return d;
+}
+
+void cell(SheetDesign& s, int row, int col, const xlsx::Value& v, int style) { s.cells << SheetDesign::Cell{row, col, v, style}; }
+
+// A range merged, every cell of it styled (so its borders show).
+void merged(SheetDesign& s, int row1, int col1, int row2, int col2, const QString& text, int style) {
+    for (int r = row1; r <= row2; ++r)
+        for (int c = col1; c <= col2; ++c) cell(s, r, c, r == row1 && c == col1 ? xlsx::Value(text) : xlsx::Value(), style);
+    if (row1 != row2 || col1 != col2) s.merges << Range{row1, col1, row2, col2};
+}
+
+// Row 1 holds the headings the program writes, the rows below the data: the
+// first cell of each carries the look that the rest of the table takes.
+SheetDesign headedList(const QString& header, const QList<SheetDesign::Column>& columns, int dataStyle) {
+    SheetDesign s;
+    s.columns = columns;
+    cell(s, 1, 1, {}, kHeading);
+    cell(s, 2, 1, {}, dataStyle);
+    s.rowHeights.insert(1, 22);
+    s.frozenRows = 1;
+    s.repeatRows = 1;
+    s.fitToWidth = true;
+    s.header = header;
+    s.pageNumbers = true;
+    return s;
+}
+
+// Grade and class down the left, one column per subject.
+SheetDesign classMatrix(const QString& header, int leading, double width) {
+    QList<SheetDesign::Column> cols{{1, 1, 10}, {2, 2, 6}};
+    if (leading > 2) cols << SheetDesign::Column{3, leading, 10};
+    cols << SheetDesign::Column{leading + 1, leading + 40, width};
+    SheetDesign s = headedList(header, cols, kDataCentred);
+    s.frozenColumns = leading;
+    s.landscape = true;
+    return s;
+}
+
+SheetDesign report() {
+    // The roster (姓名, 学科) and the lesson-count records (a caption, then
+    // nine columns) both start at row 1.
+    return headedList({}, {{1, 1, 18}, {2, 3, 12}, {4, 6, 10}, {7, 9, 9}}, kData);
+}
+
+SheetDesign gradeTeachers() {
+    SheetDesign s = headedList(QStringLiteral("年级教师简表"), {{1, 2, 10}, {3, 3, 70}}, kDataCentred);
+    s.cells.clear();
+    const QStringList heads{QStringLiteral("年级"), QStringLiteral("学科"), QStringLiteral("教师列表")};
+    for (int c = 1; c <= 3; ++c) cell(s, 1, c, heads[c - 1], kHeading);
+    cell(s, 2, 1, {}, kDataCentred);
+    cell(s, 2, 2, {}, kDataCentred);
+    cell(s, 2, 3, {}, kDataWrapped);
+    return s;
+}
+
+SheetDesign monthlyCount() {
+    SheetDesign s;
+    s.columns = {{1, 1, 10}, {2, 2, 12}, {3, 3, 10}, {4, 6, 11}};
+    merged(s, 1, 1, 1, 6, {}, kTitle);
+    s.rowHeights.insert(1, 42);
+    const QStringList heads{QStringLiteral("年级"), QStringLiteral("姓名"),     QStringLiteral("学科"),
+                            QStringLiteral("总节数"), QStringLiteral("文科节数"), QStringLiteral("理科节数")};
+    for (int c = 1; c <= 6; ++c) {
+        cell(s, 2, c, heads[c - 1], kHeading);
+        cell(s, 3, c, {}, kDataCentred);
+    }
+    s.rowHeights.insert(2, 22);
+    s.frozenRows = 2;
+    s.repeatRows = 2;
+    s.fitToWidth = true;
+    s.pageNumbers = true;
+    return s;
+}
+
+SheetDesign classSummary(int periods) {
+    static const char* const days[] = {"星期一", "星期二", "星期三", "星期四", "星期五"};
+    const int last = 2 + 5 * periods;
+    SheetDesign s;
+    s.columns = {{1, 1, 9}, {2, 2, 5}, {3, last, 7.5}};
+    merged(s, 1, 1, 1, last, QStringLiteral("各班课表汇总表"), kTitle);
+    merged(s, 2, 1, 3, 1, QStringLiteral("年级"), kHeading);
+    merged(s, 2, 2, 3, 2, QStringLiteral("班级"), kHeading);
+    for (int d = 0; d < 5; ++d) {
+        const int first = 3 + d * periods;
+        merged(s, 2, first, 2, first + periods - 1, QString::fromUtf8(days[d]), kHeading);
+        for (int p = 1; p <= periods; ++p) cell(s, 3, first + p - 1, QStringLiteral("第%1节").arg(p), kHeading);
+    }
+    cell(s, 4, 1, {}, kDataCentred);
+    cell(s, 4, 2, {}, kDataCentred);
+    for (int c = 3; c <= last; ++c) cell(s, 4, c, {}, kSlot);
+    s.rowHeights.insert(1, 30);
+    s.rowHeights.insert(4, 30);  // a subject and a teacher on two lines
+    s.frozenRows = 3;
+    s.frozenColumns = 2;
+    s.repeatRows = 3;
+    s.landscape = true;
+    s.fitToWidth = true;
+    s.pageNumbers = true;
+    return s;
+}
+
+}  // namespace
+
+QList<std::pair<QString, Design>> all() {
+    QList<std::pair<QString, Design>> t;
+    t << std::pair{toExcel::kReport, design(report())};
+    SheetDesign teachers = classMatrix(QStringLiteral("各班任课教师名单"), 3, 9);
+    t << std::pair{toExcel::kClassTeachers, design(teachers)};
+    t << std::pair{toExcel::kClassQuotas, design(classMatrix(QStringLiteral("各班各科课时"), 2, 8))};
+    t << std::pair{toExcel::kPlacedAgainstRequired,
+                   design(classMatrix(QStringLiteral("各班各科实际排课课时（实排\\应排）"), 2, 9))};
+    t << std::pair{toExcel::kGradeTeachers, design(gradeTeachers())};
+    t << std::pair{toExcel::kMonthlyCount, design(monthlyCount())};
+    for (int p = 6; p <= 9; ++p) t << std::pair{toExcel::classSummary(p), design(classSummary(p))};
+    return t;
+}
+
+bool writeAll(const QString& dir, QString* error) {
+    for (const auto& [name, d] : all()) {
+        const QString path = QDir(dir).filePath(name);
+        if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+            if (error) *error = QStringLiteral("无法创建文件夹：%1").arg(QFileInfo(path).absolutePath());
+            return false;
+        }
+        QFile::remove(path);
+        if (!xlsx::build(d, true).write(path, error)) return false;
+    }
+    return true;
+}
+
+}  // namespace xltemplates

@@ -1,0 +1,178 @@
+// Workbooks written here, opened by another spreadsheet program: LibreOffice
+// (headless, with a profile of its own) turns an export into CSV whose cells
+// must match what was written, opens every shipped template, and saves a
+// workbook of its own that the reader must read. Skipped where LibreOffice
+// is not installed.
+#include "toexcel.h"
+#include "xlsx.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kSourceXlt = QStringLiteral(PAIKE_SOURCE_DIR "/xlt");
+
+// Parses CSV as LibreOffice writes it (comma, double quotes, UTF-8).
+QList<QStringList> parseCsv(const QString& text) {
+    QList<QStringList> rows;
+    QStringList row;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                cell += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << cell;
+            cell.clear();
+        } else if (c == u'\n') {
+            row << cell;
+            rows << row;
+            row.clear();
+            cell.clear();
+        } else if (c != u'\r') {
+            cell += c;
+        }
+    }
+    if (!cell.isEmpty() || !row.isEmpty()) rows << (row << cell);
+    return rows;
+}
+
+// The written cells: (row, column, value, what a person reads).
+struct Written {
+    int row, col;
+    xlsx::Value value;
+    QString shown;
+};
+
+QList<Written> cells() {
+    return {
+        {1, 1, "姓名", "姓名"},
+        {1, 2, "学科", "学科"},
+        {2, 1, "张三", "张三"},
+        {2, 2, "语文\n数学", "语文\n数学"},
+        {2, 3, 2.5, "2.5"},
+        {2, 4, QDate(2024, 9, 1), "2024-09-01"},
+        {2, 5, true, "TRUE"},
+        {3, 1, "O'Neil \"Q\" <b>&amp;", "O'Neil \"Q\" <b>&amp;"},
+        {3, 3, 42, "42"},
+        {3, 4, QDateTime(QDate(2025, 1, 31), QTime(8, 30, 15)), "2025-01-31 08:30:15"},
+        {3, 5, false, "FALSE"},
+        {2, 12, "远列", "远列"},
+        {401, 1, "末行", "末行"},
+    };
+}
+
+}  // namespace
+
+class OutputInterop : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void exportReadsTheSameInLibreOffice();
+    void everyTemplateOpens();
+    void libreOfficeWorkbookIsRead();
+
+private:
+    // Converts files into dir with LibreOffice; false with its output.
+    bool convert(const QString& to, const QStringList& files, const QString& dir);
+    QString exported();
+
+    QString soffice_;
+    QTemporaryDir tmp_;
+    QString exported_;
+};
+
+void OutputInterop::initTestCase() {
+    soffice_ = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice_.isEmpty()) QSKIP("LibreOffice (soffice) is not installed");
+    QVERIFY(tmp_.isValid());
+}
+
+bool OutputInterop::convert(const QString& to, const QStringList& files, const QString& dir) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(soffice_, QStringList{QStringLiteral("-env:UserInstallation=file://") + tmp_.filePath("profile"),
+                                  "--headless", "--norestore", "--convert-to", to, "--outdir", dir} +
+                          files);
+    if (!p.waitForFinished(180000)) {
+        p.kill();
+        qWarning("soffice did not finish");
+        return false;
+    }
+    if (p.exitCode() != 0) qWarning("%s", p.readAll().constData());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QString OutputInterop::exported() {
+    if (!exported_.isEmpty()) return exported_;
+    QString why;
+    auto wb = xlsx::Workbook::open(QDir(kSourceXlt).filePath(toExcel::kReport), &why);
+    if (!wb) qFatal("%s", qPrintable(why));
+    for (const Written& c : cells()) wb->set(c.row, c.col, c.value);
+    exported_ = tmp_.filePath("导出报表.xlsx");
+    if (!wb->save(exported_, &why)) qFatal("%s", qPrintable(why));
+    return exported_;
+}
+
+void OutputInterop::exportReadsTheSameInLibreOffice() {
+    const QString dir = tmp_.filePath("csv");
+    QVERIFY(convert("csv:Text - txt - csv (StarCalc):44,34,76,1", {exported()}, dir));
+    QFile f(QDir(dir).filePath("导出报表.csv"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QStringList> rows = parseCsv(QString::fromUtf8(f.readAll()));
+    QCOMPARE(rows.size(), 401);
+    for (const Written& c : cells()) {
+        const QStringList& row = rows.at(c.row - 1);
+        const QString got = c.col <= row.size() ? row.at(c.col - 1) : QString();
+        QVERIFY2(got == c.shown, qPrintable(xlsx::cellName(c.row, c.col) + ": " + got));
+    }
+    QCOMPARE(rows.at(1).size(), 12);
+}
+
+void OutputInterop::everyTemplateOpens() {
+    QStringList files;
+    for (const QString& t : toExcel::allTemplates()) files << QDir(kSourceXlt).filePath(t);
+    const QString dir = tmp_.filePath("templates");
+    QVERIFY(convert("csv:Text - txt - csv (StarCalc):44,34,76,1", files, dir));
+    for (const QString& t : toExcel::allTemplates()) {
+        QFile f(QDir(dir).filePath(QFileInfo(t).completeBaseName() + ".csv"));
+        QVERIFY2(f.exists(), qPrintable(t));
+    }
+    QFile summary(QDir(dir).filePath("各班课表汇总表8.csv"));
+    QVERIFY(summary.open(QIODevice::ReadOnly));
+    const QList<QStringList> rows = parseCsv(QString::fromUtf8(summary.readAll()));
+    QCOMPARE(rows.at(0).at(0), QStringLiteral("各班课表汇总表"));
+    QCOMPARE(rows.at(1).at(2 + 8), QStringLiteral("星期二"));
+    QCOMPARE(rows.at(2).at(41), QStringLiteral("第8节"));
+}
+
+void OutputInterop::libreOfficeWorkbookIsRead() {
+    const QString dir = tmp_.filePath("xlsx");
+    QVERIFY(convert("xlsx", {exported()}, dir));
+    QString why;
+    const auto book = xlsx::read(QDir(dir).filePath("导出报表.xlsx"), &why);
+    QVERIFY2(book, qPrintable(why));
+    const xlsx::Sheet& s = book->sheets.at(0);
+    for (const Written& c : cells())
+        QVERIFY2(s.cell(c.row, c.col) == c.value,
+                 qPrintable(xlsx::cellName(c.row, c.col) + ": " + s.cell(c.row, c.col).text()));
+    QCOMPARE(s.rows(), 401);
+    QCOMPARE(s.columns(), 12);
+}
+
+QTEST_GUILESS_MAIN(OutputInterop)
+#include "tst_output_interop.moc"
