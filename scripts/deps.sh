@@ -3,7 +3,8 @@
 set -euo pipefail
 pkgs=(cmake g++ ninja-build pkg-config
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev
-      libbenchmark-dev fonts-wqy-microhei libzip-dev ccache)
+      libbenchmark-dev fonts-wqy-microhei libzip-dev ccache
+      libsodium-dev libssl-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
