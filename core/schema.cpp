@@ -173,9 +173,13 @@ QString checkFile(const QString& path) {
     };
     const quint32 pageSize = be(16, 2) == 1 ? 65536u : be(16, 2);
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return QStringLiteral("文件头已损坏。");
-    // The page count in the header is valid when its stamp matches the change counter.
+    // The page count in the header is valid when its stamp matches the change
+    // counter. A write cut short by a power failure leaves a journal beside
+    // the file, from which the engine restores it: then the size tells nothing.
     const quint32 pages = be(28, 4);
-    if (pages > 0 && be(92, 4) == be(24, 4) && size < qint64(pages) * pageSize)
+    const bool journal = QFileInfo(path + QStringLiteral("-journal")).size() > 0 ||
+                         QFileInfo::exists(path + QStringLiteral("-wal"));
+    if (!journal && pages > 0 && be(92, 4) == be(24, 4) && size < qint64(pages) * pageSize)
         return QStringLiteral("文件不完整（只有 %1 字节，应有 %2 字节）。").arg(size).arg(qint64(pages) * pageSize);
     return {};
 }

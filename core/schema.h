@@ -28,7 +28,8 @@ bool createDatabase(const QString& path, QString* error = nullptr);
 
 // Checks a database file's header before the engine opens it: empty when it
 // looks like a whole database; otherwise why not (not a database at all, cut
-// short). Reads the first bytes only.
+// short; not judged while a journal of an interrupted write lies beside it,
+// which the engine rolls back). Reads the first bytes only.
 QString checkFile(const QString& path);
 
 // Empty when the open database has every table and column; otherwise a

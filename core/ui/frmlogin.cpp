@@ -128,7 +128,10 @@ FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent) {
 }
 
 FrmLogin::~FrmLogin() {
-    if (hintCheck_) hintCheck_->wait();
+    if (hintCheck_) {
+        hintCheck_->wait();  // a thread still running must not outlive its object
+        delete hintCheck_;
+    }
 }
 
 void FrmLogin::offerDefaultAccount() {

@@ -716,6 +716,7 @@ void CoreLogic::startupDamagedInputs_data() {
     QTest::newRow("empty lock file") << "empty-lock" << true << "";
     QTest::newRow("unreadable lock file") << "unreadable-lock" << true << "";
     QTest::newRow("interrupted first start") << "interrupted" << true << "";
+    QTest::newRow("write cut short by a power failure") << "hot-journal" << true << "";
 }
 
 void CoreLogic::startupDamagedInputs() {
@@ -733,7 +734,23 @@ void CoreLogic::startupDamagedInputs() {
         db::exec("alter table t2 rename to tbkebiao");
     }
     for (int i = 0; i < 300; ++i) school.teacher(QString("教师%1").arg(i), "语文");  // a few pages
+    QByteArray cutFile, cutJournal;
+    if (kind == "hot-journal") {
+        // The files as a power failure leaves them in the middle of a write:
+        // changed pages already in the database, the originals in the journal.
+        db::exec("pragma cache_size = 2");
+        db::connection().transaction();
+        for (int i = 0; i < 2000; ++i) school.teacher(QString("新教师%1").arg(i).repeated(8), "数学");
+        cutFile = fileBytes(path);
+        cutJournal = fileBytes(path + "-journal");
+        QVERIFY(cutJournal.size() > 0);
+        db::connection().rollback();
+    }
     db::close();
+    if (kind == "hot-journal") {
+        writeFile(path, cutFile);
+        writeFile(path + "-journal", cutJournal);
+    }
     const QByteArray whole = fileBytes(path);
     if (kind == "empty") writeFile(path, {});
     if (kind == "random") {
@@ -776,6 +793,7 @@ void CoreLogic::startupDamagedInputs() {
         instance = startup::run();
         const bool fresh = kind == "empty" || kind == "interrupted";
         if (instance) QCOMPARE(db::value("select jnall from tb_set_sys_jieshu").toInt(), fresh ? 8 : 9);
+        if (instance && kind == "hot-journal") QCOMPARE(countRows("select count(*) from tbjsmd"), 300);
         db::close();
     }
     setMode(school.dir(), 0755);
