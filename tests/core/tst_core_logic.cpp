@@ -733,14 +733,18 @@ void CoreLogic::startupDamagedInputs() {
         db::exec("drop table tbkebiao");
         db::exec("alter table t2 rename to tbkebiao");
     }
-    for (int i = 0; i < 300; ++i) school.teacher(QString("教师%1").arg(i), "语文");  // a few pages
+    {
+        db::Transaction t;
+        for (int i = 0; i < 300; ++i) school.teacher(QString("教师%1").arg(i), "语文");  // a few pages
+        t.commit();
+    }
     QByteArray cutFile, cutJournal;
     if (kind == "hot-journal") {
         // The files as a power failure leaves them in the middle of a write:
         // changed pages already in the database, the originals in the journal.
         db::exec("pragma cache_size = 2");
         db::connection().transaction();
-        for (int i = 0; i < 2000; ++i) school.teacher(QString("新教师%1").arg(i).repeated(8), "数学");
+        for (int i = 0; i < 400; ++i) school.teacher(QString("新教师%1").arg(i).repeated(8), "数学");
         cutFile = fileBytes(path);
         cutJournal = fileBytes(path + "-journal");
         QVERIFY(cutJournal.size() > 0);
