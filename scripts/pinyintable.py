@@ -97,6 +97,10 @@ def report(initials):
 
 def main():
     path = sys.argv[1] if len(sys.argv) > 1 else DEFAULT
+    try:
+        open(path, "rb").close()
+    except OSError:
+        raise SystemExit(f"{path} is missing: apt-get install unicode-data (or give the file's path)")
     initials, version = read_initials(path)
     segs = segments(initials)
     out = sys.stdout
