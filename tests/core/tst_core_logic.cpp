@@ -648,7 +648,7 @@ void CoreLogic::startupRefusals() {
         TempSchool school;
         db::close();
         QProcess holder;
-        holder.start("flock", {"-o", app::dataDir(), "sleep", "30"});
+        holder.start("flock", {"-o", app::dataDir(), "cat"});  // cat ends with its input
         QVERIFY(holder.waitForStarted());
         QTRY_COMPARE(folders::Lock(app::dataDir()).state(), folders::Lock::State::HeldElsewhere);
         QVERIFY(!startup::run());
