@@ -1,4 +1,5 @@
-// Start-up work and pinyin initials.
+// Start-up work, the whole start of the program up to its login window, and
+// pinyin initials.
 #include "appcontext.h"
 #include "db.h"
 #include "login.h"
@@ -7,6 +8,11 @@
 #include "schema.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -37,6 +43,63 @@ void BM_OpenAndReadStartupValues(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenAndReadStartupValues)->Unit(benchmark::kMillisecond);
+
+// A program folder holding a copy of the program (whose folder is its
+// program folder), for runs of the whole program.
+const QString& programCopy() {
+    static QTemporaryDir dir;
+    static const QString exe = [] {
+        const QString target = dir.filePath(QStringLiteral("paike"));
+        QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/paike"), target);
+        QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
+        QDir().mkpath(dir.filePath(QStringLiteral("data")));
+        return target;
+    }();
+    return exe;
+}
+
+// Milliseconds from starting the program to its login window's first paint
+// (the program prints a line then, see app/main.cpp), or -1.
+double startToLoginWindow() {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PAIKE_QUIT_ON_LOGIN_SHOWN"), QStringLiteral("1"));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    p.start(programCopy(), {});
+    QByteArray out;
+    while (!out.contains("login window shown") && p.waitForReadyRead(10000)) out += p.readAllStandardOutput();
+    const double ms = t.nsecsElapsed() / 1e6;
+    p.waitForFinished(10000);
+    return out.contains("login window shown") ? ms : -1;
+}
+
+// The large sample school's database in place; every run starts on it.
+void BM_StartToLoginWindow_ExistingDatabase(benchmark::State& state) {
+    const QString db = QFileInfo(programCopy()).dir().filePath(QStringLiteral("data/pkmaindata.db"));
+    QFile::remove(db);
+    QFile::copy(largeSchool(), db);
+    for (auto _ : state) {
+        const double ms = startToLoginWindow();
+        if (ms < 0) state.SkipWithError("the login window did not show");
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK(BM_StartToLoginWindow_ExistingDatabase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A first start: the database is created each time.
+void BM_StartToLoginWindow_NewDatabase(benchmark::State& state) {
+    const QString db = QFileInfo(programCopy()).dir().filePath(QStringLiteral("data/pkmaindata.db"));
+    for (auto _ : state) {
+        QFile::remove(db);
+        const double ms = startToLoginWindow();
+        if (ms < 0) state.SkipWithError("the login window did not show");
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK(BM_StartToLoginWindow_NewDatabase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_PinyinInitials10000Names(benchmark::State& state) {
     const QString path = largeSchool();

@@ -1,1 +1,2 @@
 paike_bench(bench_core bench_core.cpp)
+add_dependencies(bench_core paike)

@@ -15,23 +15,60 @@ namespace db {
 
 namespace {
 
-int gDepth = 0;
+int gDepth = 0;       // open Transactions on the current connection
+quint64 gEpoch = 1;   // counts connections; a Transaction belongs to one
 
 int gbkCollate(void*, int alen, const void* a, int blen, const void* b) {
     return gbk::compare(static_cast<const char16_t*>(a), alen / 2, static_cast<const char16_t*>(b),
                         blen / 2);
 }
 
-QString lastError(const QSqlError& e) {
+QString engineText(const QSqlError& e) {
     QString t = e.databaseText();
     if (t.isEmpty()) t = e.text();
     return t;
 }
 
+Error errorOf(const QSqlError& e, const QString& sql) {
+    const int code = codeOf(e);
+    return Error(explain(code, engineText(e)), sql, code);
+}
+
+sqlite3* handle() {
+    const QVariant h = connection().driver() ? connection().driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(h.data());
+}
+
 }  // namespace
 
-Error::Error(const QString& m, const QString& s)
-    : std::runtime_error(m.toStdString()), message(m), sql(s) {}
+Error::Error(const QString& m, const QString& s, int c)
+    : std::runtime_error(m.toStdString()), message(m), sql(s), code(c) {}
+
+int codeOf(const QSqlError& e) {
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xFF) : 0;
+}
+
+QString explain(int code, const QString& engineText) {
+    QString why;
+    switch (code) {
+    case Busy:
+    case Locked: why = QStringLiteral("数据库正被其他程序使用，请稍后再试。"); break;
+    case ReadOnly: why = QStringLiteral("数据库文件是只读的，不能保存修改。"); break;
+    case IoError: why = QStringLiteral("读写数据库文件时出错（磁盘或文件系统错误）。"); break;
+    case Corrupt: why = QStringLiteral("数据库文件已损坏。"); break;
+    case Full: why = QStringLiteral("磁盘已满，无法写入数据库。"); break;
+    case CantOpen: why = QStringLiteral("无法打开数据库文件（文件或文件夹不存在，或没有访问权限）。"); break;
+    case NotADatabase: why = QStringLiteral("文件不是数据库。"); break;
+    case 19: why = QStringLiteral("数据不符合数据库的约束。"); break;
+    case 1: why = QStringLiteral("数据库语句执行出错。"); break;
+    default: why = QStringLiteral("数据库出错。"); break;
+    }
+    if (engineText.trimmed().isEmpty()) return why;
+    return why + QStringLiteral("（") + engineText.trimmed() + QStringLiteral("）");
+}
 
 bool registerCollation(QSqlDatabase& conn) {
     const QVariant h = conn.driver()->handle();
@@ -41,7 +78,7 @@ bool registerCollation(QSqlDatabase& conn) {
     return sqlite3_create_collation(handle, "GBK", SQLITE_UTF16, nullptr, gbkCollate) == SQLITE_OK;
 }
 
-bool open(const QString& path, QString* error) {
+bool open(const QString& path, QString* error, bool readOnly) {
     close();
     if (!QFileInfo::exists(path)) {
         if (error) *error = QStringLiteral("找不到数据库文件：%1").arg(path);
@@ -49,9 +86,10 @@ bool open(const QString& path, QString* error) {
     }
     QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
     conn.setDatabaseName(path);
-    conn.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+    conn.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000;QSQLITE_OPEN_READONLY")
+                                    : QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
     if (!conn.open()) {
-        if (error) *error = lastError(conn.lastError());
+        if (error) *error = errorOf(conn.lastError(), QString()).message;
         close();
         return false;
     }
@@ -60,18 +98,26 @@ bool open(const QString& path, QString* error) {
 }
 
 void close() {
-    gDepth = 0;
     if (QSqlDatabase::contains(kConnection)) {
         {
             QSqlDatabase conn = QSqlDatabase::database(kConnection, false);
+            if (gDepth > 0 && conn.isOpen()) conn.rollback();
             if (conn.isOpen()) conn.close();
         }
         QSqlDatabase::removeDatabase(kConnection);
     }
+    // Transactions still open belong to the closed connection from now on.
+    gDepth = 0;
+    ++gEpoch;
 }
 
 bool isOpen() {
     return QSqlDatabase::contains(kConnection) && QSqlDatabase::database(kConnection, false).isOpen();
+}
+
+bool isReadOnly() {
+    sqlite3* h = isOpen() ? handle() : nullptr;
+    return h && sqlite3_db_readonly(h, "main") == 1;
 }
 
 QSqlDatabase connection() { return QSqlDatabase::database(kConnection, false); }
@@ -79,9 +125,9 @@ QSqlDatabase connection() { return QSqlDatabase::database(kConnection, false); }
 QSqlQuery exec(const QString& sql, const QVariantList& args) {
     QSqlQuery q(connection());
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw Error(lastError(q.lastError()), sql);
+    if (!q.prepare(sql)) throw errorOf(q.lastError(), sql);
     for (const QVariant& a : args) q.addBindValue(a);
-    if (!q.exec()) throw Error(lastError(q.lastError()), sql);
+    if (!q.exec()) throw errorOf(q.lastError(), sql);
     return q;
 }
 
@@ -109,10 +155,9 @@ qint64 insert(const QString& table, const QList<std::pair<QString, QVariant>>& c
     return id.isValid() ? id.toLongLong() : -1;
 }
 
-Transaction::Transaction() {
+Transaction::Transaction() : epoch_(gEpoch) {
     if (gDepth == 0) {
-        if (!connection().transaction())
-            throw Error(lastError(connection().lastError()), QStringLiteral("begin"));
+        if (!connection().transaction()) throw errorOf(connection().lastError(), QStringLiteral("begin"));
         outer_ = true;
     }
     ++gDepth;
@@ -120,19 +165,19 @@ Transaction::Transaction() {
 
 void Transaction::commit() {
     if (done_) return;
-    if (outer_ && !connection().commit()) {
-        const QString why = lastError(connection().lastError());
-        connection().rollback();
-        done_ = true;
-        --gDepth;
-        throw Error(why, QStringLiteral("commit"));
-    }
     done_ = true;
+    if (epoch_ != gEpoch)
+        throw Error(QStringLiteral("数据库连接在操作进行中被关闭，本次操作的更改未能保存。"), QStringLiteral("commit"));
     --gDepth;
+    if (outer_ && !connection().commit()) {
+        const Error why = errorOf(connection().lastError(), QStringLiteral("commit"));
+        connection().rollback();
+        throw why;
+    }
 }
 
 Transaction::~Transaction() {
-    if (done_) return;
+    if (done_ || epoch_ != gEpoch) return;  // a closed connection already rolled it back
     --gDepth;
     if (outer_) connection().rollback();
 }

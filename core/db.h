@@ -1,5 +1,6 @@
 #pragma once
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -17,18 +18,36 @@ namespace db {
 // stack unwinds.
 class Error : public std::runtime_error {
 public:
-    Error(const QString& message, const QString& sql);
-    QString message;
+    Error(const QString& message, const QString& sql, int code = 0);
+    QString message;  // Chinese explanation, then the engine's own text
     QString sql;
+    int code;         // the engine's primary result code (0 when unknown)
 };
+
+// The engine's primary result codes that callers tell apart.
+enum Code { Busy = 5, Locked = 6, ReadOnly = 8, IoError = 10, Corrupt = 11, Full = 13, CantOpen = 14,
+            NotADatabase = 26 };
+
+// A Chinese explanation of an engine error, followed by the engine's own text
+// in brackets for support ("数据库正被其他程序使用…（database is locked）").
+QString explain(int code, const QString& engineText);
+// The primary result code of a Qt SQL error (0 when it carries none).
+int codeOf(const QSqlError& e);
 
 inline const QString kConnection = QStringLiteral("paike");
 
 // Opens (or reopens) the shared connection on an existing file and registers
 // the GBK collation. False with a reason when the file cannot be opened.
-bool open(const QString& path, QString* error = nullptr);
+// readOnly opens it for reading only (a folder the engine cannot write its
+// journal to).
+bool open(const QString& path, QString* error = nullptr, bool readOnly = false);
+// Closes the shared connection. A transaction still open is rolled back and
+// its Transaction object goes inert (its commit() throws), so closing and
+// reopening never leaves the bookkeeping of later transactions wrong.
 void close();
 bool isOpen();
+// True when the open connection can only read (a read-only file or folder).
+bool isReadOnly();
 QSqlDatabase connection();
 
 // Registers the "GBK" collation (pinyin order of Chinese names) on a connection.
@@ -57,6 +76,7 @@ public:
 private:
     bool done_ = false;
     bool outer_ = false;
+    quint64 epoch_ = 0;  // the connection the transaction began on
 };
 
 // Shows an unexpected database error to the user (what failed and why).

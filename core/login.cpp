@@ -2,18 +2,24 @@
 
 #include "appcontext.h"
 #include "db.h"
-#include "password.h"
 #include "settings.h"
 
 namespace login {
 
-bool defaultAccountActive() {
+QStringList defaultAccountHashes() {
     QSqlQuery q = db::exec(QStringLiteral("select pwd from admin_User where login=?"), {settings::kDefaultLogin});
-    const QString pass = settings::defaultPassword();
-    while (q.next())
-        if (password::verify(pass, q.value(0).toString())) return true;
+    QStringList hashes;
+    while (q.next()) hashes << q.value(0).toString();
+    return hashes;
+}
+
+bool isDefaultPassword(const QStringList& hashes, const QString& pass) {
+    for (const QString& h : hashes)
+        if (password::verify(pass, h)) return true;
     return false;
 }
+
+bool defaultAccountActive() { return isDefaultPassword(defaultAccountHashes(), settings::defaultPassword()); }
 
 QString readUnitName() {
     const QVariant v = db::value(QStringLiteral("select 单位名称 from 单位信息 limit 1"));
@@ -21,20 +27,37 @@ QString readUnitName() {
     return v.toString();
 }
 
-Refusal authenticate(const QString& user, const QString& pass) {
+Refusal lookup(const QString& user, const QString& pass, Account* account) {
     if (user.isEmpty()) return Refusal::EmptyUser;
     if (pass.isEmpty()) return Refusal::EmptyPassword;
     QSqlQuery q = db::exec(QStringLiteral("select ID, login, pwd, xm, qx from admin_User where login=? order by ID"),
                            {user});
     if (!q.next()) return Refusal::NoSuchUser;
-    const QString stored = q.value(2).toString();
-    if (!password::verify(pass, stored)) return Refusal::WrongPassword;
-    const qint64 id = q.value(0).toLongLong();
-    app::g().gLogin = q.value(1).toString();
-    app::g().gXm = q.value(3).toString();
-    app::g().gQx = q.value(4).toString();
-    if (password::isLegacy(stored))
-        db::exec(QStringLiteral("update admin_User set pwd=? where ID=?"), {password::hash(pass), id});
+    *account = Account{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                       q.value(4).toString()};
+    return Refusal::None;
+}
+
+void finish(const Account& account, const password::Check& check) {
+    if (!check.upgraded.isEmpty()) {
+        try {
+            db::exec(QStringLiteral("update admin_User set pwd=? where ID=?"), {check.upgraded, account.id});
+        } catch (const db::Error&) {
+            // A read-only database keeps the older form; it still logs in.
+        }
+    }
+    app::g().gLogin = account.login;
+    app::g().gXm = account.xm;
+    app::g().gQx = account.qx;
+}
+
+Refusal authenticate(const QString& user, const QString& pass) {
+    Account account;
+    const Refusal r = lookup(user, pass, &account);
+    if (r != Refusal::None) return r;
+    const password::Check check = password::check(pass, account.pwd);
+    if (!check.ok) return Refusal::WrongPassword;
+    finish(account, check);
     return Refusal::None;
 }
 

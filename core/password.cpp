@@ -1,44 +1,31 @@
 #include "password.h"
 
 #include "gbk.h"
-#include "settings.h"
 
+#include <QByteArray>
 #include <QCryptographicHash>
-#include <QMessageAuthenticationCode>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <sodium.h>
 
 namespace password {
 
 namespace {
 
-QByteArray pbkdf2Sha256(const QByteArray& pass, const QByteArray& salt, int iter, int len) {
-    QByteArray out;
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, pass);
-    for (quint32 block = 1; out.size() < len; ++block) {
-        QByteArray u = salt;
-        u.append(char(block >> 24)).append(char(block >> 16)).append(char(block >> 8)).append(char(block));
-        mac.reset();
-        mac.addData(u);
-        u = mac.result();
-        QByteArray t = u;
-        for (int i = 1; i < iter; ++i) {
-            mac.reset();
-            mac.addData(u);
-            u = mac.result();
-            for (int k = 0; k < t.size(); ++k) t[k] = char(t[k] ^ u[k]);
-        }
-        out.append(t);
-    }
-    return out.left(len);
-}
+// OWASP's Argon2id parameters (Password Storage Cheat Sheet).
+constexpr unsigned long long kPasses = 2;
+constexpr size_t kMemory = 19456u * 1024u;
+// Stored PBKDF2 values outside this range are not ours; refusing them keeps a
+// crafted value from stalling the login.
+constexpr int kMinIterations = 1;
+constexpr int kMaxIterations = 10'000'000;
 
-bool constantTimeEqual(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size()) return false;
-    unsigned char diff = 0;
-    for (int i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
+bool sodiumReady() {
+    static const bool ready = sodium_init() >= 0;
+    return ready;
 }
 
 QByteArray codePage936Bytes(const QString& s) {
@@ -52,18 +39,35 @@ QByteArray codePage936Bytes(const QString& s) {
     return bytes;
 }
 
+bool isArgon2(const QString& stored) { return stored.startsWith(QLatin1String("$argon2")); }
+
+bool verifyPbkdf2(const QByteArray& pass, const QString& stored) {
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2-sha256")) return false;
+    bool ok = false;
+    const int iter = parts[1].toInt(&ok);
+    if (!ok || iter < kMinIterations || iter > kMaxIterations) return false;
+    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
+    const QByteArray key = QByteArray::fromBase64(parts[3].toLatin1());
+    if (key.isEmpty() || key.size() > 64) return false;
+    QByteArray got(key.size(), 0);
+    if (PKCS5_PBKDF2_HMAC(pass.constData(), int(pass.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), iter, EVP_sha256(), int(got.size()),
+                          reinterpret_cast<unsigned char*>(got.data())) != 1)
+        return false;
+    return CRYPTO_memcmp(got.constData(), key.constData(), size_t(key.size())) == 0;
+}
+
 }  // namespace
 
-int iterations() { return settings::passwordIterations(); }
-
 QString hash(const QString& plain) {
-    QByteArray salt(16, 0);
-    for (auto& c : salt) c = char(QRandomGenerator::system()->bounded(256));
-    const int iter = iterations();
-    const QByteArray key = pbkdf2Sha256(plain.toUtf8(), salt, iter, 32);
-    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
-        .arg(iter)
-        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+    const QByteArray pass = plain.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (!sodiumReady() ||
+        crypto_pwhash_str_alg(out, pass.constData(), size_t(pass.size()), kPasses, kMemory,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return {};
+    return QString::fromLatin1(out);
 }
 
 QString legacyDigest(const QString& plain) {
@@ -77,17 +81,31 @@ bool isLegacy(const QString& stored) {
 }
 
 bool verify(const QString& plain, const QString& stored) {
-    if (isLegacy(stored))
-        return constantTimeEqual(legacyDigest(plain).toLatin1(), stored.toLower().toLatin1());
-    const QStringList parts = stored.split(QLatin1Char('$'));
-    if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2-sha256")) return false;
-    bool ok = false;
-    const int iter = parts[1].toInt(&ok);
-    if (!ok || iter < 1) return false;
-    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
-    const QByteArray key = QByteArray::fromBase64(parts[3].toLatin1());
-    if (key.isEmpty()) return false;
-    return constantTimeEqual(pbkdf2Sha256(plain.toUtf8(), salt, iter, key.size()), key);
+    if (isLegacy(stored)) {
+        const QByteArray want = stored.toLower().toLatin1();
+        const QByteArray got = legacyDigest(plain).toLatin1();
+        return CRYPTO_memcmp(want.constData(), got.constData(), 16) == 0;
+    }
+    const QByteArray pass = plain.toUtf8();
+    if (isArgon2(stored)) {
+        const QByteArray s = stored.toLatin1();
+        return sodiumReady() && s.size() < crypto_pwhash_STRBYTES &&
+               crypto_pwhash_str_verify(s.constData(), pass.constData(), size_t(pass.size())) == 0;
+    }
+    return verifyPbkdf2(pass, stored);
+}
+
+bool needsRehash(const QString& stored) {
+    if (!isArgon2(stored)) return true;
+    const QByteArray s = stored.toLatin1();
+    return !sodiumReady() || crypto_pwhash_str_needs_rehash(s.constData(), kPasses, kMemory) != 0;
+}
+
+Check check(const QString& plain, const QString& stored) {
+    Check c;
+    c.ok = verify(plain, stored);
+    if (c.ok && needsRehash(stored)) c.upgraded = hash(plain);  // stays empty if hashing failed
+    return c;
 }
 
 }  // namespace password

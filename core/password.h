@@ -3,8 +3,10 @@
 
 namespace password {
 
-// The form every new or changed password is stored in:
-// "pbkdf2-sha256$<iterations>$<salt, base64>$<key, base64>".
+// The form every new or changed password is stored in: Argon2id with the
+// parameters OWASP recommends (19 MiB, two passes, one lane), as the usual
+// "$argon2id$v=19$m=19456,t=2,p=1$<salt>$<key>" string. Empty only when the
+// memory for it could not be had.
 QString hash(const QString& plain);
 
 // The sixteen lower-case hex digits once used for stored passwords (digits
@@ -12,10 +14,20 @@ QString hash(const QString& plain);
 QString legacyDigest(const QString& plain);
 bool isLegacy(const QString& stored);
 
-// True when plain matches stored, whichever of the two forms it is in.
+// True when plain matches stored, whichever form it is in: Argon2id, the
+// earlier "pbkdf2-sha256$<iterations>$<salt>$<key>" (base64) or the old digest.
 bool verify(const QString& plain, const QString& stored);
 
-// Iterations used for new hashes (read from the settings file).
-int iterations();
+// True when a matching stored value should be rewritten in the current form.
+bool needsRehash(const QString& stored);
+
+// The whole check of a login: whether plain matches, and when it does and the
+// stored form is outdated, the value to store instead. Slow by design and
+// free of shared state, so it may run on a worker thread.
+struct Check {
+    bool ok = false;
+    QString upgraded;  // empty: keep what is stored
+};
+Check check(const QString& plain, const QString& stored);
 
 }  // namespace password

@@ -1,6 +1,7 @@
 #include "pinyin.h"
 
 #include "gbk.h"
+#include "pinyin_table.h"
 
 #include <array>
 
@@ -19,31 +20,60 @@ constexpr std::array<Boundary, 23> kBoundaries{{
     {0xCBFA, 'T'}, {0xCDDA, 'W'}, {0xCEF4, 'X'}, {0xD1B9, 'Y'}, {0xD4D1, 'Z'},
 }};
 
-}  // namespace
+// GB2312's first level: rows B0..D7, cells A1..FE, ordered by pinyin, so the
+// boundaries above give every character its initial.
+inline bool firstLevel(uint16_t code) {
+    return code >= 0xB0A1 && code <= 0xD7FE && (code & 0xFF) >= 0xA1 && (code & 0xFF) != 0xFF;
+}
 
-QString get_pinyin_initial(QChar ch) {
-    const uint16_t code = gbk::code(ch.unicode());
-    if (code < 0x80) {
-        // ASCII, and characters GBK cannot represent (code 0), pass through;
-        // letters come out upper-case.
-        if (code != 0 || ch.unicode() == 0) {
-            const QChar up = ch.toUpper();
-            if (up >= QLatin1Char('A') && up <= QLatin1Char('Z')) return QString(up);
-        }
-        return QString(ch);
-    }
-    if (code < kBoundaries.front().code) return QStringLiteral("0");
-    char letter = 'A';
+inline char boundaryLetter(uint16_t code) {
+    char letter = '0';
     for (const Boundary& b : kBoundaries) {
         if (code < b.code) break;
         letter = b.letter;
     }
-    return QString(QLatin1Char(letter));
+    return letter;
+}
+
+// The initial of a character of the BMP as one output character.
+QChar initialOf(char16_t ch) {
+    const uint16_t code = gbk::code(ch);
+    if (firstLevel(code)) return QLatin1Char(boundaryLetter(code));
+    const bool inGbk = code != 0 || ch == 0;
+    if (inGbk && code < 0x80) {
+        // ASCII: letters come out upper-case, everything else unchanged.
+        if (ch >= 'a' && ch <= 'z') return QChar(ch - 32);
+        return QChar(ch);
+    }
+    // Other Chinese characters (second level, GBK's extensions, and
+    // characters GBK lacks) take their reading's initial.
+    if (const char c = pinyin_table::letter(ch)) return QLatin1Char(c);
+    if (!inGbk) return QChar(ch);              // no reading, not in GBK: unchanged
+    return QLatin1Char(boundaryLetter(code));  // no reading: "0" below 啊, "Z" from 匝 on
+}
+
+}  // namespace
+
+QString get_pinyin_initial(char32_t ch) {
+    if (ch < 0x10000) return QString(initialOf(char16_t(ch)));
+    if (const char c = pinyin_table::letter(ch)) return QString(QLatin1Char(c));
+    return QString::fromUcs4(&ch, 1);
 }
 
 QString get_pinyin_initials(const QString& name) {
     QString out;
     out.reserve(name.size());
-    for (QChar ch : name) out += get_pinyin_initial(ch);
+    const qsizetype n = name.size();
+    const QChar* s = name.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i].isHighSurrogate() && i + 1 < n && s[i + 1].isLowSurrogate()) {
+            const char32_t cp = QChar::surrogateToUcs4(s[i], s[i + 1]);
+            if (const char c = pinyin_table::letter(cp)) out += QLatin1Char(c);
+            else out.append(s + i, 2);
+            ++i;
+            continue;
+        }
+        out += initialOf(s[i].unicode());
+    }
     return out;
 }

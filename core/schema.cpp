@@ -1,12 +1,18 @@
 #include "schema.h"
 
+#include "db.h"
+#include "folders.h"
 #include "password.h"
+#include "pinyin.h"
 #include "settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <cstdio>
 
 namespace schema {
 
@@ -95,18 +101,25 @@ bool createDatabase(const QString& path, QString* error) {
         return false;
     };
     if (QFileInfo::exists(path)) return fail(QStringLiteral("数据库文件已存在：%1").arg(path));
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return fail(QStringLiteral("无法创建文件夹：%1").arg(QFileInfo(path).absolutePath()));
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder) || !folders::canWriteIn(folder))
+        return fail(QStringLiteral("没有在文件夹“%1”中写入的权限。").arg(QDir::toNativeSeparators(folder)));
+    const QString admin = password::hash(settings::defaultPassword());
+    if (admin.isEmpty()) return fail(QStringLiteral("内存不足。"));
 
+    // Built under a temporary name; a leftover of an interrupted attempt goes first.
+    const QString temp = path + QStringLiteral(".new");
+    QFile::remove(temp);
+    QFile::remove(temp + QStringLiteral("-journal"));
     const QString name = QStringLiteral("paike_create");
     bool ok = true;
     QString why;
     {
         QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        conn.setDatabaseName(path);
+        conn.setDatabaseName(temp);
         if (!conn.open()) {
             ok = false;
-            why = conn.lastError().text();
+            why = db::explain(db::codeOf(conn.lastError()), conn.lastError().databaseText());
         } else {
             QSqlQuery q(conn);
             auto run = [&](const QString& sql, const QVariantList& args = {}) {
@@ -115,39 +128,77 @@ bool createDatabase(const QString& path, QString* error) {
                 for (const QVariant& a : args) q.addBindValue(a);
                 if (!q.exec()) {
                     ok = false;
-                    why = q.lastError().text() + QStringLiteral(" (") + sql + QStringLiteral(")");
+                    why = db::explain(db::codeOf(q.lastError()), q.lastError().databaseText()) +
+                          QStringLiteral(" (") + sql + QStringLiteral(")");
                 }
             };
             conn.transaction();
             for (const Table& t : tables()) run(t.ddl);
             for (const char* ix : kIndexes) run(QString::fromUtf8(ix));
             run(QStringLiteral("insert into admin_User (login, pwd, xm, qx, sj, Email) values (?,?,?,?,?,?)"),
-                {settings::kDefaultLogin, password::hash(settings::defaultPassword()),
-                 QStringLiteral("系统管理员"), QStringLiteral("超级管理员"), QString(), QString()});
+                {settings::kDefaultLogin, admin, QStringLiteral("系统管理员"), QStringLiteral("超级管理员"),
+                 QString(), QString()});
             run(QStringLiteral("insert into tb_set_sys_jieshu (lb, jnall, jnam, jnpm) values (3, 8, 5, 3)"));
-            if (ok) ok = conn.commit();
+            run(QStringLiteral("pragma user_version = %1").arg(kVersion));
+            if (ok) ok = conn.commit();  // the engine syncs the file at commit
             else conn.rollback();
+            if (!ok && why.isEmpty()) why = conn.lastError().text();
             conn.close();
         }
     }
     QSqlDatabase::removeDatabase(name);
+    if (ok && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        ok = false;
+        why = QStringLiteral("无法将新数据库改名为 %1").arg(path);
+    }
     if (!ok) {
-        QFile::remove(path);
+        QFile::remove(temp);
         return fail(why);
     }
+    folders::sync(folder);
     return true;
 }
 
-QString verify(QSqlDatabase conn) {
+QString checkFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("无法读取文件（%1）").arg(f.errorString());
+    const QByteArray head = f.read(100);
+    const qint64 size = f.size();
+    if (head.size() < 100 || !head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return QStringLiteral("文件不是数据库。");
+    auto be = [&](int at, int n) {
+        quint32 v = 0;
+        for (int i = 0; i < n; ++i) v = v << 8 | quint8(head[at + i]);
+        return v;
+    };
+    const quint32 pageSize = be(16, 2) == 1 ? 65536u : be(16, 2);
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return QStringLiteral("文件头已损坏。");
+    // The page count in the header is valid when its stamp matches the change
+    // counter. A write cut short by a power failure leaves a journal beside
+    // the file, from which the engine restores it: then the size tells nothing.
+    const quint32 pages = be(28, 4);
+    const bool journal = QFileInfo(path + QStringLiteral("-journal")).size() > 0 ||
+                         QFileInfo::exists(path + QStringLiteral("-wal"));
+    if (!journal && pages > 0 && be(92, 4) == be(24, 4) && size < qint64(pages) * pageSize)
+        return QStringLiteral("文件不完整（只有 %1 字节，应有 %2 字节）。").arg(size).arg(qint64(pages) * pageSize);
+    return {};
+}
+
+QString verify(QSqlDatabase conn, int* code) {
+    if (code) *code = 0;
+    auto engine = [&](const QSqlError& e, const QString& what) {
+        if (code) *code = db::codeOf(e);
+        return what + db::explain(db::codeOf(e), e.databaseText());
+    };
     QSqlQuery q(conn);
     if (!q.exec(QStringLiteral("select name from sqlite_master where type='table'")))
-        return QStringLiteral("文件不是可用的数据库（%1）").arg(q.lastError().databaseText());
+        return engine(q.lastError(), QString());
     QStringList missing;
     for (const Table& t : tables()) {
         QSqlQuery info(conn);
         info.prepare(QStringLiteral("select name from pragma_table_info(?)"));
         info.addBindValue(t.name);
-        if (!info.exec()) return QStringLiteral("无法读取表 %1（%2）").arg(t.name, info.lastError().databaseText());
+        if (!info.exec()) return engine(info.lastError(), QStringLiteral("无法读取表 %1：").arg(t.name));
         QStringList have;
         while (info.next()) have << info.value(0).toString();
         if (have.isEmpty()) {
@@ -159,6 +210,26 @@ QString verify(QSqlDatabase conn) {
                 missing << QStringLiteral("表 %1 缺少列 %2").arg(t.name, c);
     }
     return missing.join(QStringLiteral("\r\n"));
+}
+
+int version() { return db::value(QStringLiteral("pragma user_version"), {}, 0).toInt(); }
+
+void upgrade() {
+    if (version() >= kVersion) return;
+    db::Transaction t;
+    for (const char* table : {"tbjsmd", "tbbjjs", "tb_set_js_hd"}) {
+        const QString name = QString::fromLatin1(table);
+        QSqlQuery q = db::exec(QStringLiteral("select distinct xm from %1 where xm is not null and py is not null").arg(name));
+        QStringList names;
+        while (q.next()) names << q.value(0).toString();
+        for (const QString& xm : names) {
+            const QString py = get_pinyin_initials(xm);
+            db::exec(QStringLiteral("update %1 set py=? where xm=? and py is not null and py<>?").arg(name),
+                     {py, xm, py});
+        }
+    }
+    db::exec(QStringLiteral("pragma user_version = %1").arg(kVersion));
+    t.commit();
 }
 
 }  // namespace schema

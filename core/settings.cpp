@@ -3,30 +3,48 @@
 #include "appcontext.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSettings>
 
 namespace settings {
 
 namespace {
-QVariant read(const QString& key, const QVariant& fallback) {
-    QSettings s(QDir(app::dataDir()).filePath(QStringLiteral("paike.ini")), QSettings::IniFormat);
+
+const QString kPasswordKey = QStringLiteral("security/default_password");
+
+QVariant read(const QString& key, const QVariant& fallback = {}) {
+    QSettings s(filePath(), QSettings::IniFormat);
     return s.value(key, fallback);
 }
+
+bool acceptablePassword(const QString& p) {
+    static const QRegularExpression re(QStringLiteral("^[a-z]{5}$"));
+    return re.match(p).hasMatch();
+}
+
 }  // namespace
 
+QString filePath() { return QDir(app::dataDir()).filePath(QStringLiteral("paike.ini")); }
+
 QString defaultPassword() {
-    return read(QStringLiteral("security/default_password"), QStringLiteral("paike")).toString();
+    const QVariant v = read(kPasswordKey);
+    if (v.isValid() && acceptablePassword(v.toString())) return v.toString();
+    return kBuiltInPassword;
 }
 
 QString outputFolder() {
-    const QString dir = read(QStringLiteral("output/folder"), QString()).toString();
+    const QString dir = read(QStringLiteral("output/folder")).toString();
     if (!dir.isEmpty()) return dir;
     return QDir(QDir::tempPath()).filePath(QStringLiteral("排课导出"));
 }
 
-int passwordIterations() {
-    const int n = read(QStringLiteral("security/pbkdf2_iterations"), 120000).toInt();
-    return n < 100000 ? 100000 : n;
+QStringList problems() {
+    QStringList out;
+    const QVariant v = read(kPasswordKey);
+    if (v.isValid() && !acceptablePassword(v.toString()))
+        out << QStringLiteral("设置文件 %1 中的 %2 不可用（须为五个小写英文字母），已改用内置的默认密码。")
+                   .arg(QDir::toNativeSeparators(filePath()), kPasswordKey);
+    return out;
 }
 
 }  // namespace settings

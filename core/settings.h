@@ -1,21 +1,29 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
-// Program settings kept in data/paike.ini beside the database. Every value has
-// a default, so the file need not exist.
+// Optional program settings in data/paike.ini beside the database. Every
+// value has a built-in default, so the file need not exist; a value that is
+// not acceptable is replaced by the default (see problems()).
 namespace settings {
 
 // Password of the administrator account of a new database; the login window
-// offers it while the administrator still has it.
+// offers it while the administrator still has it. security/default_password:
+// five lower-case letters, else the built-in "paike".
 QString defaultPassword();
 inline const QString kDefaultLogin = QStringLiteral("admin");
+inline const QString kBuiltInPassword = QStringLiteral("paike");
 
 // Folder that finished spreadsheets and documents are written to before the
 // desktop opens them: output/folder of the settings file, else 排课导出 in the
 // system's temporary folder.
 QString outputFolder();
 
-// PBKDF2 iterations for newly stored passwords (never below 100000).
-int passwordIterations();
+// One line for each value of the settings file that was not accepted, saying
+// what is used instead. Empty when all is well (or there is no file).
+QStringList problems();
+
+// The settings file's path.
+QString filePath();
 
 }  // namespace settings

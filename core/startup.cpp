@@ -2,59 +2,143 @@
 
 #include "appcontext.h"
 #include "db.h"
+#include "folders.h"
 #include "prompt.h"
 #include "schema.h"
+#include "settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace startup {
 
+namespace {
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+void fatal(const QString& text) { ui::show(text, QStringLiteral("错误！"), ui::Icon::Critical); }
+
+void noAccess(const QString& folder) {
+    fatal(QStringLiteral("没有访问文件夹“%1”的权限，程序无法运行。\r\n\r\n请为该文件夹开放读写权限后再启动程序。")
+              .arg(native(folder)));
+}
+
+void inUse(const QString& path, const QString& why) {
+    ui::show(QStringLiteral("数据库文件正被其他程序使用，暂时无法打开：\r\n%1\r\n\r\n请关闭使用它的程序，或稍后再试。"
+                            "数据库文件没有任何改动。\r\n\r\n%2")
+                 .arg(native(path), why),
+             QStringLiteral("提示"), ui::Icon::Warning);
+}
+
+void damaged(const QString& path, const QString& why) {
+    fatal(QStringLiteral("数据库文件不完整或已损坏，程序无法运行：\r\n%1\r\n\r\n%2").arg(native(path), why));
+}
+
+bool isBusy(int code) { return code == db::Busy || code == db::Locked; }
+
+void missingPeriods() {
+    ui::warning(QStringLiteral("当前还未设置一天排课的节数，请先进行设置！"), QStringLiteral("提示"));
+}
+
+}  // namespace
+
+Instance::Instance() = default;
+Instance::~Instance() = default;
+
 QString lockPath() { return QDir(app::dataDir()).filePath(QStringLiteral("pkmaindata.lock")); }
 
-std::unique_ptr<QLockFile> run() {
+std::unique_ptr<Instance> run() {
+    const QString data = app::dataDir();
     const QString path = app::databasePath();
+    auto instance = std::make_unique<Instance>();
+
+    // One running instance: the data folder is locked for the program's life.
+    if (!QFileInfo::exists(data) && !QDir().mkpath(data)) {
+        noAccess(app::programDir());
+        return nullptr;
+    }
+    instance->lock = std::make_unique<folders::Lock>(data);
+    switch (instance->lock->state()) {
+    case folders::Lock::State::Held: break;
+    case folders::Lock::State::HeldElsewhere:
+        ui::show(QStringLiteral("程序已经运行！"), QStringLiteral("错误！"), ui::Icon::Critical);
+        return nullptr;
+    case folders::Lock::State::NoAccess:
+        noAccess(data);
+        return nullptr;
+    }
+    const bool dataWritable = folders::canWriteIn(data);
+    if (dataWritable) QFile::remove(lockPath());
+
+    // A 0-byte file is what an interrupted first start of older versions
+    // left: it holds nothing, so it counts as no database.
+    const QFileInfo file(path);
+    const bool empty = file.exists() && file.isFile() && file.size() == 0;
     QString why;
-    if (!QFileInfo::exists(path) && !schema::createDatabase(path, &why)) {
-        ui::show(QStringLiteral("无法创建数据库文件：\r\n%1\r\n\r\n%2").arg(path, why), QStringLiteral("错误！"),
-                 ui::Icon::Critical);
+    if (!file.exists() || empty) {
+        if (empty && !QFile::remove(path))
+            why = QStringLiteral("没有在文件夹“%1”中写入的权限。").arg(native(data));
+        if (!why.isEmpty() || !schema::createDatabase(path, &why)) {
+            fatal(QStringLiteral("无法创建数据库文件：\r\n%1\r\n\r\n%2").arg(native(path), why));
+            return nullptr;
+        }
+    }
+    why = schema::checkFile(path);
+    if (!why.isEmpty()) {
+        damaged(path, why);
         return nullptr;
     }
-    if (!db::open(path, &why)) {
-        ui::show(QStringLiteral("无法打开数据库文件：\r\n%1\r\n\r\n%2").arg(path, why), QStringLiteral("错误！"),
-                 ui::Icon::Critical);
+    // Without a writable folder the engine cannot keep its journal: read only.
+    if (!db::open(path, &why, !dataWritable)) {
+        fatal(QStringLiteral("无法打开数据库文件：\r\n%1\r\n\r\n%2").arg(native(path), why));
         return nullptr;
     }
-    why = schema::verify(db::connection());
+    int code = 0;
+    why = schema::verify(db::connection(), &code);
     if (!why.isEmpty()) {
         db::close();
-        ui::show(QStringLiteral("数据库文件不完整或已损坏，程序无法运行：\r\n%1\r\n\r\n%2").arg(path, why),
-                 QStringLiteral("错误！"), ui::Icon::Critical);
+        if (isBusy(code)) inUse(path, why);
+        else damaged(path, why);
         return nullptr;
     }
 
     QVariant jnall;
-    const bool read = db::guard(QStringLiteral("读取每天排课节数"), [&] {
+    try {
         jnall = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu"));
-    });
-    if (!read) return nullptr;
-    if (!jnall.isValid() || jnall.isNull()) {
-        ui::warning(QStringLiteral("当前还未设置一天排课的节数，请先进行设置！"), QStringLiteral("提示"));
+    } catch (const db::Error& e) {
+        db::close();
+        if (isBusy(e.code)) inUse(path, e.message);
+        else damaged(path, e.message);
         return nullptr;
     }
-    app::g().gJnall = jnall.toString();
-
-    auto lock = std::make_unique<QLockFile>(lockPath());
-    lock->setStaleLockTime(0);  // stale only when its process is gone
-    if (!lock->tryLock(0)) {
-        ui::show(QStringLiteral("程序已经运行！"), QStringLiteral("错误！"), ui::Icon::Critical);
+    bool number = false;
+    const int periods = jnall.toString().toInt(&number);
+    if (jnall.isNull() || !number || periods < 6 || periods > 9) {
+        missingPeriods();
         return nullptr;
     }
+    app::g().gJnall = QString::number(periods);
 
+    instance->readOnly = !dataWritable || db::isReadOnly();
+    if (!instance->readOnly) db::guard(QStringLiteral("更新教师的拼音首字母"), [] { schema::upgrade(); });
+
+    // What works only in part is told in one message; the program goes on.
+    QStringList notes;
+    if (instance->readOnly)
+        notes << QStringLiteral("数据库文件“%1”%2，程序只能查看数据，不能保存修改。")
+                     .arg(native(path), dataWritable ? QStringLiteral("是只读的")
+                                                     : QStringLiteral("所在的文件夹不能写入"));
     QDir dir(app::programDir());
-    dir.mkpath(QStringLiteral("backup_数据库备份"));
-    dir.mkpath(QStringLiteral("photos"));
-    return lock;
+    QStringList missing;
+    for (const QString& sub : {QStringLiteral("backup_数据库备份"), QStringLiteral("photos")})
+        if (!dir.mkpath(sub)) missing << sub;
+    if (!missing.isEmpty())
+        notes << QStringLiteral("无法在程序文件夹“%1”中创建文件夹 %2（没有写入权限），数据库备份将无法进行。")
+                     .arg(native(app::programDir()), missing.join(QStringLiteral("、")));
+    notes << settings::problems();
+    if (!notes.isEmpty()) ui::warning(notes.join(QStringLiteral("\r\n\r\n")), QStringLiteral("提示"));
+    return instance;
 }
 
 }  // namespace startup

@@ -1,20 +1,31 @@
 #pragma once
-#include <QLockFile>
 #include <QString>
 
 #include <memory>
 
+namespace folders {
+class Lock;
+}
+
 namespace startup {
 
-// The start-up steps before the login window: open (or on first start create)
-// the database, read the periods per day into gJnall, refuse a second running
-// instance, create the folders backup_数据库备份 and photos. Every refusal is
-// shown through the message facade. On success the returned lock must be kept
+// The start-up steps before the login window: claim the program's data folder
+// (one running instance), open (or on first start create) the database and
+// check it, read the periods per day into gJnall, bring older database
+// contents up to date, create the folders backup_数据库备份 and photos, and
+// tell in one message what only works read-only. Every refusal is shown
+// through the message facade. On success the returned instance must be kept
 // until the program ends; on failure it is null and the program ends.
-std::unique_ptr<QLockFile> run();
+struct Instance {
+    std::unique_ptr<folders::Lock> lock;  // released by the system when the process ends
+    bool readOnly = false;                // the database can be read but not written
+    Instance();
+    ~Instance();
+};
+std::unique_ptr<Instance> run();
 
-// The lock file that marks a running instance (released by the system when
-// the process dies, so a crash never leaves it stuck).
+// A lock file left by earlier versions of the program (no longer used; removed
+// at start-up when it can be).
 QString lockPath();
 
 }  // namespace startup

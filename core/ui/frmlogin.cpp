@@ -6,14 +6,35 @@
 #include "prompt.h"
 #include "settings.h"
 
+#include <QApplication>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// The password box shows "*" for each character, whatever the style's own
+// choice.
+class PasswordStars : public QProxyStyle {
+public:
+    explicit PasswordStars(QObject* owner) { setParent(owner); }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* ret) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return '*';
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
+
+}  // namespace
 
 FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmLogin"));
@@ -39,7 +60,7 @@ FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent) {
     txtPass = new QLineEdit(Shape1);
     txtPass->setObjectName(QStringLiteral("txtPass"));
     txtPass->setEchoMode(QLineEdit::Password);
-    txtPass->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
+    txtPass->setStyle(new PasswordStars(txtPass));
     txtPass->setToolTip(QStringLiteral("输好密码后，按回车即可快速登录"));
     Image1 = new QPushButton(QStringLiteral("登  录"), Shape1);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -72,23 +93,17 @@ FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent) {
     Text1->setFont(f);
     txtPass->setFont(f);
 
-    // Load step 1: the default account hint.
-    bool active = false;
-    db::guard(QStringLiteral("读取登录用户"), [&] { active = ::login::defaultAccountActive(); });
-    if (active) {
-        Text1->setText(settings::kDefaultLogin);
-        txtPass->setText(settings::defaultPassword());
-        const QString tip = QStringLiteral("默认用户名：%1，默认密码：%2\n（用户名或密码被修改后，将不再显示此提示）")
-                                .arg(settings::kDefaultLogin, settings::defaultPassword());
-        Text1->setToolTip(tip);
-        txtPass->setToolTip(tip);
-        hint_ = true;
-        connect(Text1, &QLineEdit::textEdited, this, &FrmLogin::dropHint);
-        connect(txtPass, &QLineEdit::textEdited, this, &FrmLogin::dropHint);
-    } else {
-        Text1->clear();
-        txtPass->clear();
-    }
+    // Load step 1: the default account hint. Deciding it takes a password
+    // check, so it runs beside the window and is filled in when known.
+    QStringList hashes;
+    db::guard(QStringLiteral("读取登录用户"), [&] { hashes = ::login::defaultAccountHashes(); });
+    Text1->clear();
+    txtPass->clear();
+    hintCheck_ = QThread::create([this, hashes, pass = settings::defaultPassword()] {
+        defaultActive_ = ::login::isDefaultPassword(hashes, pass);
+    });
+    connect(hintCheck_, &QThread::finished, this, &FrmLogin::offerDefaultAccount);
+    hintCheck_->start();
 
     // Load step 3: fade in.
     setWindowOpacity(0.0);
@@ -106,10 +121,46 @@ FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent) {
     if (unit != QStringLiteral("示范市实验中学")) caption = unit + QStringLiteral(" - ") + caption;
     setWindowTitle(caption);
 
+    // Enter in either box reaches the window's own key handler (the boxes
+    // pass it on), so it is not connected to the boxes as well.
     connect(Image1, &QPushButton::clicked, this, &FrmLogin::login);
-    connect(Text1, &QLineEdit::returnPressed, this, &FrmLogin::login);
-    connect(txtPass, &QLineEdit::returnPressed, this, &FrmLogin::login);
     setFixedSize(420, 290);
+}
+
+FrmLogin::~FrmLogin() {
+    if (hintCheck_) {
+        hintCheck_->wait();  // a thread still running must not outlive its object
+        delete hintCheck_;
+    }
+}
+
+void FrmLogin::offerDefaultAccount() {
+    hintCheck_->deleteLater();
+    hintCheck_ = nullptr;
+    hintDecided_ = true;
+    // Whatever the user began typing meanwhile stays.
+    if (defaultActive_ && Text1->text().isEmpty() && txtPass->text().isEmpty()) {
+        Text1->setText(settings::kDefaultLogin);
+        txtPass->setText(settings::defaultPassword());
+        const QString tip = QStringLiteral("默认用户名：%1，默认密码：%2\n（用户名或密码被修改后，将不再显示此提示）")
+                                .arg(settings::kDefaultLogin, settings::defaultPassword());
+        Text1->setToolTip(tip);
+        txtPass->setToolTip(tip);
+        hint_ = true;
+        connect(Text1, &QLineEdit::textEdited, this, &FrmLogin::dropHint);
+        connect(txtPass, &QLineEdit::textEdited, this, &FrmLogin::dropHint);
+    }
+    emit hintReady();
+}
+
+void FrmLogin::runAside(const std::function<void()>& work) {
+    QEventLoop loop;
+    QThread* worker = QThread::create(work);
+    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();  // the loop may also end because the program is ending
+    delete worker;
 }
 
 void FrmLogin::dropHint() {
@@ -137,15 +188,29 @@ void FrmLogin::keyPressEvent(QKeyEvent* e) {
 }
 
 void FrmLogin::login() {
+    if (busy_) return;  // a press while the password is being checked
+    ::login::Account account;
     ::login::Refusal r = ::login::Refusal::None;
-    if (!db::guard(QStringLiteral("用户登录"), [&] { r = ::login::authenticate(Text1->text(), txtPass->text()); }))
-        return;
+    const QString user = Text1->text(), pass = txtPass->text();
+    if (!db::guard(QStringLiteral("用户登录"), [&] { r = ::login::lookup(user, pass, &account); })) return;
+    password::Check check;
+    if (r == ::login::Refusal::None) {
+        busy_ = true;
+        QPointer<FrmLogin> self(this);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        runAside([&check, &pass, stored = account.pwd] { check = password::check(pass, stored); });
+        QApplication::restoreOverrideCursor();
+        if (!self) return;
+        busy_ = false;
+        if (!check.ok) r = ::login::Refusal::WrongPassword;
+    }
     if (r == ::login::Refusal::EmptyUser) Text1->setFocus();
     if (r == ::login::Refusal::EmptyPassword || r == ::login::Refusal::WrongPassword) txtPass->setFocus();
     if (r != ::login::Refusal::None) {
         ui::warning(::login::refusalText(r), QStringLiteral("错误提示"));
         return;
     }
+    if (!db::guard(QStringLiteral("用户登录"), [&] { ::login::finish(account, check); })) return;
     Timer1->stop();
     setWindowOpacity(1.0);
     accept();

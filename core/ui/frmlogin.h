@@ -1,8 +1,11 @@
 #pragma once
 #include <QDialog>
 
+#include <functional>
+
 class QLineEdit;
 class QPushButton;
+class QThread;
 class QTimer;
 
 // The login window. Accepted after a successful login.
@@ -10,20 +13,34 @@ class FrmLogin : public QDialog {
     Q_OBJECT
 public:
     explicit FrmLogin(QWidget* parent = nullptr);
+    ~FrmLogin() override;
     void login();  // what a click on Image1 or Enter does
     int opacityStep() const { return opacity_; }
+    // True once the default-account hint has been decided (it is decided
+    // after the window shows, as it needs a password check).
+    bool hintDecided() const { return hintDecided_; }
+
+signals:
+    void hintReady();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void tick();
+    void offerDefaultAccount();
     void dropHint();
+    // Runs work on a worker thread while this window's events go on.
+    static void runAside(const std::function<void()>& work);
 
     QLineEdit* Text1;
     QLineEdit* txtPass;
     QPushButton* Image1;
     QTimer* Timer1;
+    QThread* hintCheck_ = nullptr;
+    bool defaultActive_ = false;  // written by hintCheck_ before it finishes
+    bool hintDecided_ = false;
     int opacity_ = 0;
     bool hint_ = false;
+    bool busy_ = false;
 };

@@ -20,29 +20,40 @@
 
 namespace {
 
-// The child-window area, painting the work-flow picture on white.
+// The child-window area, painting the work-flow picture on white. The
+// picture also ships drawn for twice the pixels (bgliucheng@2x.jpg), which is
+// used on high-density screens so it stays sharp.
 class BackgroundArea : public QMdiArea {
 public:
     explicit BackgroundArea(QWidget* parent) : QMdiArea(parent) {
-        picture_.load(QDir(app::programDir()).filePath(QStringLiteral("bg/bgliucheng.jpg")));
+        const QDir bg(QDir(app::programDir()).filePath(QStringLiteral("bg")));
+        picture_.load(bg.filePath(QStringLiteral("bgliucheng.jpg")));
+        sharp_.load(bg.filePath(QStringLiteral("bgliucheng@2x.jpg")));
+        if (!sharp_.isNull()) sharp_.setDevicePixelRatio(2.0);
         setBackground(Qt::white);
     }
+
+    // The picture drawn for a screen of this pixel density.
+    const QPixmap& picture(qreal dpr) const { return dpr > 1.0 && !sharp_.isNull() ? sharp_ : picture_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override {
         QMdiArea::paintEvent(e);
-        if (picture_.isNull()) return;
+        const QPixmap& pm = picture(viewport()->devicePixelRatioF());
+        if (pm.isNull()) return;
         QPainter p(viewport());
-        const QSize s = picture_.size().scaled(viewport()->size() * 0.96, Qt::KeepAspectRatio);
-        const QSize fit = s.width() > picture_.width() ? picture_.size() : s;
+        const QSize natural = pm.deviceIndependentSize().toSize();
+        const QSize s = natural.scaled(viewport()->size() * 0.96, Qt::KeepAspectRatio);
+        const QSize fit = s.width() > natural.width() ? natural : s;
         QRect r(QPoint(0, 0), fit);
         r.moveCenter(viewport()->rect().center());
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawPixmap(r, picture_);
+        p.drawPixmap(r, pm);
     }
 
 private:
     QPixmap picture_;
+    QPixmap sharp_;
 };
 
 struct MenuItem {
@@ -213,6 +224,7 @@ void MDIfrm::buildToolBar() {
         } else {
             auto* b = new QToolButton(Toolbar1);
             b->setText(QString::fromUtf8(t->caption));
+            b->setToolTip(toolTipFor(QString::fromUtf8(t->item)));
             b->setIcon(toolIcon(QString::fromUtf8(t->glyph), QColor::fromRgb(t->colour)));
             b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             b->setAutoRaise(true);
@@ -242,7 +254,30 @@ void MDIfrm::buildToolBar() {
         slotAction->setObjectName(QStringLiteral("Toolbar1_%1_action").arg(pos));
         tools_.insert(pos, slotAction);
     }
-    connect(items_.value(QStringLiteral("munShowToolbar")), &QAction::toggled, Toolbar1, &QWidget::setVisible);
+    // The menu item and the tool bar stay in step, however the bar is hidden
+    // (also from the tool bar's own right-click menu).
+    QAction* toggle = items_.value(QStringLiteral("munShowToolbar"));
+    connect(toggle, &QAction::toggled, Toolbar1, &QWidget::setVisible);
+    connect(Toolbar1, &QToolBar::visibilityChanged, toggle, &QAction::setChecked);
+}
+
+QString MDIfrm::toolTipFor(const QString& target) const {
+    QString caption;
+    QKeySequence key;
+    if (QMenu* m = menus_.value(target)) {
+        // "系统设置(&S)": the caption without its mnemonic, which Alt opens.
+        caption = m->title();
+        const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+        if (amp >= 0 && amp + 1 < caption.size()) {
+            key = QKeySequence(QStringLiteral("Alt+") + caption.at(amp + 1));
+            caption = caption.left(caption.lastIndexOf(QLatin1Char('(')));
+        }
+    } else if (QAction* a = items_.value(target)) {
+        caption = a->text();
+        key = a->shortcut();
+    }
+    if (key.isEmpty()) return caption;
+    return caption + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + QStringLiteral(")");
 }
 
 void MDIfrm::buildStatusBar() {
@@ -296,4 +331,8 @@ void MDIfrm::closeEvent(QCloseEvent* e) {
     }
     e->accept();
     ui::endProgram(0);
+}
+
+QPixmap MDIfrm::background(qreal devicePixelRatio) const {
+    return static_cast<BackgroundArea*>(area_)->picture(devicePixelRatio);
 }

@@ -22,6 +22,8 @@ public:
     // Tool bar button at a position 1..24 (its action in the tool bar).
     QAction* toolButton(int position) const { return tools_.value(position); }
     QMdiArea* area() const { return area_; }
+    // The background picture as drawn on a screen of this pixel density.
+    QPixmap background(qreal devicePixelRatio) const;
     // Refreshes the clock panel (also done every second).
     void tickClock();
 
@@ -34,6 +36,8 @@ private:
     void buildStatusBar();
     void applyRole();
     void openScreen(const QString& name);
+    // A tool bar button's tooltip: its menu item's caption and shortcut.
+    QString toolTipFor(const QString& target) const;
 
     QMdiArea* area_;
     QToolBar* Toolbar1 = nullptr;

@@ -1,6 +1,7 @@
 // Draws bg/bgliucheng.jpg, the main window's background: the twelve steps of
-// preparing a timetable as a flow picture.
-//   paike-bgpicture <output.jpg>
+// preparing a timetable as a flow picture. A scale of 2 draws the same
+// picture for twice the pixels (bg/bgliucheng@2x.jpg, for high-density screens).
+//   paike-bgpicture <output.jpg> [scale]
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -51,11 +53,13 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bgliucheng.jpg");
+    const int scale = argc > 2 ? qBound(1, atoi(argv[2]), 4) : 1;
 
     const int W = 1100, H = 680;
-    QImage img(W, H, QImage::Format_RGB32);
+    QImage img(W * scale, H * scale, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QString family = QStringLiteral("WenQuanYi Micro Hei");

@@ -1,8 +1,11 @@
 // paike-sample [--large] <program folder>
-// Writes a sample school into <program folder>/data/pkmaindata.db (created
-// when missing; base data of an existing one is replaced).
+// Writes a sample school into <program folder>/data/pkmaindata.db (the
+// database is created when missing; base data of an existing one is
+// replaced). The program folder must exist, and the program must not be
+// running on it.
 #include "appcontext.h"
 #include "db.h"
+#include "folders.h"
 #include "sampleschool.h"
 #include "schema.h"
 
@@ -11,16 +14,59 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+namespace {
+
+const char* const kUsage =
+    "usage: paike-sample [--large] <program folder>\n"
+    "\n"
+    "Writes a sample school into <program folder>/data/pkmaindata.db, creating\n"
+    "the database when it is missing and replacing the base data of an existing\n"
+    "one. The program folder must exist and the program must not be running on it.\n"
+    "\n"
+    "  --large   6 grades x 25 classes, 15 subjects, 400 teachers, full timetable\n"
+    "            (default: 3 grades x 12 classes, 9 subjects, 80 teachers, half placed)\n"
+    "  --help    this text\n";
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    const bool big = args.removeAll(QStringLiteral("--large")) > 0;
-    QTextStream err(stderr);
-    if (args.size() != 1) {
-        err << "usage: paike-sample [--large] <program folder>\n";
+    QTextStream err(stderr), out(stdout);
+    bool big = false;
+    QStringList paths;
+    for (const QString& a : app.arguments().mid(1)) {
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            out << kUsage;
+            return 0;
+        }
+        if (a == QLatin1String("--large")) big = true;
+        else if (a.startsWith(QLatin1Char('-'))) {
+            err << "paike-sample: unknown option " << a << "\n\n" << kUsage;
+            return 2;
+        } else paths << a;
+    }
+    if (paths.size() != 1) {
+        err << kUsage;
         return 2;
     }
-    app::setProgramDir(QDir(args[0]).absolutePath());
+    const QFileInfo dir(paths[0]);
+    if (!dir.isDir()) {
+        err << "paike-sample: no such folder: " << paths[0] << "\n";
+        return 2;
+    }
+    app::setProgramDir(dir.absoluteFilePath());
+    if (!QDir().mkpath(app::dataDir())) {
+        err << "paike-sample: cannot create " << app::dataDir() << "\n";
+        return 1;
+    }
+    // The program holds this lock while it runs on the folder.
+    folders::Lock lock(app::dataDir());
+    if (lock.state() != folders::Lock::State::Held) {
+        err << "paike-sample: "
+            << (lock.state() == folders::Lock::State::HeldElsewhere ? "the program is running on " : "no access to ")
+            << app::dataDir() << "\n";
+        return 1;
+    }
     const QString path = app::databasePath();
     QString why;
     if (!QFileInfo::exists(path) && !schema::createDatabase(path, &why)) {
@@ -37,7 +83,6 @@ int main(int argc, char* argv[]) {
         err << "failed: " << e.message << "\n";
         return 1;
     }
-    QTextStream out(stdout);
     out << path << ": " << db::count(QStringLiteral("select count(*) from tbnianji")) << " grades, "
         << db::count(QStringLiteral("select count(*) from tbjsmd")) << " teachers, "
         << db::count(QStringLiteral("select count(*) from tbbjjs")) << " class teachers, "

@@ -1,6 +1,7 @@
 // Database, start-up, pinyin and password logic.
 #include "appcontext.h"
 #include "db.h"
+#include "folders.h"
 #include "gbk.h"
 #include "login.h"
 #include "password.h"
@@ -14,8 +15,59 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSettings>
 #include <QSqlRecord>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+// Makes files read-only for this process while it lives. The superuser
+// ignores permission bits, so there the process takes the identity of the
+// unprivileged user "nobody" meanwhile (the program folder is opened to it
+// first); enter() after the permissions of the case are set.
+class Unprivileged {
+public:
+    explicit Unprivileged(const QString& programDir) {
+        if (geteuid() != 0) return;
+        const QString data = programDir + "/data";
+        for (const QString& f : QDir(data).entryList(QDir::Files))
+            ::chmod(QFile::encodeName(data + "/" + f).constData(), 0666);
+        ::chmod(QFile::encodeName(data).constData(), 0777);
+        ::chmod(QFile::encodeName(programDir).constData(), 0777);
+        root_ = true;
+    }
+    void enter() {
+        if (root_ && seteuid(65534) != 0) qFatal("cannot take the identity of nobody");
+    }
+    ~Unprivileged() {
+        if (root_ && seteuid(0) != 0) qFatal("cannot return to the superuser");
+    }
+
+private:
+    bool root_ = false;
+};
+
+void setMode(const QString& path, int mode) { ::chmod(QFile::encodeName(path).constData(), mode_t(mode)); }
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
+}
+
+}  // namespace
 
 class CoreLogic : public QObject {
     Q_OBJECT
@@ -26,18 +78,32 @@ private slots:
     void pinyin();
     void pinyinBoundaries_data();
     void pinyinBoundaries();
+    void pinyinGivenNames_data();
+    void pinyinGivenNames();
+    void pinyinFirstLevelUnchanged();
+    void pinyinOfOlderDatabasesRecomputed();
+    void pinyinRecomputeIsOneTransaction();
     void passwordForms();
     void loginRefusalsInOrder();
-    void legacyDigestLoginUpgrades();
+    void olderPasswordFormsUpgradeAtLogin_data();
+    void olderPasswordFormsUpgradeAtLogin();
+    void readOnlyDatabaseStillLogsIn();
+    void settingsAreChecked_data();
+    void settingsAreChecked();
     void quoteInNameRoundTrips();
     void textComparesWithoutCase();
     void namesSortInPinyinOrder();
     void fileOpensWithoutOurCollation();
     void failedTransactionLeavesNothing();
+    void closingMidTransactionKeepsLaterOnesWhole();
+    void engineErrorsExplainedInChinese();
     void startupRefusals();
-    void startupRejectsBrokenFiles_data();
-    void startupRejectsBrokenFiles();
+    void startupRefusesPeriodsOutOfRange_data();
+    void startupRefusesPeriodsOutOfRange();
+    void startupDamagedInputs_data();
+    void startupDamagedInputs();
     void startupCreatesDatabaseAndFolders();
+    void sampleToolArguments();
 };
 
 void CoreLogic::schemaHasEveryTableAndColumn() {
@@ -106,13 +172,15 @@ void CoreLogic::pinyin_data() {
     QTest::newRow("dot kept") << "欧阳.娜" << "OY.N";
     QTest::newRow("full-width letter") << "Ａ" << "0";
     QTest::newRow("full-width bracket") << "（" << "0";
-    QTest::newRow("second level rare") << "冂" << "Z";
-    QTest::newRow("second level 亍") << "亍" << "Z";
+    QTest::newRow("second level by reading") << "冂" << "J";
+    QTest::newRow("second level 亍") << "亍" << "C";
     QTest::newRow("empty") << "" << "";
     QTest::newRow("punctuation") << "O'Neil-2" << "O'NEIL-2";
     QTest::newRow("pinyin vowel is a GBK symbol") << "ā" << "0";
     QTest::newRow("not in GBK") << "한😀" << "한😀";
     QTest::newRow("typical") << "诸葛亮" << "ZGL";
+    QTest::newRow("GBK extension without reading") << "兙" << "0";
+    QTest::newRow("extension A without reading") << "㐂" << "㐂";
 }
 
 void CoreLogic::pinyin() {
@@ -155,6 +223,112 @@ void CoreLogic::pinyinBoundaries() {
     QCOMPARE(get_pinyin_initial(ch[0]), initial);
 }
 
+void CoreLogic::pinyinGivenNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("initials");
+    // Characters common in given names, most of them beyond GB2312's first level.
+    const char* rows[][2] = {
+        {"张琪", "ZQ"}, {"李婷", "LT"}, {"王怡", "WY"}, {"刘鑫", "LX"}, {"陈皓", "CH"}, {"杨璟", "YJ"},
+        {"赵彧", "ZY"}, {"黄祎", "HY"}, {"周翀", "ZC"}, {"吴萱", "WX"}, {"徐睿", "XR"}, {"孙瑾", "SJ"},
+        {"马煜", "MY"}, {"朱昊", "ZH"}, {"胡晗", "HH"}, {"郭玥", "GY"}, {"何琦", "HQ"}, {"高梓涵", "GZH"},
+        {"林钰", "LY"}, {"罗珂", "LK"}, {"梁妍", "LY"}, {"宋璇", "SX"}, {"郑昕", "ZX"}, {"谢芮", "XR"},
+        {"韩骞", "HQ"}, {"唐芃", "TP"}, {"冯铖", "FC"}, {"于炜", "YW"}, {"董旻", "DM"}, {"萧琨", "XK"},
+        {"程珺", "CJ"}, {"曹婕", "CJ"}, {"袁嫣", "YY"}, {"邓瑶", "DY"},
+        // the first level keeps its boundary rule where the readings differ
+        {"长", "C"}, {"曾", "Z"}, {"厦", "X"}, {"茄", "Q"},
+    };
+    for (const auto& r : rows) QTest::newRow(r[0]) << QString::fromUtf8(r[0]) << QString::fromLatin1(r[1]);
+    // Beyond the BMP: a surrogate pair is one character of the name.
+    QTest::newRow("extension B") << QString::fromUtf8("𫖮") << "Y";
+    QTest::newRow("extension B in a name") << QString::fromUtf8("李𬌗𪚥") << "LHZ";
+    QTest::newRow("extension B without reading") << QString::fromUtf8("王𠀂") << QString::fromUtf8("W𠀂");
+    QTest::newRow("lone surrogate kept") << QString(QChar(0xD842)) + "张" << QString(QChar(0xD842)) + "Z";
+}
+
+void CoreLogic::pinyinGivenNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, initials);
+    QCOMPARE(get_pinyin_initials(name), initials);
+    if (name.size() == 1) QCOMPARE(get_pinyin_initial(name[0]), initials);
+    if (name.size() == 2 && name[0].isHighSurrogate() && name[1].isLowSurrogate())
+        QCOMPARE(get_pinyin_initial(char32_t(QChar::surrogateToUcs4(name[0], name[1]))), initials);
+}
+
+void CoreLogic::pinyinFirstLevelUnchanged() {
+    // Every character of GB2312's first level keeps the initial of the
+    // boundary table, whatever the readings say.
+    const QList<QPair<uint16_t, char>> bounds = {
+        {0xB0A1, 'A'}, {0xB0C5, 'B'}, {0xB2C1, 'C'}, {0xB4EE, 'D'}, {0xB6EA, 'E'}, {0xB7A2, 'F'},
+        {0xB8C1, 'G'}, {0xB9FE, 'H'}, {0xBBF7, 'J'}, {0xBFA6, 'K'}, {0xC0AC, 'L'}, {0xC2E8, 'M'},
+        {0xC4C3, 'N'}, {0xC5B6, 'O'}, {0xC5BE, 'P'}, {0xC6DA, 'Q'}, {0xC8BB, 'R'}, {0xC8F6, 'S'},
+        {0xCBFA, 'T'}, {0xCDDA, 'W'}, {0xCEF4, 'X'}, {0xD1B9, 'Y'}, {0xD4D1, 'Z'}};
+    int seen = 0;
+    for (char32_t c = 0x4E00; c <= 0x9FFF; ++c) {
+        const uint16_t code = gbk::code(char16_t(c));
+        if (code < 0xB0A1 || code > 0xD7FE || (code & 0xFF) < 0xA1) continue;
+        char want = 'A';
+        for (const auto& [b, l] : bounds)
+            if (code >= b) want = l;
+        QCOMPARE(get_pinyin_initial(c), QString(QLatin1Char(want)));
+        ++seen;
+    }
+    QCOMPARE(seen, 3755);
+}
+
+// A database whose initials were computed the old way: 张琪 stored as "ZZ".
+void makeOlderInitials() {
+    db::exec("insert into tbjsmd (xm, xk, py) values ('张琪', '语文', 'ZZ')");
+    db::exec("insert into tbjsmd (xm, xk, py) values ('李四', '数学', 'LS')");
+    db::exec("insert into tbnianji (nj, njmc, bjn) values (1, '高一', 2)");
+    db::exec("insert into tbbjjs (nj, njmc, bj, xk, xkpx, xm, py) values (1, '高一', 1, '语文', 1, '张琪', 'ZZ')");
+    db::exec("insert into tbbjjs (nj, njmc, bj, xk, xkpx, xm, py) values (1, '高一', 2, '语文', 1, '张琪', null)");
+    db::exec("insert into tbbjjs (nj, njmc, bj, xk, xkpx, xm, py) values (1, '高一', 2, '数学', 2, '', '')");
+    db::exec("insert into tb_set_js_hd (xm, xk, py, jc) values ('张琪', '语文', 'ZZ', 11)");
+    db::exec("pragma user_version = 0");
+}
+
+void CoreLogic::pinyinOfOlderDatabasesRecomputed() {
+    FakeUi fake;
+    TempSchool school;
+    QCOMPARE(schema::version(), schema::kVersion);  // a new database is current
+    makeOlderInitials();
+    db::close();
+    auto instance = startup::run();
+    QVERIFY(instance);
+    QVERIFY(fake.shown.isEmpty());
+    QCOMPARE(schema::version(), schema::kVersion);
+    QCOMPARE(db::value("select py from tbjsmd where xm='张琪'").toString(), QString("ZQ"));
+    QCOMPARE(db::value("select py from tbjsmd where xm='李四'").toString(), QString("LS"));
+    QCOMPARE(db::value("select py from tbbjjs where bj=1").toString(), QString("ZQ"));
+    QVERIFY(db::value("select py from tbbjjs where bj=2 and xk='语文'").isNull());  // never set: stays unset
+    QCOMPARE(db::value("select py from tb_set_js_hd").toString(), QString("ZQ"));
+    QCOMPARE(countRows("select count(*) from tbjsmd where py like ?", {"zq%"}), 1);
+    // Once only: a current database is left alone.
+    db::exec("update tbjsmd set py='ZZ' where xm='张琪'");
+    schema::upgrade();
+    QCOMPARE(db::value("select py from tbjsmd where xm='张琪'").toString(), QString("ZZ"));
+    db::close();
+}
+
+void CoreLogic::pinyinRecomputeIsOneTransaction() {
+    FakeUi fake;
+    TempSchool school;
+    makeOlderInitials();
+    db::exec("create trigger refuse before update on tb_set_js_hd begin select raise(abort, 'refused'); end");
+    QVERIFY_THROWS_EXCEPTION(db::Error, schema::upgrade());
+    QCOMPARE(db::value("select py from tbjsmd where xm='张琪'").toString(), QString("ZZ"));
+    QCOMPARE(db::value("select py from tbbjjs where bj=1").toString(), QString("ZZ"));
+    QCOMPARE(schema::version(), 0);
+    // Start-up reports it and goes on with the initials as they were.
+    db::close();
+    auto instance = startup::run();
+    QVERIFY(instance);
+    QCOMPARE(fake.shown.size(), 1);
+    QVERIFY(fake.last().text.contains("更新教师的拼音首字母"));
+    QCOMPARE(schema::version(), 0);
+    db::close();
+}
+
 void CoreLogic::passwordForms() {
     TempSchool school;
     QCOMPARE(password::legacyDigest("abc"), QString("3cd24fb0d6963f7d"));
@@ -168,13 +342,27 @@ void CoreLogic::passwordForms() {
 
     const QString h1 = password::hash("secret");
     const QString h2 = password::hash("secret");
-    QVERIFY(h1.startsWith("pbkdf2-sha256$"));
-    QVERIFY(h1.section('$', 1, 1).toInt() >= 100000);
+    QVERIFY2(h1.startsWith("$argon2id$v=19$m=19456,t=2,p=1$"), qPrintable(h1));
     QVERIFY(h1 != h2);  // salted
     QVERIFY(password::verify("secret", h1));
     QVERIFY(!password::verify("Secret", h1));
-    QVERIFY(!password::verify("secret", "pbkdf2-sha256$x$y$z"));
-    QVERIFY(!password::verify("", ""));
+    QVERIFY(!password::needsRehash(h1));
+    QVERIFY(password::verify("密码", password::hash("密码")));
+    // The earlier PBKDF2 form is still read.
+    const QString pbkdf2 = "pbkdf2-sha256$1000$MDEyMzQ1Njc4OWFiY2RlZg==$tiKWHy4FAGCWE8gn6GtKhaxD2OeeAUUWXFT/p1aaNl8=";
+    QVERIFY(password::verify("secret", pbkdf2));
+    QVERIFY(!password::verify("secreT", pbkdf2));
+    QVERIFY(password::needsRehash(pbkdf2));
+    QVERIFY(password::needsRehash("3cd24fb0d6963f7d"));
+    for (const char* bad : {"pbkdf2-sha256$x$y$z", "pbkdf2-sha256$99999999$MDEy$tiKW", "$argon2id$junk", "", "abc"})
+        QVERIFY2(!password::verify("secret", bad), bad);
+    const password::Check upgraded = password::check("abc", "3cd24fb0d6963f7d");
+    QVERIFY(upgraded.ok);
+    QVERIFY(password::verify("abc", upgraded.upgraded));
+    const password::Check wrong = password::check("abc", h1);
+    QVERIFY(!wrong.ok && wrong.upgraded.isEmpty());
+    const password::Check current = password::check("secret", h1);
+    QVERIFY(current.ok && current.upgraded.isEmpty());
 }
 
 void CoreLogic::loginRefusalsInOrder() {
@@ -200,18 +388,102 @@ void CoreLogic::loginRefusalsInOrder() {
     QVERIFY(!login::defaultAccountActive());
 }
 
-void CoreLogic::legacyDigestLoginUpgrades() {
+void CoreLogic::olderPasswordFormsUpgradeAtLogin_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("sixteen-digit digest") << "3cd24fb0d6963f7d" << "abc";
+    QTest::newRow("pbkdf2") << "pbkdf2-sha256$1000$MDEyMzQ1Njc4OWFiY2RlZg==$tiKWHy4FAGCWE8gn6GtKhaxD2OeeAUUWXFT/p1aaNl8="
+                            << "secret";
+}
+
+void CoreLogic::olderPasswordFormsUpgradeAtLogin() {
+    QFETCH(QString, stored);
+    QFETCH(QString, plain);
     TempSchool school;
-    db::insert("admin_User", {{"login", "old"}, {"pwd", "3cd24fb0d6963f7d"}, {"xm", "老用户"}, {"qx", "只读用户"}});
-    QCOMPARE(login::authenticate("old", "abd"), login::Refusal::WrongPassword);
-    QCOMPARE(db::value("select pwd from admin_User where login='old'").toString(), QString("3cd24fb0d6963f7d"));
-    QCOMPARE(login::authenticate("old", "abc"), login::Refusal::None);
+    db::insert("admin_User", {{"login", "old"}, {"pwd", stored}, {"xm", "老用户"}, {"qx", "只读用户"}});
+    app::g().gXm.clear();
+    QCOMPARE(login::authenticate("old", plain + "x"), login::Refusal::WrongPassword);
+    QCOMPARE(db::value("select pwd from admin_User where login='old'").toString(), stored);
+    QVERIFY(app::g().gXm.isEmpty());  // a refusal sets nothing
+    QCOMPARE(login::authenticate("old", plain), login::Refusal::None);
     QCOMPARE(app::g().gXm, QString("老用户"));
     QCOMPARE(app::g().gQx, app::kRoleReadOnly);
     const QString now = db::value("select pwd from admin_User where login='old'").toString();
-    QVERIFY(now.startsWith("pbkdf2-sha256$"));
-    QVERIFY(password::verify("abc", now));
-    QCOMPARE(login::authenticate("old", "abc"), login::Refusal::None);
+    QVERIFY(now.startsWith("$argon2id$"));
+    QVERIFY(password::verify(plain, now));
+    QCOMPARE(login::authenticate("old", plain), login::Refusal::None);
+    QCOMPARE(db::value("select pwd from admin_User where login='old'").toString(), now);  // rewritten once
+}
+
+void CoreLogic::readOnlyDatabaseStillLogsIn() {
+    FakeUi fake;
+    TempSchool school;
+    db::insert("admin_User", {{"login", "old"}, {"pwd", "3cd24fb0d6963f7d"}, {"xm", "老用户"}, {"qx", "超级管理员"}});
+    db::close();
+    {
+        Unprivileged as(school.dir());
+        setMode(app::databasePath(), 0444);
+        as.enter();
+        auto instance = startup::run();
+        QVERIFY(instance);
+        QVERIFY(instance->readOnly);
+        QVERIFY(db::isReadOnly());
+        QCOMPARE(fake.shown.size(), 1);
+        QVERIFY(fake.last().text.contains("是只读的"));
+        app::g().gLogin.clear();
+        QCOMPARE(login::authenticate("old", "abc"), login::Refusal::None);
+        QCOMPARE(app::g().gLogin, QString("old"));
+        QCOMPARE(db::value("select pwd from admin_User where login='old'").toString(), QString("3cd24fb0d6963f7d"));
+        // A write is refused in Chinese, with the engine's words after it.
+        fake.clear();
+        QVERIFY(!db::guard("保存", [] { db::exec("insert into tbxueke (xk, px) values ('语文', 1)"); }));
+        QVERIFY2(fake.last().text.contains("数据库文件是只读的"), qPrintable(fake.last().text));
+        QVERIFY(fake.last().text.contains("readonly"));
+        db::close();
+    }
+    setMode(app::databasePath(), 0644);
+}
+
+void CoreLogic::settingsAreChecked_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("used");
+    QTest::newRow("no file") << QVariant() << "paike";
+    QTest::newRow("five lower-case letters") << QVariant("qwert") << "qwert";
+    QTest::newRow("empty") << QVariant("") << "paike";
+    QTest::newRow("four letters") << QVariant("abcd") << "paike";
+    QTest::newRow("six letters") << QVariant("abcdef") << "paike";
+    QTest::newRow("upper case") << QVariant("Abcde") << "paike";
+    QTest::newRow("digit") << QVariant("abc1e") << "paike";
+    QTest::newRow("Chinese") << QVariant("密码密码码") << "paike";
+}
+
+void CoreLogic::settingsAreChecked() {
+    QFETCH(QVariant, value);
+    QFETCH(QString, used);
+    FakeUi fake;
+    QTemporaryDir dir;
+    app::setProgramDir(dir.path());
+    QDir().mkpath(app::dataDir());
+    if (value.isValid()) {
+        QSettings ini(settings::filePath(), QSettings::IniFormat);
+        ini.setValue("security/default_password", value);
+    }
+    const bool accepted = !value.isValid() || value.toString() == used;
+    QCOMPARE(settings::defaultPassword(), used);
+    QCOMPARE(settings::problems().isEmpty(), accepted);
+    // The first start creates the administrator with it and says once what was not accepted.
+    auto instance = startup::run();
+    QVERIFY(instance);
+    QVERIFY(login::defaultAccountActive());
+    QCOMPARE(login::authenticate("admin", used), login::Refusal::None);
+    if (accepted) {
+        QVERIFY(fake.shown.isEmpty());
+    } else {
+        QCOMPARE(fake.shown.size(), 1);
+        QVERIFY(fake.last().text.contains("security/default_password"));
+        QVERIFY(fake.last().text.contains("五个小写英文字母"));
+    }
+    db::close();
 }
 
 void CoreLogic::quoteInNameRoundTrips() {
@@ -285,6 +557,58 @@ void CoreLogic::failedTransactionLeavesNothing() {
     QCOMPARE(countRows("select count(*) from tbxueke"), 1);
 }
 
+void CoreLogic::closingMidTransactionKeepsLaterOnesWhole() {
+    TempSchool school;
+    FakeUi fake;
+    {
+        // Restore and compaction close and reopen the connection; an
+        // operation caught in the middle loses its changes and says so.
+        db::Transaction t;
+        db::exec("insert into tbxueke (xk, px) values ('语文', 1)");
+        db::close();
+        QString why;
+        QVERIFY(db::open(app::databasePath(), &why));
+        QVERIFY_THROWS_EXCEPTION(db::Error, t.commit());
+    }
+    QCOMPARE(countRows("select count(*) from tbxueke"), 0);
+    // A failed operation after the reopen is still undone as a whole.
+    QVERIFY(!db::guard("测试", [] {
+        db::Transaction t;
+        db::exec("insert into tbxueke (xk, px) values ('数学', 2)");
+        db::exec("insert into no_such_table values (1)");
+        t.commit();
+    }));
+    QCOMPARE(countRows("select count(*) from tbxueke"), 0);
+    QVERIFY(fake.last().text.contains("本次操作的更改已全部撤销"));
+    {
+        db::Transaction outer;
+        db::exec("insert into tbxueke (xk, px) values ('英语', 3)");
+        {
+            db::Transaction inner;
+            db::exec("insert into tbxueke (xk, px) values ('物理', 4)");
+            inner.commit();
+        }
+        outer.commit();
+    }
+    QCOMPARE(countRows("select count(*) from tbxueke"), 2);
+}
+
+void CoreLogic::engineErrorsExplainedInChinese() {
+    QCOMPARE(db::explain(db::Busy, "database is locked"),
+             QString("数据库正被其他程序使用，请稍后再试。（database is locked）"));
+    QCOMPARE(db::explain(db::ReadOnly, ""), QString("数据库文件是只读的，不能保存修改。"));
+    FakeUi fake;
+    TempSchool school;
+    db::close();
+    writeFile(app::databasePath(), QByteArray("这不是数据库，只是一段文字。\n").repeated(200));
+    QString why;
+    QVERIFY(db::open(app::databasePath(), &why));  // the engine opens lazily
+    QVERIFY(!db::guard("读取", [] { db::value("select count(*) from tbxueke"); }));
+    QCOMPARE(fake.shown.size(), 1);
+    QVERIFY2(fake.last().text.contains("文件不是数据库。（file is not a database）"), qPrintable(fake.last().text));
+    db::close();
+}
+
 void CoreLogic::startupRefusals() {
     FakeUi fake;
     {
@@ -304,6 +628,7 @@ void CoreLogic::startupRefusals() {
         db::close();
         auto first = startup::run();
         QVERIFY(first);
+        QVERIFY(!first->readOnly);
         QVERIFY(fake.shown.isEmpty());
         QCOMPARE(app::g().gJnall, QString("7"));
         db::close();
@@ -319,70 +644,244 @@ void CoreLogic::startupRefusals() {
     }
     fake.clear();
     {
-        // A run that crashed left its lock behind: its process is gone, so
-        // the lock does not keep the program from starting.
+        // A killed run: its lock goes with its process.
         TempSchool school;
         db::close();
-        QFile stale(startup::lockPath());
-        QVERIFY(stale.open(QIODevice::WriteOnly));
-        stale.write(QByteArray("999999\npaike\n") + QSysInfo::machineHostName().toUtf8() + "\n");
-        stale.close();
-        QVERIFY(startup::run());
+        QProcess holder;
+        holder.start("flock", {"-o", app::dataDir(), "cat"});  // cat ends with its input
+        QVERIFY(holder.waitForStarted());
+        QTRY_COMPARE(folders::Lock(app::dataDir()).state(), folders::Lock::State::HeldElsewhere);
+        QVERIFY(!startup::run());
+        QCOMPARE(fake.last().text, QString("程序已经运行！"));
+        holder.kill();
+        holder.waitForFinished();
+        fake.clear();
+        QVERIFY2(startup::run(), qPrintable(fake.texts().join(" | ")));
         QVERIFY(fake.shown.isEmpty());
     }
 }
 
-void CoreLogic::startupRejectsBrokenFiles_data() {
-    QTest::addColumn<QByteArray>("kind");
-    QTest::newRow("not a database") << QByteArray("garbage");
-    QTest::newRow("missing table") << QByteArray("missing-table");
-    QTest::newRow("missing column") << QByteArray("missing-column");
+void CoreLogic::startupRefusesPeriodsOutOfRange_data() {
+    QTest::addColumn<QVariant>("jnall");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("abc") << QVariant("abc") << false;
+    QTest::newRow("0") << QVariant(0) << false;
+    QTest::newRow("5") << QVariant(5) << false;
+    QTest::newRow("10") << QVariant(10) << false;
+    QTest::newRow("12") << QVariant(12) << false;
+    QTest::newRow("7.5") << QVariant(7.5) << false;
+    QTest::newRow("null") << QVariant(QMetaType::fromType<int>()) << false;
+    QTest::newRow("6") << QVariant(6) << true;
+    QTest::newRow("9") << QVariant(9) << true;
+    QTest::newRow("text 8") << QVariant("8") << true;
 }
 
-void CoreLogic::startupRejectsBrokenFiles() {
-    QFETCH(QByteArray, kind);
+void CoreLogic::startupRefusesPeriodsOutOfRange() {
+    QFETCH(QVariant, jnall);
+    QFETCH(bool, starts);
     FakeUi fake;
     TempSchool school;
+    db::exec("update tb_set_sys_jieshu set jnall=?", {jnall});
+    db::close();
+    app::g().gJnall.clear();
+    auto instance = startup::run();
+    QCOMPARE(bool(instance), starts);
+    if (starts) {
+        QVERIFY(fake.shown.isEmpty());
+        QCOMPARE(app::g().gJnall, QString::number(jnall.toInt()));
+    } else {
+        QCOMPARE(fake.texts(), QStringList{"当前还未设置一天排课的节数，请先进行设置！"});
+        QVERIFY(app::g().gJnall.isEmpty());
+    }
+    db::close();
+}
+
+void CoreLogic::startupDamagedInputs_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("starts");
+    QTest::addColumn<QString>("message");  // part of the one message shown; empty: none
+    QTest::newRow("0-byte file") << "empty" << true << "";
+    QTest::newRow("random bytes") << "random" << false << "数据库文件不完整或已损坏";
+    QTest::newRow("text") << "text" << false << "文件不是数据库";
+    QTest::newRow("truncated") << "truncated" << false << "文件不完整";
+    QTest::newRow("missing table") << "missing-table" << false << "缺少表 tb_gudingPk";
+    QTest::newRow("missing column") << "missing-column" << false << "表 tbkebiao 缺少列 ampm";
+    QTest::newRow("locked by another program") << "locked" << false << "正被其他程序使用";
+    QTest::newRow("read-only file") << "readonly-file" << true << "是只读的";
+    QTest::newRow("read-only data folder") << "readonly-data" << true << "所在的文件夹不能写入";
+    QTest::newRow("read-only program folder") << "readonly-program" << true << "backup_数据库备份、photos";
+    QTest::newRow("data folder without access") << "no-access" << false << "没有访问文件夹";
+    QTest::newRow("stale lock file") << "stale-lock" << true << "";
+    QTest::newRow("foreign lock file") << "foreign-lock" << true << "";
+    QTest::newRow("empty lock file") << "empty-lock" << true << "";
+    QTest::newRow("unreadable lock file") << "unreadable-lock" << true << "";
+    QTest::newRow("interrupted first start") << "interrupted" << true << "";
+    QTest::newRow("write cut short by a power failure") << "hot-journal" << true << "";
+}
+
+void CoreLogic::startupDamagedInputs() {
+    QFETCH(QString, kind);
+    QFETCH(bool, starts);
+    QFETCH(QString, message);
+    FakeUi fake;
+    TempSchool school;
+    const QString path = app::databasePath();
+    const QString data = app::dataDir();
     if (kind == "missing-table") db::exec("drop table tb_gudingPk");
     if (kind == "missing-column") {
         db::exec("create table t2 as select ID, nj, njmc, bj, xm, xk, jc from tbkebiao");
         db::exec("drop table tbkebiao");
         db::exec("alter table t2 rename to tbkebiao");
     }
-    db::close();
-    const QString path = app::databasePath();
-    if (kind == "garbage") {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray(4096, 'x'));
+    {
+        db::Transaction t;
+        for (int i = 0; i < 300; ++i) school.teacher(QString("教师%1").arg(i), "语文");  // a few pages
+        t.commit();
     }
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QByteArray before = f.readAll();
-    f.close();
+    QByteArray cutFile, cutJournal;
+    if (kind == "hot-journal") {
+        // The files as a power failure leaves them in the middle of a write:
+        // changed pages already in the database, the originals in the journal.
+        db::exec("pragma cache_size = 2");
+        db::connection().transaction();
+        for (int i = 0; i < 400; ++i) school.teacher(QString("新教师%1").arg(i).repeated(8), "数学");
+        cutFile = fileBytes(path);
+        cutJournal = fileBytes(path + "-journal");
+        QVERIFY(cutJournal.size() > 0);
+        db::connection().rollback();
+    }
+    db::close();
+    if (kind == "hot-journal") {
+        writeFile(path, cutFile);
+        writeFile(path + "-journal", cutJournal);
+    }
+    const QByteArray whole = fileBytes(path);
+    if (kind == "empty") writeFile(path, {});
+    if (kind == "random") {
+        QByteArray junk(8192, 0);
+        for (auto& c : junk) c = char(QRandomGenerator::global()->bounded(256));
+        writeFile(path, junk);
+    }
+    if (kind == "text") writeFile(path, QByteArray("姓名,学科\n张三,语文\n").repeated(100));
+    if (kind == "truncated") writeFile(path, whole.left(whole.size() / 2));
+    if (kind.endsWith("-lock")) {
+        const QByteArray content = kind == "stale-lock"     ? "999999\npaike\n" + QSysInfo::machineHostName().toUtf8()
+                                   : kind == "foreign-lock" ? QByteArray("4242\npaike\nanother-host\n")
+                                                            : QByteArray();
+        writeFile(startup::lockPath(), content);
+    }
+    if (kind == "interrupted") {
+        writeFile(path + ".new", whole.left(whole.size() / 3));
+        QFile::remove(path);
+    }
+    QSqlDatabase locker;
+    if (kind == "locked") {
+        locker = QSqlDatabase::addDatabase("QSQLITE", "locker");
+        locker.setDatabaseName(path);
+        QVERIFY(locker.open());
+        QSqlQuery q(locker);
+        QVERIFY(q.exec("begin exclusive"));
+        QVERIFY(q.exec("insert into tbxueke (xk, px) values ('锁', 1)"));
+    }
+    const QByteArray before = fileBytes(path);
 
-    QVERIFY(!startup::run());
-    QCOMPARE(fake.shown.size(), 1);
-    QCOMPARE(fake.last().icon, ui::Icon::Critical);
-    QVERIFY(fake.last().text.contains("数据库文件"));
-    if (kind == "missing-table") QVERIFY(fake.last().text.contains("tb_gudingPk"));
-    if (kind == "missing-column") QVERIFY(fake.last().text.contains("ampm"));
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), before);
+    std::unique_ptr<startup::Instance> instance;
+    {
+        Unprivileged as(school.dir());
+        if (kind == "readonly-file") setMode(path, 0444);
+        if (kind == "readonly-data") setMode(data, 0555);
+        if (kind == "readonly-program") setMode(school.dir(), 0555);
+        if (kind == "no-access") setMode(data, 0);
+        if (kind == "unreadable-lock") setMode(startup::lockPath(), 0);
+        as.enter();
+        instance = startup::run();
+        const bool fresh = kind == "empty" || kind == "interrupted";
+        if (instance) QCOMPARE(db::value("select jnall from tb_set_sys_jieshu").toInt(), fresh ? 8 : 9);
+        if (instance && kind == "hot-journal") QCOMPARE(countRows("select count(*) from tbjsmd"), 300);
+        db::close();
+    }
+    setMode(school.dir(), 0755);
+    setMode(data, 0755);
+    setMode(path, 0644);
+    if (kind == "locked") {
+        QSqlQuery(locker).exec("rollback");
+        locker.close();
+        locker = QSqlDatabase();
+        QSqlDatabase::removeDatabase("locker");
+    }
+
+    QCOMPARE(bool(instance), starts);
+    if (message.isEmpty()) {
+        QVERIFY2(fake.shown.isEmpty(), qPrintable(fake.texts().join(" | ")));
+    } else {
+        QCOMPARE(fake.shown.size(), 1);
+        QVERIFY2(fake.last().text.contains(message), qPrintable(fake.last().text));
+    }
+    if (kind == "locked") {
+        QVERIFY(fake.last().text.contains("database is locked"));
+        QCOMPARE(fake.last().icon, ui::Icon::Warning);
+    }
+    if (kind == "no-access") QVERIFY(fake.last().text.contains(QDir::toNativeSeparators(data)));
+    if (!starts || kind.startsWith("readonly")) QCOMPARE(fileBytes(path), before);  // left unchanged
+    if (kind == "empty" || kind == "interrupted") {
+        QString why;
+        QVERIFY(db::open(path, &why));
+        QVERIFY(schema::verify(db::connection()).isEmpty());
+        QVERIFY(login::defaultAccountActive());
+        db::close();
+        QVERIFY(!QFile::exists(path + ".new"));
+    }
+    instance.reset();
 }
 
 void CoreLogic::startupCreatesDatabaseAndFolders() {
     FakeUi fake;
     QTemporaryDir dir;
     app::setProgramDir(dir.path());
-    auto lock = startup::run();
-    QVERIFY(lock);
+    auto instance = startup::run();
+    QVERIFY(instance);
     QVERIFY(fake.shown.isEmpty());
     QVERIFY(QFile::exists(dir.filePath("data/pkmaindata.db")));
+    QVERIFY(!QFile::exists(dir.filePath("data/pkmaindata.db.new")));
     QVERIFY(QDir(dir.path()).exists("backup_数据库备份"));
     QVERIFY(QDir(dir.path()).exists("photos"));
     QCOMPARE(app::g().jnall(), 8);
+    QCOMPARE(schema::version(), schema::kVersion);
     db::close();
+}
+
+void CoreLogic::sampleToolArguments() {
+    const QString tool = QCoreApplication::applicationDirPath() + "/paike-sample";
+    QVERIFY(QFile::exists(tool));
+    QTemporaryDir work;
+    auto run = [&](const QStringList& args, QString* out = nullptr) {
+        QProcess p;
+        p.setWorkingDirectory(work.path());
+        p.start(tool, args);
+        p.waitForFinished(120000);
+        if (out) *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitCode();
+    };
+    QString text;
+    QCOMPARE(run({"--help"}, &text), 0);
+    QVERIFY(text.contains("usage: paike-sample"));
+    QCOMPARE(run({"--bogus", work.path()}, &text), 2);
+    QVERIFY(text.contains("unknown option --bogus"));
+    QCOMPARE(run({work.filePath("missing")}, &text), 2);
+    QVERIFY(text.contains("no such folder"));
+    QCOMPARE(run({}, &text), 2);
+    QCOMPARE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());  // nothing made
+
+    QTemporaryDir school;
+    QDir().mkpath(school.filePath("data"));
+    {
+        folders::Lock running(school.filePath("data"));  // as the program holds it
+        QCOMPARE(run({school.path()}, &text), 1);
+        QVERIFY(text.contains("running"));
+        QVERIFY(!QFile::exists(school.filePath("data/pkmaindata.db")));
+    }
+    QCOMPARE(run({school.path()}, &text), 0);
+    QVERIFY(QFile::exists(school.filePath("data/pkmaindata.db")));
 }
 
 QTEST_GUILESS_MAIN(CoreLogic)

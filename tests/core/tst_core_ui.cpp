@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QSignalSpy>
 #include <QtTest>
 
 class CoreUi : public QObject {
@@ -32,11 +33,13 @@ private slots:
     void loginWindowOffersDefaultAccount();
     void loginWindowWithoutDefaultAccount();
     void loginRefusalsShownInOrder();
+    void enterLogsInOnce();
     void loginFadesIn();
     void mainWindowForAdministrator();
     void mainWindowForReadOnlyUser();
     void exitAsksEveryWay();
     void dropDownButtonExplains();
+    void toolBarHiddenFromItsOwnMenu();
     void registeredScreenIsEnabledAndOpens();
     void slotGridFollowsPeriods_data();
     void slotGridFollowsPeriods();
@@ -51,12 +54,17 @@ void CoreUi::loginWindowOffersDefaultAccount() {
     FrmLogin w;
     auto* user = w.findChild<QLineEdit*>("Text1");
     auto* pass = w.findChild<QLineEdit*>("txtPass");
+    // The hint needs a password check, so it comes after the window shows.
+    QVERIFY(!w.hintDecided());
+    w.show();
+    QTRY_VERIFY(w.hintDecided());
     QCOMPARE(user->text(), QString("admin"));
     QCOMPARE(pass->text(), settings::defaultPassword());
     QVERIFY(user->toolTip().contains("admin"));
     QVERIFY(pass->toolTip().contains(settings::defaultPassword()));
     QCOMPARE(user->font().pointSize(), 13);
     QCOMPARE(pass->echoMode(), QLineEdit::Password);
+    QCOMPARE(pass->displayText(), QString("*").repeated(settings::defaultPassword().size()));
     QCOMPARE(w.windowTitle(), QString("单位信息未知 - 松石智能排课软件登录"));
     QCOMPARE(app::g().gDwmc, QString("单位信息未知"));
     // Editing either box drops the hint.
@@ -73,6 +81,7 @@ void CoreUi::loginWindowWithoutDefaultAccount() {
         db::exec("delete from 单位信息");
         db::exec("insert into 单位信息 (单位名称) values (?)", {QString::fromUtf8(unit)});
         FrmLogin w;
+        QTRY_VERIFY(w.hintDecided());
         QVERIFY(w.findChild<QLineEdit*>("Text1")->text().isEmpty());
         QVERIFY(w.findChild<QLineEdit*>("txtPass")->text().isEmpty());
         QCOMPARE(w.findChild<QLineEdit*>("txtPass")->toolTip(), QString("输好密码后，按回车即可快速登录"));
@@ -127,6 +136,41 @@ void CoreUi::loginRefusalsShownInOrder() {
     QCOMPARE(app::g().gQx, app::kRoleReadOnly);
 }
 
+void CoreUi::enterLogsInOnce() {
+    TempSchool school;
+    FakeUi fake;
+    FrmLogin w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(w.hintDecided());
+    QSignalSpy accepted(&w, &QDialog::accepted);
+    auto* user = w.findChild<QLineEdit*>("Text1");
+    auto* pass = w.findChild<QLineEdit*>("txtPass");
+    pass->clear();
+    QTest::keyClicks(pass, "wrong");
+    QTest::keyClick(pass, Qt::Key_Return);
+    QCOMPARE(fake.texts(), QStringList{"密码错误！"});
+    QVERIFY(!QApplication::overrideCursor());
+    fake.clear();
+    pass->clear();
+    QTest::keyClicks(pass, settings::defaultPassword());
+    QCOMPARE(pass->displayText(), QString("*").repeated(settings::defaultPassword().size()));
+    // Watch the cursor while the password is checked (the window's events go on meanwhile).
+    QList<Qt::CursorShape> seen;
+    QTimer watch;
+    watch.setInterval(1);
+    connect(&watch, &QTimer::timeout, [&] {
+        seen << (QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor);
+    });
+    watch.start();
+    QTest::keyClick(user, Qt::Key_Enter);
+    watch.stop();
+    QVERIFY(fake.shown.isEmpty());
+    QCOMPARE(accepted.count(), 1);
+    QVERIFY(seen.contains(Qt::WaitCursor));
+    QVERIFY(!QApplication::overrideCursor());
+}
+
 void CoreUi::loginFadesIn() {
     TempSchool school;
     FakeUi fake;
@@ -175,12 +219,24 @@ void CoreUi::mainWindowForAdministrator() {
                                          {7, "课表迁移"}, {9, "课表查询"}, {10, "课表汇总"}, {12, "班级教师"},
                                          {13, "教师简表"}, {15, "已排课时"}, {16, "应排课时"}, {18, "课时统计"},
                                          {19, "课时查看"}, {21, "班课表打印"}, {22, "课表打印"}, {24, "退出"}};
+    // Their tooltips tell the menu item and its shortcut.
+    const QMap<int, QString> tips = {
+        {2, "系统设置 (Alt+S)"}, {3, "数据导入 (Alt+I)"}, {5, "排课 (Ctrl+K)"}, {6, "班级任课教师微调"},
+        {7, "年级课表迁移 (F4)"}, {9, "课表查询 (Ctrl+F)"}, {10, "各班课表汇总 (Ctrl+G)"},
+        {12, "各班任课教师名单查看与管理 (Ctrl+H)"}, {13, "年级教师简表 (Ctrl+J)"}, {15, "各班实际已排课时检索 (Ctrl+E)"},
+        {16, "各班学科应排课时查看与管理 (Ctrl+R)"}, {18, "月课时统计 (Ctrl+T)"}, {19, "月课时查看 (Ctrl+Y)"},
+        {21, "班级课表打印 (Ctrl+O)"}, {22, "教师课表打印 (Ctrl+P)"}, {24, "退出软件 (Ctrl+X)"}};
     for (int pos = 1; pos <= 24; ++pos) {
         QAction* a = w.toolButton(pos);
         QVERIFY(a);
         QVERIFY(a->isVisible());
-        if (captions.contains(pos)) QCOMPARE(w.findChild<QToolButton*>(QString("Toolbar1_%1").arg(pos))->text(), captions[pos]);
-        else QVERIFY(a->isSeparator());
+        if (captions.contains(pos)) {
+            auto* b = w.findChild<QToolButton*>(QString("Toolbar1_%1").arg(pos));
+            QCOMPARE(b->text(), captions[pos]);
+            QCOMPARE(b->toolTip(), tips[pos]);
+        } else {
+            QVERIFY(a->isSeparator());
+        }
     }
     // Status bar panels.
     QCOMPARE(w.findChild<QLabel*>("StatusBar1_1")->text(), QString("使用权归：第一中学"));
@@ -269,6 +325,38 @@ void CoreUi::dropDownButtonExplains() {
     const auto imports = w.findChild<QToolButton*>("Toolbar1_3")->menu()->actions();
     QCOMPARE(imports.size(), 4);
     QCOMPARE(imports[3]->text(), QString("教师基础名单导入(可从任课名单导入时自动获取)(可选项)"));
+    fake.answer({ui::Answer::Yes});
+    w.close();
+}
+
+void CoreUi::toolBarHiddenFromItsOwnMenu() {
+    TempSchool school;
+    FakeUi fake;
+    MDIfrm w;
+    w.resize(1366, 768);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* bar = w.findChild<QToolBar*>("Toolbar1");
+    QAction* item = w.item("munShowToolbar");
+    // Right-click the tool bar and untick it in the menu that opens.
+    QTimer::singleShot(50, [bar] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (QAction* a : menu->actions())
+            if (a == bar->toggleViewAction()) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+        QFAIL("the tool bar is not in the menu");
+    });
+    // through the window, as the window system delivers a right click
+    const QPoint at = bar->mapTo(&w, bar->rect().bottomRight() - QPoint(5, 5));
+    QTest::mouseClick(w.windowHandle(), Qt::RightButton, {}, at);
+    QTRY_VERIFY(!bar->isVisible());
+    QVERIFY(!item->isChecked());
+    item->trigger();  // the menu item shows it again
+    QVERIFY(bar->isVisible());
+    QVERIFY(item->isChecked());
     fake.answer({ui::Answer::Yes});
     w.close();
 }

@@ -1,0 +1,32 @@
+#pragma once
+#include <QString>
+
+// Facts about folders that start-up and the database files depend on.
+namespace folders {
+
+// True when a file can really be created in dir (tried, then removed):
+// permission bits alone do not tell, e.g. for the superuser or a read-only
+// mount.
+bool canWriteIn(const QString& dir);
+
+// Flushes a folder's entries to disk, so a rename into it survives a power cut.
+void sync(const QString& dir);
+
+// Holds an advisory lock on a folder for as long as the object lives. The
+// operating system drops the lock when the process ends in any way, so a
+// crashed or killed run never leaves it held.
+class Lock {
+public:
+    enum class State { Held, HeldElsewhere, NoAccess };
+    explicit Lock(const QString& dir);
+    ~Lock();
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+    State state() const { return state_; }
+
+private:
+    int fd_ = -1;
+    State state_ = State::NoAccess;
+};
+
+}  // namespace folders
