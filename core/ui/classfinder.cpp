@@ -1,5 +1,6 @@
 #include "classfinder.h"
 
+#include "classstep.h"
 #include "db.h"
 #include "grade.h"
 #include "inputs.h"
@@ -87,14 +88,9 @@ void ClassFinder::setClassText(const QString& text) { com_find_bj->setEditText(t
 
 void ClassFinder::step(int delta) {
     const QString text = classText();
-    if (text.isEmpty()) {
-        setClassText(QStringLiteral("1"));
-        return;
-    }
-    const int bj = text.toInt();
-    if (delta < 0 && bj <= 1) return;
-    if (delta > 0 && bj >= maxClass_) return;
-    setClassText(QString::number(bj + delta));
+    const QString next =
+        classstep::step(delta < 0 ? classstep::Step::Previous : classstep::Step::Next, text, maxClass_);
+    if (next != text) setClassText(next);
 }
 
 void ClassFinder::show(int nj, int bj) {

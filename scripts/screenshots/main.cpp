@@ -66,6 +66,7 @@ int main(int argc, char* argv[]) {
 
     registerSetupScreens();
     registerSchedulingScreens();
+    registerOutputScreens();
 
     MDIfrm main;
     main.resize(1366, 768);
