@@ -1,5 +1,8 @@
 #pragma once
+#include <QFrame>
 #include <QLabel>
+
+class QProgressBar;
 
 // The red "正在处理数据，请稍候......" box (picLOAD) that a screen shows over
 // itself while a long operation runs. show() paints it before returning.
@@ -17,4 +20,21 @@ class LoadingNotice : public QLabel {
 public:
     explicit LoadingNotice(QWidget* over = nullptr);
     void showNow();
+};
+
+// The progress panel (picLOAD) shown while a document is built: a message,
+// the bar (ProgressBar1) and "当前完成： j / n" (lbl_bi).
+class ProgressPanel : public QFrame {
+    Q_OBJECT
+public:
+    ProgressPanel(QWidget* parent, const QString& labelName, const QString& text);
+    // Shows the panel over the middle of its window with the bar at 0 of total.
+    void start(int total);
+    void progress(int done, int total);
+    QProgressBar* bar() const { return bar_; }
+    QLabel* count() const { return count_; }
+
+private:
+    QProgressBar* bar_;
+    QLabel* count_;
 };

@@ -6,7 +6,9 @@
 #include "fixedlessons.h"
 #include "grade.h"
 #include "inputs.h"
+#include "notice.h"
 #include "printwidgets.h"
+#include "screens.h"
 #include "prompt.h"
 #include "reportlist.h"
 #include "setupwidgets.h"
@@ -64,6 +66,7 @@ FrmPkPrint_kebiaobj* FrmPkPrint_kebiaobj::create(QWidget* parent) {
 
 FrmPkPrint_kebiaobj::FrmPkPrint_kebiaobj(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmPkPrint_kebiaobj"));
+    screens::ignoreEscape(this);
     setWindowTitle(QStringLiteral("班级课表打印"));
 
     // One class.
@@ -179,7 +182,7 @@ FrmPkPrint_kebiaobj::FrmPkPrint_kebiaobj(QWidget* parent) : QDialog(parent) {
 }
 
 bool FrmPkPrint_kebiaobj::load() {
-    if (!printui::requireGrades()) return false;
+    if (!screens::requireGrades()) return false;
     const int jnall = app::g().jnall();
     cmdbjkb->setPeriods(jnall);
     fillFixedLessonList();

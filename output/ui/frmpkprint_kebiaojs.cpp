@@ -5,7 +5,9 @@
 #include "db.h"
 #include "grade.h"
 #include "inputs.h"
+#include "notice.h"
 #include "printwidgets.h"
+#include "screens.h"
 #include "prompt.h"
 #include "reportlist.h"
 #include "slotcode.h"
@@ -79,6 +81,7 @@ FrmPkPrint_kebiaojs* FrmPkPrint_kebiaojs::create(QWidget* parent) {
 
 FrmPkPrint_kebiaojs::FrmPkPrint_kebiaojs(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmPkPrint_kebiaojs"));
+    screens::ignoreEscape(this);
     setWindowTitle(QStringLiteral("个人课表打印"));
 
     // The teachers of a grade or class.
@@ -230,7 +233,7 @@ FrmPkPrint_kebiaojs::FrmPkPrint_kebiaojs(QWidget* parent) : QDialog(parent) {
 }
 
 bool FrmPkPrint_kebiaojs::load() {
-    if (!printui::requireGrades()) return false;
+    if (!screens::requireGrades()) return false;
     cmdgrkb->setPeriods(app::g().jnall());
     QStringList subjects;
     QSqlQuery q = db::exec(QStringLiteral("select xk from tbxueke order by px"));

@@ -15,15 +15,6 @@
 
 namespace printui {
 
-bool requireGrades() {
-    if (db::exists(QStringLiteral("select 1 from tbnianji"))) return true;
-    ui::show(QStringLiteral("报错，当前没有设置年级\r\n\r\n注：软件将自动关闭，关闭后，请再次打开本软件，先到 "
-                            "“系统设置/年级设置” 菜单中 设置好年级"),
-             QStringLiteral("警告"), ui::Icon::Warning);
-    ui::endProgram();
-    return false;
-}
-
 QComboBox* combo(QWidget* parent, const QString& name, bool editable) {
     auto* c = new QComboBox(parent);
     c->setObjectName(name);
@@ -92,43 +83,3 @@ ClassFinder::ClassFinder(QWidget* parent, QGridLayout* g, std::function<int()> c
 
 }  // namespace printui
 
-ProgressPanel::ProgressPanel(QWidget* parent, const QString& labelName, const QString& text) : QFrame(parent) {
-    setObjectName(QStringLiteral("picLOAD"));
-    setFrameShape(QFrame::Box);
-    setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("#picLOAD{background:#fffbe6;border:2px solid #c0392b;}"));
-    auto* label = new QLabel(text, this);
-    label->setObjectName(labelName);
-    label->setStyleSheet(QStringLiteral("color:#c0392b;font-weight:bold;"));
-    label->setAlignment(Qt::AlignCenter);
-    bar_ = new QProgressBar(this);
-    bar_->setObjectName(QStringLiteral("ProgressBar1"));
-    bar_->setTextVisible(false);
-    count_ = new QLabel(this);
-    count_->setObjectName(QStringLiteral("lbl_bi"));
-    count_->setAlignment(Qt::AlignCenter);
-    auto* box = new QVBoxLayout(this);
-    box->addWidget(label);
-    box->addWidget(bar_);
-    box->addWidget(count_);
-    setFixedSize(440, 110);
-    hide();
-}
-
-void ProgressPanel::start(int total) {
-    bar_->setRange(0, total);
-    bar_->setValue(0);
-    count_->clear();
-    const QWidget* w = parentWidget();
-    move((w->width() - width()) / 2, (w->height() - height()) / 2);
-    raise();
-    show();
-    repaint();
-}
-
-void ProgressPanel::progress(int done, int total) {
-    bar_->setMaximum(total);
-    bar_->setValue(done);
-    count_->setText(QStringLiteral("当前完成： %1 / %2").arg(done).arg(total));
-    repaint();
-}

@@ -14,9 +14,6 @@ class QWidget;
 
 namespace printui {
 
-// False, after telling the user and ending the program, when the school has
-// no grade yet: the printing screens cannot work without one.
-bool requireGrades();
 // A drop-down box; an editable one takes typed text without adding items.
 QComboBox* combo(QWidget* parent, const QString& name, bool editable = false);
 // A push button that is never the default button.
@@ -40,19 +37,3 @@ struct ClassFinder {
 
 }  // namespace printui
 
-// The progress panel (picLOAD) shown while a document is built: a message,
-// the bar (ProgressBar1) and "当前完成： j / n" (lbl_bi).
-class ProgressPanel : public QFrame {
-    Q_OBJECT
-public:
-    ProgressPanel(QWidget* parent, const QString& labelName, const QString& text);
-    // Shows the panel over the middle of its window with the bar at 0 of total.
-    void start(int total);
-    void progress(int done, int total);
-    QProgressBar* bar() const { return bar_; }
-    QLabel* count() const { return count_; }
-
-private:
-    QProgressBar* bar_;
-    QLabel* count_;
-};

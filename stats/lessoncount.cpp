@@ -1,0 +1,232 @@
+#include "lessoncount.h"
+
+#include "appcontext.h"
+#include "db.h"
+#include "grade.h"
+
+#include <QHash>
+#include <QSet>
+#include <QRegularExpression>
+
+#include <tuple>
+
+namespace stats {
+
+namespace {
+
+const QString kNoYear = QStringLiteral("选择学年度");
+const QString kNoTerm = QStringLiteral("选择学期");
+const QString kNoGrade = QStringLiteral("选择年级");
+
+bool filled(const QString& s) { return !s.trimmed().isEmpty(); }
+
+int weekNumber(const QString& s) { return s.trimmed().toInt(); }
+
+}  // namespace
+
+QDate parseDate(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.contains(u' ')) return {};
+    static const QRegularExpression parts(QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$"));
+    if (const auto m = parts.match(t); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    if (const auto m = compact.match(t); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return {};
+}
+
+std::optional<Refusal> check(const Input& in) {
+    if (in.xnd.trimmed().isEmpty() || in.xnd.trimmed() == kNoYear)
+        return Refusal{QStringLiteral("请录入 学年度！"), QStringLiteral("xnd")};
+    if (in.xueqi.trimmed().isEmpty() || in.xueqi.trimmed() == kNoTerm)
+        return Refusal{QStringLiteral("请录入 学期！"), QStringLiteral("xueqi")};
+    if (filled(in.zc1) != filled(in.zc2)) return Refusal{QStringLiteral("请录入 周次范围！"), QStringLiteral("zc1")};
+    if (filled(in.zc1) && weekNumber(in.zc2) < weekNumber(in.zc1))
+        return Refusal{QStringLiteral("周次范围前者不能大于后者！"), QStringLiteral("zc1")};
+    const QDate d1 = parseDate(in.rq1), d2 = parseDate(in.rq2);
+    if (d1.isValid() != d2.isValid())
+        return Refusal{QStringLiteral("日期为可选，起止日期不合法！"), QStringLiteral("rq1")};
+    if (d1.isValid() && d1 > d2) return Refusal{QStringLiteral("起止日期前者不能大于后者！"), QStringLiteral("rq1")};
+    if (!filled(in.zc1) && !filled(in.rq1))
+        return Refusal{QStringLiteral("周次与日期不能同时为空！"), QStringLiteral("zc1")};
+    if (in.grade.trimmed().isEmpty() || in.grade == kNoGrade || !grade::parse(in.grade, nullptr, nullptr))
+        return Refusal{QStringLiteral("请选择年级！"), QStringLiteral("com_find_nj")};
+    for (const QString& w : in.weeks)
+        if (!filled(w)) return Refusal{QStringLiteral("请录入 星期一到星期五上下午的周数！"), QStringLiteral("xq11")};
+    return std::nullopt;
+}
+
+Presets presets(const QDate& today) {
+    Presets p;
+    const int y = today.year();
+    for (int start = y; start > y - 6; --start)
+        p.years << QString::number(start) + u'-' + QString::number(start + 1) + QStringLiteral(" 学年度");
+    const int m = today.month();
+    p.year = m >= 9 ? 0 : 1;
+    p.term = (m >= 9 || m <= 2) ? QStringLiteral("上学期") : QStringLiteral("下学期");
+    return p;
+}
+
+Request request(const Input& in) {
+    Request r;
+    r.xnd = in.xnd.trimmed();
+    r.xueqi = in.xueqi.trimmed();
+    bool ok1 = false, ok2 = false;
+    const int z1 = in.zc1.trimmed().toInt(&ok1), z2 = in.zc2.trimmed().toInt(&ok2);
+    r.zc1 = ok1 ? QVariant(z1) : QVariant(QMetaType(QMetaType::Int));
+    r.zc2 = ok2 ? QVariant(z2) : QVariant(QMetaType(QMetaType::Int));
+    const QDate d1 = parseDate(in.rq1), d2 = parseDate(in.rq2);
+    r.rq1 = d1.isValid() ? QVariant(d1.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
+    r.rq2 = d2.isValid() ? QVariant(d2.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
+    QString nj;
+    const int dot = int(in.grade.indexOf(u'.'));
+    grade::parse(in.grade, &nj, nullptr);
+    r.nj = nj.toInt();
+    r.njmc = dot >= 0 ? in.grade.mid(dot + 1) : QString();
+    for (int i = 0; i < 10; ++i) r.weeks[size_t(i)] = in.weeks[size_t(i)].trimmed().toInt();
+    r.byName = in.byName;
+    return r;
+}
+
+std::optional<qint64> earlier(const Request& r) {
+    QVariant id;
+    if (r.byWeeks())
+        id = db::value(QStringLiteral("select ID from admin_keshi_count where xnd=? and xueqi=? and zc1=? and zc2=? "
+                                      "and nj=? order by ID limit 1"),
+                       {r.xnd, r.xueqi, r.zc1, r.zc2, r.nj});
+    else
+        id = db::value(QStringLiteral("select ID from admin_keshi_count where xnd=? and xueqi=? and date(rq1)=date(?) "
+                                      "and date(rq2)=date(?) and nj=? order by ID limit 1"),
+                       {r.xnd, r.xueqi, r.rq1, r.rq2, r.nj});
+    if (!id.isValid() || id.isNull()) return std::nullopt;
+    return id.toLongLong();
+}
+
+QString replaceQuestion(const Request& r) {
+    const QString first = r.byWeeks() ? r.zc1.toString() : r.rq1.toString();
+    const QString last = r.byWeeks() ? r.zc2.toString() : r.rq2.toString();
+    const QString unit = r.byWeeks() ? QStringLiteral("周，") : QStringLiteral("日，");
+    return QStringLiteral("警告： ") + r.xnd + r.xueqi + first + QStringLiteral("至") + last + unit + r.njmc +
+           QStringLiteral("年级的课时此前已经计算过\r\n\r\n"
+                          "您可以从“月课时计算 / 月课时查看”菜单中直接查看之前计算的结果，也可以重新计算\r\n\r\n"
+                          " （ 注意：如重新计算将会自动删除此年级此时间段原来的计算结果，请慎重！）\r\n\r\n"
+                          "*** 如要 重新计算 课时请按【是】按钮，否则请按“否” ***");
+}
+
+QString replaceAgainQuestion() {
+    return QStringLiteral(" /// 重新计算 课时请按【是】按钮，否则请按“否” \\\\\\\r\n\r\n"
+                          " （ 注意：如重新计算将会自动删除此年级此时间段原来的计算结果，请慎重！）");
+}
+
+int halfDay(int jc, int periodsPerDay) {
+    const int day = jc / 10, period = jc % 10;
+    if (day < 1 || day > 5 || period < 1 || period > periodsPerDay) return 0;
+    const int morning = periodsPerDay >= 8 ? 5 : 4;
+    return day * 10 + (period <= morning ? 1 : 2);
+}
+
+namespace {
+
+// The marks every run refreshes in the whole timetable: the half-day of each
+// lesson by the periods per day, the stream of its class, its subject order.
+void markTimetable() {
+    const int n = app::g().jnall();
+    for (int h : kHalfDays) {
+        QVariantList slots;
+        for (int p = 1; p <= n; ++p)
+            if (halfDay(h / 10 * 10 + p, n) == h) slots << h / 10 * 10 + p;
+        QStringList marks(slots.size(), QStringLiteral("?"));
+        slots.prepend(h);
+        db::exec(QStringLiteral("update tbkebiao set ampm=? where jc in(%1)").arg(marks.join(u',')), slots);
+    }
+    QSqlQuery g = db::exec(QStringLiteral("select nj, wkbj1, wkbj2, lkbj1, lkbj2 from tbnianji"));
+    while (g.next()) {
+        if (g.value(1).toInt() > 0)
+            db::exec(QStringLiteral("update tbkebiao set wl=1 where nj=? and (bj between ? and ?)"),
+                     {g.value(0), g.value(1), g.value(2)});
+        if (g.value(3).toInt() > 0)
+            db::exec(QStringLiteral("update tbkebiao set wl=2 where nj=? and (bj between ? and ?)"),
+                     {g.value(0), g.value(3), g.value(4)});
+    }
+    db::exec(QStringLiteral("update tbkebiao set xkpx=(select px from tbxueke where tbxueke.xk=tbkebiao.xk "
+                            "order by tbxueke.ID desc limit 1) where xk in (select xk from tbxueke)"));
+}
+
+}  // namespace
+
+Result compute(const Request& r, std::optional<qint64> replace) {
+    Result out;
+    db::Transaction t;
+    if (replace) {
+        db::exec(QStringLiteral("delete from admin_keshi_list where admin_keshi_count_ID=?"), {*replace});
+        db::exec(QStringLiteral("delete from admin_keshi_count where ID=?"), {*replace});
+    }
+    markTimetable();
+
+    // The grade's teacher and subject pairs, in the chosen order.
+    QList<std::pair<QString, QString>> pairs;
+    QSet<std::pair<QString, QString>> seen;
+    QSqlQuery p = db::exec(
+        r.byName ? QStringLiteral("select distinct xm, xk from tbkebiao where nj=? order by xm collate GBK, xk collate GBK")
+                 : QStringLiteral("select distinct xk, xkpx, xm from tbkebiao where nj=? "
+                                  "order by xkpx, xm collate GBK, xk collate GBK"),
+        {r.nj});
+    while (p.next()) {
+        const auto pair = r.byName ? std::pair{p.value(0).toString(), p.value(1).toString()}
+                                   : std::pair{p.value(2).toString(), p.value(0).toString()};
+        if (!seen.contains(pair)) pairs.append(pair);
+        seen.insert(pair);
+    }
+    if (pairs.isEmpty()) return out;  // nothing stored: the transaction rolls back
+
+    // Lessons per teacher, subject, half-day and stream, in one query.
+    const QVariant g = db::value(QStringLiteral("select wkbj1 > 0 and lkbj1 > 0 from tbnianji where nj=? limit 1"),
+                                 {r.nj});
+    const bool streams = g.toInt() == 1;
+    QHash<int, int> weekOf;
+    for (int i = 0; i < 10; ++i) weekOf.insert(kHalfDays[size_t(i)], r.weeks[size_t(i)]);
+    QHash<std::pair<QString, QString>, Row> sums;
+    QSqlQuery c = db::exec(QStringLiteral("select xm, xk, ampm, wl, count(*) from tbkebiao where nj=? "
+                                          "group by xm, xk, ampm, wl"),
+                           {r.nj});
+    while (c.next()) {
+        Row& row = sums[{c.value(0).toString(), c.value(1).toString()}];
+        const qint64 lessons = qint64(c.value(4).toLongLong()) * weekOf.value(c.value(2).toInt(), 0);
+        row.total += lessons;
+        if (streams && c.value(3).toInt() == 1) row.wk += lessons;
+        if (streams && c.value(3).toInt() == 2) row.lk += lessons;
+    }
+
+    out.headerId = db::insert(
+        QStringLiteral("admin_keshi_count"),
+        {{"xnd", r.xnd}, {"xueqi", r.xueqi}, {"zc1", r.zc1}, {"zc2", r.zc2}, {"rq1", r.rq1}, {"rq2", r.rq2},
+         {"nj", r.nj}, {"njmc", r.njmc.trimmed()}, {"xq11", r.weeks[0]}, {"xq12", r.weeks[1]}, {"xq21", r.weeks[2]},
+         {"xq22", r.weeks[3]}, {"xq31", r.weeks[4]}, {"xq32", r.weeks[5]}, {"xq41", r.weeks[6]},
+         {"xq42", r.weeks[7]}, {"xq51", r.weeks[8]}, {"xq52", r.weeks[9]}});
+    for (const auto& [xm, xk] : pairs) {
+        Row row = sums.value({xm, xk});
+        row.xm = xm;
+        row.xk = xk;
+        db::insert(QStringLiteral("admin_keshi_list"),
+                   {{"admin_keshi_count_ID", out.headerId}, {"xnd", r.xnd}, {"xueqi", r.xueqi}, {"zc1", r.zc1},
+                    {"zc2", r.zc2}, {"rq1", r.rq1}, {"rq2", r.rq2}, {"nj", r.nj}, {"njmc", r.njmc.trimmed()},
+                    {"xm", xm}, {"xk", xk}, {"jnall", row.total}, {"jnwk", row.wk}, {"jnlk", row.lk}});
+        out.rows << row;
+    }
+    t.commit();
+    return out;
+}
+
+QString title(const Request& r, int rows, const QDate& today) {
+    return r.xnd + r.xueqi + r.zc1.toString() + QStringLiteral("至") + r.zc2.toString() + QStringLiteral("周，") + r.njmc +
+           QStringLiteral("年级的课时记录（") + QString::number(rows) + QStringLiteral("）条 --") +
+           today.toString(QStringLiteral("yyyy-M-d"));
+}
+
+QString doneText(int rows) {
+    return QStringLiteral("成功计算出") + QString::number(rows) +
+           QStringLiteral("位教师的课时\r\n\r\n且结果已保存在数据库中，便于下次不必统计，而是直接查看即可！ ");
+}
+
+}  // namespace stats

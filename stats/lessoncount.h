@@ -1,0 +1,94 @@
+#pragma once
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+#include <optional>
+
+// Lesson counts: for one grade and a period of weeks or dates, every
+// teacher's lessons per subject over the period, from the week's timetable
+// and the number of weeks in which each half-day of the week took place.
+namespace stats {
+
+// The ten half-days in the order of their codes: 11 (Monday morning), 12,
+// 21, ... 52 (Friday afternoon).
+constexpr std::array<int, 10> kHalfDays{11, 12, 21, 22, 31, 32, 41, 42, 51, 52};
+
+// What the clerk typed, as typed.
+struct Input {
+    QString xnd, xueqi;   // school year, term
+    QString zc1, zc2;     // first and last week
+    QString rq1, rq2;     // first and last date
+    QString grade;        // the grade picker's text, "nj . njmc" or "选择年级"
+    std::array<QString, 10> weeks;  // xq11 .. xq52
+    bool byName = false;  // rows ordered by name, else by subject
+};
+
+// A date as the clerk may type it (2013-9-1, 2013/9/1, 2013.9.1, 20130901);
+// invalid when it is none of them.
+QDate parseDate(const QString& text);
+
+struct Refusal {
+    QString text;
+    QString focus;  // control name
+};
+// The checks in order; nothing when all pass.
+std::optional<Refusal> check(const Input& in);
+
+// The school years offered ("2026-2027 学年度" and the five before it) and
+// the year and term preselected for a day.
+struct Presets {
+    QStringList years;
+    int year = 0;         // index into years
+    QString term;         // "上学期" or "下学期"
+};
+Presets presets(const QDate& today);
+
+// A checked input in the form it is stored in.
+struct Request {
+    QString xnd, xueqi;
+    QVariant zc1, zc2;  // whole numbers or null
+    QVariant rq1, rq2;  // dates or null
+    int nj = 0;
+    QString njmc;       // as in the picker (untrimmed)
+    std::array<int, 10> weeks{};
+    bool byName = false;
+    bool byWeeks() const { return !zc1.isNull(); }
+};
+Request request(const Input& in);
+
+// An earlier computation of the same grade and period (weeks when given,
+// else dates), to be replaced after two confirmations.
+std::optional<qint64> earlier(const Request& r);
+QString replaceQuestion(const Request& r);
+QString replaceAgainQuestion();
+
+struct Row {
+    QString xm, xk;
+    qint64 total = 0;  // lessons over the period
+    qint64 wk = 0;     // in liberal-arts classes
+    qint64 lk = 0;     // in science classes
+};
+struct Result {
+    qint64 headerId = 0;
+    QList<Row> rows;
+};
+
+// Marks the whole timetable (half-days, streams, subject order), replaces
+// the earlier result when given, stores the header and one row per teacher
+// and subject of the grade, all in one transaction. A grade without lessons
+// stores nothing and gives no rows.
+Result compute(const Request& r, std::optional<qint64> replace);
+
+// The half-day of a slot for a number of periods per day (0 for none).
+int halfDay(int jc, int periodsPerDay);
+
+// The workbook's title (row 1, column 1).
+QString title(const Request& r, int rows, const QDate& today);
+QString doneText(int rows);
+inline const QString kNoLessons = QStringLiteral("该年级无排课记录!");
+
+}  // namespace stats
