@@ -1,8 +1,11 @@
 // The scheduling workbench on the large sample school, driven offscreen as a
-// user drives it: choosing a class, and placing and removing one lesson.
+// user drives it: choosing a class, and placing and removing one lesson; the
+// teacher adjustment's hand-over and the grade migration.
+#include "adjust.h"
 #include "appcontext.h"
 #include "db.h"
 #include "frmpaike.h"
+#include "migration.h"
 #include "prompt.h"
 #include "sampleschool.h"
 #include "schema.h"
@@ -11,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -124,6 +128,57 @@ void BM_PlaceLesson(benchmark::State& state) { placeAndRemove(state, false); }
 void BM_PlaceAndRemoveLesson(benchmark::State& state) { placeAndRemove(state, true); }
 BENCHMARK(BM_PlaceLesson)->ArgName("repaint")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlaceAndRemoveLesson)->ArgName("repaint")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Teacher adjustment: in one of the classes of the teacher with the most
+// lessons (20 or more), that teacher is replaced by a colleague of the same
+// subject who is free at those slots, the lessons handed over; then back
+// again. Overlap check and replacement, as the screen runs them.
+void BM_ReplaceTeacherHandOver(benchmark::State& state) {
+    openLargeSchool();
+    QSqlQuery q = db::exec(QStringLiteral(
+        "select b.nj, b.bj, b.xk, b.xm, (select count(*) from tbkebiao k where k.xm=b.xm) as n from tbbjjs b "
+        "where b.xm<>'' order by n desc, b.ID limit 1"));
+    if (!q.next()) return state.SkipWithError("no lessons");
+    const int nj = q.value(0).toInt(), bj = q.value(1).toInt();
+    const QString xk = q.value(2).toString(), from = q.value(3).toString();
+    const int lessons = q.value(4).toInt();
+    if (lessons < 20) return state.SkipWithError("no teacher with 20 lessons");
+    // A colleague without lessons at any of those slots.
+    QString to;
+    QSqlQuery c = db::exec(QStringLiteral("select xm from tbjsmd where xk=? and xm<>? order by ID"), {xk, from});
+    while (c.next() && to.isEmpty())
+        if (scheduling::adjust::overlap(nj, bj, from, c.value(0).toString()).clashes == 0) to = c.value(0).toString();
+    if (to.isEmpty()) return state.SkipWithError("no free colleague");
+    QString a = from, b = to;
+    for (auto _ : state) {
+        if (scheduling::adjust::overlap(nj, bj, a, b).clashes != 0) state.SkipWithError("clash");
+        scheduling::adjust::replace(nj, bj, xk, a, b, scheduling::adjust::Lessons::HandOver);
+        std::swap(a, b);
+    }
+    if (a != from) scheduling::adjust::replace(nj, bj, xk, a, from, scheduling::adjust::Lessons::HandOver);
+    state.counters["lessons"] = lessons;
+}
+BENCHMARK(BM_ReplaceTeacherHandOver)->Unit(benchmark::kMillisecond);
+
+// Grade timetable migration of a 25-class grade into the next one; each run
+// is undone afterwards (outside the time) by rolling back an outer
+// transaction.
+void BM_MigrateGrade(benchmark::State& state) {
+    openLargeSchool();
+    const int lessons = db::count(QStringLiteral("select count(*) from tbkebiao where nj=1"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto outer = std::make_unique<db::Transaction>();
+        state.ResumeTiming();
+        const auto f = scheduling::migration::facts(1, 2);
+        scheduling::migration::migrate(1, 2, QStringLiteral("高二"), f.sourceClasses);
+        state.PauseTiming();
+        outer.reset();  // rolls the move back
+        state.ResumeTiming();
+    }
+    state.counters["lessons"] = lessons;
+}
+BENCHMARK(BM_MigrateGrade)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -133,12 +133,12 @@ namespace {
 void markTimetable() {
     const int n = app::g().jnall();
     for (int h : kHalfDays) {
-        QVariantList slots;
+        QVariantList codes;
         for (int p = 1; p <= n; ++p)
-            if (halfDay(h / 10 * 10 + p, n) == h) slots << h / 10 * 10 + p;
-        QStringList marks(slots.size(), QStringLiteral("?"));
-        slots.prepend(h);
-        db::exec(QStringLiteral("update tbkebiao set ampm=? where jc in(%1)").arg(marks.join(u',')), slots);
+            if (halfDay(h / 10 * 10 + p, n) == h) codes << h / 10 * 10 + p;
+        QStringList marks(codes.size(), QStringLiteral("?"));
+        codes.prepend(h);
+        db::exec(QStringLiteral("update tbkebiao set ampm=? where jc in(%1)").arg(marks.join(u',')), codes);
     }
     QSqlQuery g = db::exec(QStringLiteral("select nj, wkbj1, wkbj2, lkbj1, lkbj2 from tbnianji"));
     while (g.next()) {

@@ -15,15 +15,15 @@
 
 namespace {
 const QString kNoSubject = QStringLiteral("选择学科");
-const QString kSearchHint = QStringLiteral("拼音首字母、姓名、学科");
 }  // namespace
 
-RosterPanel::RosterPanel(QWidget* parent, std::function<QString(int)> title)
-    : QGroupBox(QStringLiteral("全校教师"), parent), title_(std::move(title)) {
+RosterPanel::RosterPanel(QWidget* parent, std::function<QString(int)> title, const QString& hint)
+    : QGroupBox(QStringLiteral("全校教师"), parent), title_(std::move(title)), hint_(hint) {
     setObjectName(QStringLiteral("frm_lvw_alljs"));
     com_find_xk = new QComboBox(this);
     com_find_xk->setObjectName(QStringLiteral("com_find_xk"));
-    txt_findjs = new QLineEdit(kSearchHint, this);
+    txt_findjs = new QLineEdit(hint_, this);
+    txt_findjs->setToolTip(QStringLiteral("查找关键词：") + hint_);
     txt_findjs->setObjectName(QStringLiteral("txt_findjs"));
     cmd_findjs = new QPushButton(QStringLiteral("重置查找"), this);
     cmd_findjs->setObjectName(QStringLiteral("cmd_findjs"));
@@ -77,6 +77,22 @@ void RosterPanel::showSubject(const QString& xk) {
     txt_findjs->clear();
 }
 
+bool RosterPanel::filtered() const {
+    const QString t = txt_findjs->text();
+    return com_find_xk->currentIndex() > 0 || (!t.isEmpty() && t != hint_);
+}
+
+void RosterPanel::resetToHint() {
+    db::guard(QStringLiteral("查找教师"), [this] {
+        {
+            const QSignalBlocker b(txt_findjs);
+            txt_findjs->setText(hint_);
+        }
+        selectNoSubject();
+        list(roster::all());
+    });
+}
+
 void RosterPanel::selectNoSubject() {
     const QSignalBlocker b(com_find_xk);
     com_find_xk->setCurrentIndex(0);
@@ -126,7 +142,7 @@ bool RosterPanel::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == txt_findjs) {
         db::guard(QStringLiteral("查找教师"), [this] {
             const bool subjectShown = com_find_xk->currentIndex() != 0;
-            const bool hint = txt_findjs->text() == kSearchHint;
+            const bool hint = txt_findjs->text() == hint_;
             selectNoSubject();
             txt_findjs->clear();
             if (!hint || subjectShown) list(roster::all());

@@ -18,8 +18,10 @@ class QTreeWidget;
 class RosterPanel : public QGroupBox {
     Q_OBJECT
 public:
-    // title gives the frame caption for a number of listed teachers.
-    RosterPanel(QWidget* parent, std::function<QString(int)> title);
+    // title gives the frame caption for a number of listed teachers; hint is
+    // the search box's prompt text.
+    RosterPanel(QWidget* parent, std::function<QString(int)> title,
+                const QString& hint = QStringLiteral("拼音首字母、姓名、学科"));
 
     QComboBox* com_find_xk;
     QLineEdit* txt_findjs;
@@ -31,6 +33,10 @@ public:
     // The subject filter shows xk and the list its teachers; the search box
     // is emptied.
     void showSubject(const QString& xk);
+    // Whether a search text or a subject is shown.
+    bool filtered() const;
+    // Back to the prompt text and "选择学科", everybody listed.
+    void resetToHint();
 
 signals:
     void teacherPicked();
@@ -47,4 +53,5 @@ private:
     void reset();
 
     std::function<QString(int)> title_;
+    QString hint_;
 };

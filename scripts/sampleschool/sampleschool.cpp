@@ -6,8 +6,12 @@
 #include "schema.h"
 #include "slotcode.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QSettings>
 #include <QSqlError>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -251,6 +255,25 @@ QString openTemporary(const Size& size) {
     build(size);
     app::g().gJnall = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu")).toString();
     return path;
+}
+
+namespace {
+void copyTree(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(to).filePath(f.fileName());
+        if (f.isDir()) copyTree(f.filePath(), target);
+        else QFile::copy(f.filePath(), target);
+    }
+}
+}  // namespace
+
+void shipFiles() {
+    const QDir bin(QCoreApplication::applicationDirPath());
+    for (const QString& folder : {QStringLiteral("xlt"), QStringLiteral("录入模板")})
+        if (bin.exists(folder)) copyTree(bin.filePath(folder), QDir(app::programDir()).filePath(folder));
+    QSettings ini(QDir(app::dataDir()).filePath(QStringLiteral("paike.ini")), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("output/folder"), QDir(app::programDir()).filePath(QStringLiteral("out")));
 }
 
 }  // namespace sample

@@ -28,4 +28,9 @@ void build(const Size& size);
 // connection, its periods per day in gJnall. Returns the database's path.
 QString openTemporary(const Size& size);
 
+// For benchmarks: copies the folders that ship beside the program (xlt,
+// 录入模板) from the executable's folder into the open program folder and
+// sends finished files to its folder "out".
+void shipFiles();
+
 }  // namespace sample

@@ -1,7 +1,8 @@
 // paike-screenshots [--large] [--periods N] <folder> [screen...]
-// Opens every registered screen (or the ones named) on a sample school in a
-// 1366 x 768 main window and writes <folder>/<screen>.png. Messages a screen
-// shows while loading are printed instead of shown.
+// Opens every registered screen (or the ones named) on a sample school on a
+// 1366 x 768 offscreen screen, in a main window of that size, and writes
+// <folder>/<screen>.png. Messages a screen shows while loading are printed
+// instead of shown.
 #include "appcontext.h"
 #include "db.h"
 #include "mdifrm.h"
@@ -17,6 +18,8 @@
 #include <QMdiSubWindow>
 #include <QStyleFactory>
 #include <QTextStream>
+#include <QScreen>
+#include <QTemporaryFile>
 #include <QTimer>
 
 namespace {
@@ -37,7 +40,18 @@ public:
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // An offscreen screen of 1366 x 768, the smallest the program is made for
+    // (the offscreen platform's own is 800 x 600).
+    QTemporaryFile screenConfig(QDir::tempPath() + QStringLiteral("/paike-screen-XXXXXX.json"));
+    if (screenConfig.open()) {
+        screenConfig.write(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1366, "height": 768,
+                               "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        screenConfig.flush();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screenConfig.fileName()));
+    }
     QApplication app(argc, argv);
+    QTextStream(stderr) << "screen " << QApplication::primaryScreen()->availableGeometry().width() << " x "
+                        << QApplication::primaryScreen()->availableGeometry().height() << "\n";
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QStringList args = app.arguments().mid(1);
     const bool large = args.removeAll(QStringLiteral("--large")) > 0;
@@ -67,6 +81,7 @@ int main(int argc, char* argv[]) {
     registerSetupScreens();
     registerSchedulingScreens();
     registerOutputScreens();
+    registerStatsScreens();
 
     MDIfrm main;
     main.resize(1366, 768);
@@ -83,10 +98,8 @@ int main(int argc, char* argv[]) {
             sub->showMaximized();
             shown = &main;
         } else {
-            // A dialog as the user first sees it, kept within the screen.
+            // A dialog as the user first sees it.
             w->show();
-            const QSize want = w->size().expandedTo(w->sizeHint());
-            w->resize(want.boundedTo(QSize(1366, 728)).expandedTo(w->minimumSizeHint()));
         }
         QApplication::processEvents();
         shown->grab().save(out.filePath(name + QStringLiteral(".png")));

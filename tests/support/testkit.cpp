@@ -5,6 +5,9 @@
 #include "pinyin.h"
 #include "schema.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
 #include <QSqlRecord>
 #include <QtTest>
 
@@ -137,6 +140,28 @@ void TempSchool::teacherBlocked(const QString& xm, int jc) {
     const QString xk = db::value(QStringLiteral("select xk from tbjsmd where xm=?"), {xm}).toString();
     db::insert(QStringLiteral("tb_set_js_hd"), {{"xm", xm}, {"xk", xk}, {"py", get_pinyin_initials(xm)}, {"jc", jc}});
 }
+
+namespace {
+void copyTree(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    const QDir src(from);
+    for (const QFileInfo& f : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(to).filePath(f.fileName());
+        if (f.isDir()) copyTree(f.filePath(), target);
+        else QFile::copy(f.filePath(), target);
+    }
+}
+}  // namespace
+
+void TempSchool::shipTemplates() {
+    const QDir bin(QCoreApplication::applicationDirPath());
+    for (const QString& folder : {QStringLiteral("xlt"), QStringLiteral("录入模板")})
+        if (bin.exists(folder)) copyTree(bin.filePath(folder), QDir(dir()).filePath(folder));
+    QSettings ini(QDir(app::dataDir()).filePath(QStringLiteral("paike.ini")), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("output/folder"), outputDir());
+}
+
+QString TempSchool::outputDir() const { return QDir(dir_.path()).filePath(QStringLiteral("out")); }
 
 int countRows(const QString& sql, const QVariantList& args) { return db::count(sql, args); }
 

@@ -64,6 +64,12 @@ public:
     void teacherBlocked(const QString& xm, int jc);
     QString gradeName(int nj) const;
 
+    // Copies the template folders that ship beside the program (xlt,
+    // 录入模板) into this program folder, and sends finished files to the
+    // folder outputDir(), so that exports can be read back.
+    void shipTemplates();
+    QString outputDir() const;
+
 private:
     QTemporaryDir dir_;
 };
