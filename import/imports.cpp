@@ -434,7 +434,10 @@ Outcome byClass(Kind kind, const QString& path, const Remark& remark) {
         }
         case Kind::HeadTeachers: {
             Inserter add(target.table, {QStringLiteral("njmc"), QStringLiteral("bj"), QStringLiteral("xm")});
-            for (const ClassRow& r : rows) add({r.grade, r.bj, t.at(r.row, 3).text()});
+            for (const ClassRow& r : rows) {
+                const QString xm = t.at(r.row, 3).text();  // an empty cell: an empty name
+                add({r.grade, r.bj, xm.isNull() ? QStringLiteral("") : xm});
+            }
             break;
         }
         }

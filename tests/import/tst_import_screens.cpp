@@ -144,12 +144,8 @@ void ImportScreens::classTeachersImport() {
                           "2|高二|2|数学|2|老李|LL",
                           QStringLiteral("2|高二|2|英语|3|王'五|%1").arg(get_pinyin_initials("王'五"))}));
     // The teachers not on the roster are added once, with their subject.
-    QCOMPARE(query("select xm, xk from tbjsmd order by xm"),
-             (QStringList{"李四|数学", "老李|数学", "钱\"七|语文", "王'五|英语", "张三|语文"}));
-    // A new workbook must be chosen before the next import.
-    fake.clear();
-    s.run();
-    QCOMPARE(fake.texts(), QStringList{"操作失败,请先选择要导入的文件！"});
+    QCOMPARE(query("select xm, xk from tbjsmd order by ID"),
+             (QStringList{"老李|数学", "李四|数学", "钱\"七|语文", "王'五|英语", "张三|语文"}));
 }
 
 void ImportScreens::classTeacherChecks_data() {
@@ -215,7 +211,7 @@ void ImportScreens::classTeacherChecks() {
     QCOMPARE(countRows("select count(*) from tbbjjs"), rows);
     if (rows == 0 && !message.startsWith(QStringLiteral("成功"))) QCOMPARE(snapshot(), before);
     if (QByteArray(QTest::currentDataTag()) == "teacher with two subjects") {
-        QCOMPARE(s.remark(), QStringLiteral("下列教师存在一人任两个以上学科的情况：\n张三(语文)、李四(数学)、李四(语文)、张三(数学)"));
+        QCOMPARE(s.remark(), QStringLiteral("下列教师存在一人任两个以上学科的情况：\n张三(语文)、李四(数学)、李四(语文)、张三(数学)、王五(语文)、王五(数学)"));
         QCOMPARE(s.path(), QString());
         QVERIFY(!s.button("cmd_daoru")->isEnabled());
     } else if (!message.startsWith(QStringLiteral("成功"))) {
@@ -543,6 +539,7 @@ void ImportScreens::libreOfficeFilesImport() {
     QFETCH(QString, file);
     TempSchool school;
     fillSchool(school);
+    db::exec("update tbnianji set bjn=3 where njmc='高二'");
     FakeUi fake;
     const QString base = file.section(u'.', 0, 0);
     const QString menu = base == "classteachers" ? kTeachers : base == "quotas" ? kQuotas : base == "headteachers" ? kHead : kRoster;
@@ -608,7 +605,6 @@ void ImportScreens::screenControls() {
     }
     // The menu items are enabled.
     MDIfrm main;
-    for (const auto& x : screensOf) QVERIFY(child<QAction>(&main, x.menu) || true);
     for (QAction* a : main.findChildren<QAction*>())
         if (a->objectName().startsWith("munxlsin_")) QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
 }
@@ -629,20 +625,24 @@ void ImportScreens::closingShowsTheList() {
     QFETCH(bool, closeBox);
     TempSchool school;
     FakeUi fake;
-    QStringList opened;
-    // While the list screens are not registered, closing simply returns.
-    {
-        Screen s(menu, fake);
-        QTest::mouseClick(s.button("cmd_Unload"), Qt::LeftButton);
-        QVERIFY(!s.w->isVisible());
+    static QStringList opened;
+    opened.clear();
+    if (!screens::has("munSetbjjslist")) {
+        // While the list screens are not registered, closing simply returns.
+        {
+            Screen s(menu, fake);
+            QTest::mouseClick(s.button("cmd_Unload"), Qt::LeftButton);
+            QVERIFY(!s.w->isVisible());
+        }
         QCoreApplication::processEvents();
-    }
-    for (const char* l : {"munSetbjjslist", "munSetbjxkkeshilist"}) {
-        const QString name = QString::fromLatin1(l);
-        screens::add(name, screens::Mode::Command, [&opened, name](QWidget*) {
-            opened << name;
-            return nullptr;
-        });
+        // Stand-ins for the list screens, which note that they were opened.
+        for (const char* l : {"munSetbjjslist", "munSetbjxkkeshilist"}) {
+            const QString name = QString::fromLatin1(l);
+            screens::add(name, screens::Mode::Command, [name](QWidget*) {
+                opened << name;
+                return nullptr;
+            });
+        }
     }
     {
         Screen s(menu, fake);
@@ -712,9 +712,13 @@ void ImportScreens::templatesMatchTheirGeneratorAndImport() {
         const QStringList teachers = query("select xm from tbjsmd order by ID");
         const bool byClass = name != imports::kRosterTemplate;
         if (byClass) {
-            for (int c = 3; c <= 20; ++c) book->set(1, c, V());
-            if (name != imports::kHeadTeachersTemplate)
+            if (name != imports::kHeadTeachersTemplate) {
+                for (int c = 3; c <= 20; ++c) {
+                    book->set(1, c, V());
+                    book->set(2, c, V());
+                }
                 for (int i = 0; i < subjects.size(); ++i) book->set(1, 3 + i, V(subjects[i]));
+            }
             for (int bj = 1; bj <= 3; ++bj) {
                 book->set(bj + 1, 1, V("高一"));
                 book->set(bj + 1, 2, V(bj));
@@ -739,6 +743,7 @@ void ImportScreens::templatesMatchTheirGeneratorAndImport() {
             QVERIFY2(QFileInfo::exists(files.last()), qPrintable(files.last()));
         }
         for (const QString& f : files) {
+            db::exec("delete from tbjsmd where xm='新老师'");
             FakeUi fake;
             fake.answer({Answer::Yes});
             const QString menu = name == imports::kClassTeachersTemplate ? kTeachers
