@@ -3,6 +3,7 @@
 #include "appcontext.h"
 #include "prompt.h"
 #include "screens.h"
+#include "setupwidgets.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -25,19 +26,9 @@ const QString kFilter = QStringLiteral("Excel文件(*.xls;*.xlsx;*.xlt;*.xltx)")
 const QString kTemplateTip = QStringLiteral("点击此处下载录入模板文件");
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    b->setMinimumHeight(30);
+    QPushButton* b = setupui::button(parent, name, caption);
+    b->setMinimumWidth(130);
     return b;
-}
-
-QLabel* label(QWidget* parent, const QString& name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setWordWrap(true);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return l;
 }
 
 // A small picture of a worksheet: the template's icon.
@@ -69,15 +60,15 @@ ImportForm::ImportForm(ImportScreen screen, QWidget* parent) : QDialog(parent), 
     screens::ignoreEscape(this);
 
     // ---- the workbook and the actions ----
-    auto* Label_xls = label(this, QStringLiteral("Label_xls"), QStringLiteral("需要导入的excel地址："));
+    auto* Label_xls = setupui::note(this, QStringLiteral("Label_xls"), QStringLiteral("需要导入的excel地址："));
     Label_xls->setWordWrap(false);
+    Label_xls->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     txt_xls = new QLineEdit(this);
     txt_xls->setObjectName(QStringLiteral("txt_xls"));
     txt_xls->setReadOnly(true);
     cmd_sel_xls = button(this, QStringLiteral("cmd_sel_xls"), QStringLiteral("选择Excel文件"));
     cmd_daoru = button(this, QStringLiteral("cmd_daoru"), QStringLiteral("执行导入"));
     cmd_Unload = button(this, QStringLiteral("cmd_Unload"), QStringLiteral("关闭窗口"));
-    for (QPushButton* b : {cmd_sel_xls, cmd_daoru, cmd_Unload}) b->setMinimumWidth(130);
     auto* file = new QGridLayout;
     file->addWidget(Label_xls, 0, 0);
     file->addWidget(txt_xls, 0, 1);
@@ -90,17 +81,18 @@ ImportForm::ImportForm(ImportScreen screen, QWidget* parent) : QDialog(parent), 
     file->setColumnStretch(1, 1);
 
     // ---- the rules and the template ----
-    auto* Label_red = label(this, QStringLiteral("Label_red"),
+    auto* Label_red = setupui::note(this, QStringLiteral("Label_red"),
                             QStringLiteral("特别提醒：导入的Excel文件必须由模板文件生成，模板文件是“%1”文件夹中的“%2”。")
                                 .arg(imports::kTemplateFolder, s_.templateFile));
     Label_red->setStyleSheet(QStringLiteral("color: #C00000; font-weight: bold;"));
-    auto* Label_head = label(this, QStringLiteral("Label_head"), kHeading);
+    auto* Label_head = setupui::note(this, QStringLiteral("Label_head"), kHeading);
+    Label_head->setStyleSheet(QStringLiteral("font-weight: bold;"));
     auto* rules = new QVBoxLayout;
     rules->setSpacing(6);
     rules->addWidget(Label_red);
     rules->addWidget(Label_head);
     for (int i = 0; i < s_.rules.size(); ++i)
-        rules->addWidget(label(this, QStringLiteral("Label_rule_%1").arg(i + 1), s_.rules[i]));
+        rules->addWidget(setupui::note(this, QStringLiteral("Label_rule_%1").arg(i + 1), s_.rules[i]));
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

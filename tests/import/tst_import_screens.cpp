@@ -436,8 +436,10 @@ void ImportScreens::badInputChangesNothing_data() {
     QTest::newRow("blank header") << kQuotas << "b.xlsx"
                                   << Rows{{V("年级"), V("班级"), V(), V("数学")}, {V("高一"), V(1), V(5), V(4)}}
                                   << "操作失败！   Excel文件第 1 行（表头）的单元格 C1 是空的！";
-    QTest::newRow("merged cells") << kTeachers << "merged.xlsx" << Rows{}
+    QTest::newRow("merged cells") << kTeachers << "ourmerged.xlsx" << Rows{}
                                   << "操作失败！   Excel文件中有合并的单元格（C2:C3），导入无法继续！";
+    for (const char* merged : {"merged.xls", "merged.xlsx"})  // saved by LibreOffice
+        QTest::newRow(merged) << kHead << merged << Rows{} << "操作失败！   Excel文件中有合并的单元格（A2:A3），导入无法继续！";
     QTest::newRow("text in the class column")
         << kTeachers << "t.xlsx" << Rows{head, {V("高一"), V("一班"), V("张三"), V()}}
         << "操作失败！   Excel文件第 2 行的【班级】“一班”（单元格 B2）不是有效的班级！";
@@ -492,6 +494,7 @@ void ImportScreens::badInputChangesNothing() {
     QString path;
     const QByteArray xls = readAll(kFixtures + "/roster.xls");
     if (!sheet.isEmpty()) path = writeBook(dir.path(), file, sheet);
+    else if (file.startsWith("merged.xls")) path = kFixtures + u'/' + file;
     else if (file == "text.xlsx") path = writeBytes(dir.path(), file, "年级,班级\n高一,1\n");
     else if (file == "cut.xlsx") path = writeBytes(dir.path(), file, readAll(kFixtures + "/classteachers.xlsx").left(2000));
     else if (file == "cut.xls") path = writeBytes(dir.path(), file, readAll(kFixtures + "/quotas.xls").left(3000));
@@ -502,7 +505,7 @@ void ImportScreens::badInputChangesNothing() {
         QByteArray renamed = xls;  // the sheet's name in its BOUNDSHEET record
         renamed.replace(QByteArray("\x06\x00Sheet1", 8), QByteArray("\x06\x00Sheet9", 8));
         path = writeBytes(dir.path(), file, renamed);
-    } else if (file == "merged.xlsx")
+    } else if (file == "ourmerged.xlsx")
         path = writeBook(dir.path(), file, {{V("年级"), V("班级"), V("语文")}, {V("高一"), V(1), V("张三")}, {V("高一"), V(2)}},
                          "Sheet1", {xlsx::Range{2, 3, 3, 3}});
     else if (file == "big.xlsx") {
