@@ -764,10 +764,17 @@ void ImportScreens::templatesMatchTheirGeneratorAndImport() {
 void ImportScreens::pictures() {
     if (!qEnvironmentVariableIsSet("PAIKE_SHOTS")) QSKIP("set PAIKE_SHOTS to a folder to picture the screens");
     TempSchool school;
+    fillSchool(school);
     FakeUi fake;
+    QTemporaryDir dir;
     for (const QString& menu : {kTeachers, kQuotas, kHead, kRoster}) {
         Screen s(menu, fake);
         s.w->resize(s.w->size().expandedTo(s.w->sizeHint()));
+        if (menu == kTeachers) {  // with the teachers of two subjects listed
+            Rows sheet = teachersSheet();
+            sheet[3][4] = V("张三");
+            s.import(writeBook(dir.path(), "t.xlsx", sheet));
+        }
         s.w->grab().save(qEnvironmentVariable("PAIKE_SHOTS") + u'/' + s.w->objectName() + ".png");
     }
 }
