@@ -48,6 +48,7 @@ int main(int argc, char* argv[]) {
     registerSchedulingScreens();
     registerOutputScreens();
     registerStatsScreens();
+    registerImportScreens();
 
     QPointer<MDIfrm> mainWindow;
     QPointer<FrmLogin> login = new FrmLogin;

@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(cmake g++ ninja-build pkg-config
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev
       libbenchmark-dev fonts-wqy-microhei libzip-dev ccache
-      libsodium-dev libssl-dev
+      libsodium-dev libssl-dev libfreexl-dev
       # tests only: LibreOffice opens the workbooks and documents we write
       libreoffice-calc-nogui libreoffice-writer-nogui)
 missing=()

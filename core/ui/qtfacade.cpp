@@ -52,7 +52,12 @@ public:
 class QtFiles final : public ui::FileDialogs {
 public:
     QString openFile(const QString& caption, const QString& dir, const QString& filter) override {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, filter);
+        // Patterns may be separated by ';' as Windows dialogs take them ("(*.xls;*.xlsx)").
+        QString f = filter;
+        for (qsizetype open = f.indexOf(u'('); open >= 0; open = f.indexOf(u'(', open + 1))
+            for (qsizetype i = open + 1; i < f.size() && f[i] != u')'; ++i)
+                if (f[i] == u';') f[i] = u' ';
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, f);
     }
     QString saveFile(const QString& caption, const QString& dir, const QString& filter) override {
         return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter);

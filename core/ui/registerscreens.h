@@ -5,3 +5,4 @@ void registerSetupScreens();
 void registerSchedulingScreens();
 void registerOutputScreens();
 void registerStatsScreens();
+void registerImportScreens();

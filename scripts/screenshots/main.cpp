@@ -82,6 +82,7 @@ int main(int argc, char* argv[]) {
     registerSchedulingScreens();
     registerOutputScreens();
     registerStatsScreens();
+    registerImportScreens();
 
     MDIfrm main;
     main.resize(1366, 768);
