@@ -1,9 +1,11 @@
 // paike-screenshots [--large] [--periods N] <folder> [screen...]
 // Opens every registered screen (or the ones named) on a sample school in a
 // 1366 x 768 main window and writes <folder>/<screen>.png. Messages a screen
-// shows while loading are printed instead of shown.
+// shows while loading are printed instead of shown. The names MDIfrm and
+// frmLogin picture the main window and the login window.
 #include "appcontext.h"
 #include "db.h"
+#include "frmlogin.h"
 #include "mdifrm.h"
 #include "prompt.h"
 #include "registerscreens.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyleFactory>
@@ -58,6 +61,11 @@ int main(int argc, char* argv[]) {
     ui::setTerminator(&printer);
 
     sample::openTemporary(large ? sample::large() : sample::small());
+    // The pictures beside the program (the main window's background).
+    const QDir shipped(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bg")));
+    QDir(app::programDir()).mkpath(QStringLiteral("bg"));
+    for (const QString& f : shipped.entryList(QDir::Files))
+        QFile::copy(shipped.filePath(f), QDir(app::programDir()).filePath(QStringLiteral("bg/") + f));
     if (periods >= 6 && periods <= 9) app::g().gJnall = QString::number(periods);
     app::g().gLogin = QStringLiteral("admin");
     app::g().gXm = QStringLiteral("系统管理员");
@@ -67,6 +75,7 @@ int main(int argc, char* argv[]) {
     registerSetupScreens();
     registerSchedulingScreens();
     registerOutputScreens();
+    registerAdminScreens();
 
     MDIfrm main;
     main.resize(1366, 768);
@@ -74,6 +83,19 @@ int main(int argc, char* argv[]) {
     const QStringList wanted = args.isEmpty() ? screens::names() : args;
     for (const QString& name : wanted) {
         QTextStream(stderr) << name << "\n";
+        if (name == QLatin1String("MDIfrm")) {
+            QApplication::processEvents();
+            main.grab().save(out.filePath(name + QStringLiteral(".png")));
+            continue;
+        }
+        if (name == QLatin1String("frmLogin")) {
+            FrmLogin login;
+            login.show();
+            while (!login.hintDecided()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QApplication::processEvents();
+            login.grab().save(out.filePath(name + QStringLiteral(".png")));
+            continue;
+        }
         QWidget* w = screens::make(name, &main);
         if (!w) continue;
         QWidget* shown = w;
