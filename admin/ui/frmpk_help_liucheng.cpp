@@ -60,7 +60,8 @@ void FrmPk_Help_liucheng::openStep(int index) {
         screens::open(item, this);
         return;
     }
-    QWidget* w = screens::make(item, this);
+    // Beside the main window: it stays when the step screen is closed.
+    QWidget* w = screens::make(item, parentWidget() ? parentWidget() : this);
     if (!w) return;
     screens::ignoreEscape(qobject_cast<QDialog*>(w));
     w->setAttribute(Qt::WA_DeleteOnClose);

@@ -299,6 +299,17 @@ void AdminUsers::changeKeepsOrReplacesThePassword() {
     QCOMPARE(fake.texts(), QStringList{"修改成功！"});
     QCOMPARE(login::authenticate("reader", "abc"), login::Refusal::None);
     QCOMPARE(app::g().gQx, app::kRoleAdmin);
+
+    // The logged-in user renamed: the password-change screen still finds them.
+    fake.clear();
+    s.pick("reader");
+    type(s.box("txt_login"), "root");
+    s.press("cmd_save");
+    QCOMPARE(fake.texts(), QStringList{"修改成功！"});
+    QCOMPARE(app::g().gLogin, QString("root"));
+    PasswordScreen own;
+    QCOMPARE(child<QLineEdit>(&own.w, "txt_login")->text(), QString("root"));
+    QVERIFY(child<QPushButton>(&own.w, "cmdQDXG")->isEnabled());
 }
 
 void AdminUsers::lastAdministrator_data() {
