@@ -10,6 +10,7 @@
 #include <QStyleFactory>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -49,20 +50,30 @@ int main(int argc, char* argv[]) {
     registerOutputScreens();
     registerStatsScreens();
     registerImportScreens();
+    registerAdminScreens();
 
     QPointer<MDIfrm> mainWindow;
-    QPointer<FrmLogin> login = new FrmLogin;
-    login->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(login, &QDialog::accepted, [&mainWindow, &login] {
-        login->deleteLater();
-        mainWindow = new MDIfrm;
-        mainWindow->setAttribute(Qt::WA_DeleteOnClose);
-        mainWindow->showMaximized();
-    });
-    QObject::connect(login, &QDialog::rejected, [] { QCoreApplication::exit(0); });
+    QPointer<FrmLogin> login;
+    // The login window; after a restore it comes again, above the main window
+    // when the user kept that open, and a new main window replaces the old.
+    std::function<void()> showLogin = [&] {
+        login = new FrmLogin;
+        login->setAttribute(Qt::WA_DeleteOnClose);
+        if (mainWindow) login->setWindowModality(Qt::ApplicationModal);
+        QObject::connect(login, &QDialog::accepted, [&] {
+            login->deleteLater();
+            delete mainWindow;
+            mainWindow = new MDIfrm;
+            mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(mainWindow, &MDIfrm::loginAgain, showLogin);
+            mainWindow->showMaximized();
+        });
+        QObject::connect(login, &QDialog::rejected, [] { QCoreApplication::exit(0); });
+        login->show();
+    };
+    showLogin();
     QuitOnFirstPaint quitter;
     if (qEnvironmentVariableIsSet("PAIKE_QUIT_ON_LOGIN_SHOWN")) login->installEventFilter(&quitter);
-    login->show();
     const int code = QApplication::exec();
     delete login;
     delete mainWindow;

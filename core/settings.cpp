@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QUrl>
 
 namespace settings {
 
 namespace {
 
 const QString kPasswordKey = QStringLiteral("security/default_password");
+const QString kSiteKey = QStringLiteral("about/site");
 
 QVariant read(const QString& key, const QVariant& fallback = {}) {
     QSettings s(filePath(), QSettings::IniFormat);
@@ -20,6 +22,12 @@ QVariant read(const QString& key, const QVariant& fallback = {}) {
 bool acceptablePassword(const QString& p) {
     static const QRegularExpression re(QStringLiteral("^[a-z]{5}$"));
     return re.match(p).hasMatch();
+}
+
+bool acceptableSite(const QString& s) {
+    const QUrl url(s);
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+           !url.host().isEmpty();
 }
 
 }  // namespace
@@ -38,12 +46,22 @@ QString outputFolder() {
     return QDir(QDir::tempPath()).filePath(QStringLiteral("排课导出"));
 }
 
+QString aboutSite() {
+    const QVariant v = read(kSiteKey);
+    if (v.isValid() && acceptableSite(v.toString())) return v.toString();
+    return QDir(app::programDir()).filePath(QStringLiteral("help/index.html"));
+}
+
 QStringList problems() {
     QStringList out;
     const QVariant v = read(kPasswordKey);
     if (v.isValid() && !acceptablePassword(v.toString()))
         out << QStringLiteral("设置文件 %1 中的 %2 不可用（须为五个小写英文字母），已改用内置的默认密码。")
                    .arg(QDir::toNativeSeparators(filePath()), kPasswordKey);
+    const QVariant site = read(kSiteKey);
+    if (site.isValid() && !acceptableSite(site.toString()))
+        out << QStringLiteral("设置文件 %1 中的 %2 不可用（须为 http:// 或 https:// 开头的网址），已改用帮助首页。")
+                   .arg(QDir::toNativeSeparators(filePath()), kSiteKey);
     return out;
 }
 

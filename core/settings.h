@@ -19,6 +19,11 @@ inline const QString kBuiltInPassword = QStringLiteral("paike");
 // system's temporary folder.
 QString outputFolder();
 
+// The web site the about box opens: about/site of the settings file when it
+// is an http or https address, else the help's front page beside the
+// program (help/index.html).
+QString aboutSite();
+
 // One line for each value of the settings file that was not accepted, saying
 // what is used instead. Empty when all is well (or there is no file).
 QStringList problems();

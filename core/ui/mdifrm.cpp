@@ -324,6 +324,10 @@ void MDIfrm::applyRole() {
 
 void MDIfrm::openScreen(const QString& name) { screens::open(name, this); }
 
+void MDIfrm::returnToLogin() {
+    if (!close()) emit loginAgain();
+}
+
 void MDIfrm::closeEvent(QCloseEvent* e) {
     if (!ui::askYesNo(QStringLiteral("确认要退出系统吗?"), QStringLiteral("提示"))) {
         e->ignore();

@@ -26,6 +26,13 @@ public:
     QPixmap background(qreal devicePixelRatio) const;
     // Refreshes the clock panel (also done every second).
     void tickClock();
+    // Ends the user's session (after a restore): the window closes through
+    // its exit confirmation; when the user keeps it open, loginAgain() asks
+    // for the login window above it.
+    void returnToLogin();
+
+signals:
+    void loginAgain();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

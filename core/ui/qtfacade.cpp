@@ -70,6 +70,10 @@ public:
 class QtLauncher final : public ui::Launcher {
 public:
     bool openFile(const QString& path) override {
+        // A web address (the about box's site) goes to the browser as it is.
+        const QUrl url(path);
+        if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+            return QDesktopServices::openUrl(url);
         return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
     }
 };

@@ -6,3 +6,4 @@ void registerSchedulingScreens();
 void registerOutputScreens();
 void registerStatsScreens();
 void registerImportScreens();
+void registerAdminScreens();

@@ -2,9 +2,11 @@
 // Opens every registered screen (or the ones named) on a sample school on a
 // 1366 x 768 offscreen screen, in a main window of that size, and writes
 // <folder>/<screen>.png. Messages a screen shows while loading are printed
-// instead of shown.
+// instead of shown. The names MDIfrm and frmLogin picture the main window and
+// the login window.
 #include "appcontext.h"
 #include "db.h"
+#include "frmlogin.h"
 #include "mdifrm.h"
 #include "prompt.h"
 #include "registerscreens.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyleFactory>
@@ -72,6 +75,11 @@ int main(int argc, char* argv[]) {
     ui::setTerminator(&printer);
 
     sample::openTemporary(large ? sample::large() : sample::small());
+    // The pictures beside the program (the main window's background).
+    const QDir shipped(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bg")));
+    QDir(app::programDir()).mkpath(QStringLiteral("bg"));
+    for (const QString& f : shipped.entryList(QDir::Files))
+        QFile::copy(shipped.filePath(f), QDir(app::programDir()).filePath(QStringLiteral("bg/") + f));
     if (periods >= 6 && periods <= 9) app::g().gJnall = QString::number(periods);
     app::g().gLogin = QStringLiteral("admin");
     app::g().gXm = QStringLiteral("系统管理员");
@@ -83,6 +91,7 @@ int main(int argc, char* argv[]) {
     registerOutputScreens();
     registerStatsScreens();
     registerImportScreens();
+    registerAdminScreens();
 
     MDIfrm main;
     main.resize(1366, 768);
@@ -90,6 +99,19 @@ int main(int argc, char* argv[]) {
     const QStringList wanted = args.isEmpty() ? screens::names() : args;
     for (const QString& name : wanted) {
         QTextStream(stderr) << name << "\n";
+        if (name == QLatin1String("MDIfrm")) {
+            QApplication::processEvents();
+            main.grab().save(out.filePath(name + QStringLiteral(".png")));
+            continue;
+        }
+        if (name == QLatin1String("frmLogin")) {
+            FrmLogin login;
+            login.show();
+            while (!login.hintDecided()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QApplication::processEvents();
+            login.grab().save(out.filePath(name + QStringLiteral(".png")));
+            continue;
+        }
         QWidget* w = screens::make(name, &main);
         if (!w) continue;
         QWidget* shown = w;

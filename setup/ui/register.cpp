@@ -1,5 +1,6 @@
 #include "frmpk_danweixx.h"
 #include "frmpkset_gudingpk.h"
+#include "frmpkset_initialize.h"
 #include "frmpkset_jsmd.h"
 #include "frmpkset_js_nopksj.h"
 #include "frmpkset_nianji.h"
@@ -18,4 +19,5 @@ void registerSetupScreens() {
     screens::add(QStringLiteral("munSet_gudingPk"), Mode::Modal, [](QWidget* p) { return new FrmPkSet_gudingPk(p); });
     screens::add(QStringLiteral("munSet_danweixx"), Mode::Modal, [](QWidget* p) { return new FrmPk_danweixx(p); });
     screens::add(QStringLiteral("munSetjsmd"), Mode::Modal, [](QWidget* p) { return new FrmPkSet_jsmd(p); });
+    screens::add(QStringLiteral("munSet_initialize"), Mode::Modal, [](QWidget* p) { return new FrmPkSet_initialize(p); });
 }

@@ -1,0 +1,319 @@
+#include "dbfiles.h"
+
+#include "appcontext.h"
+#include "db.h"
+#include "folders.h"
+#include "schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace dbfiles {
+
+namespace {
+
+QString gFailReplace;  // set by failNextReplace()
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// A connection of its own on a database file, beside the shared one.
+class SideConnection {
+public:
+    SideConnection(const QString& path, bool readOnly) {
+        static int serial = 0;
+        name_ = QStringLiteral("paike_side_%1").arg(++serial);
+        QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        conn.setDatabaseName(path);
+        conn.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000;QSQLITE_OPEN_READONLY")
+                                        : QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+        if (!conn.open()) {
+            why_ = engine(conn.lastError());
+            return;
+        }
+        db::registerCollation(conn);
+    }
+    ~SideConnection() {
+        {
+            QSqlDatabase conn = QSqlDatabase::database(name_, false);
+            if (conn.isOpen()) conn.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+    SideConnection(const SideConnection&) = delete;
+    SideConnection& operator=(const SideConnection&) = delete;
+
+    bool ok() const { return why_.isEmpty(); }
+    QString why() const { return why_; }
+    QSqlDatabase conn() const { return QSqlDatabase::database(name_, false); }
+    static QString engine(const QSqlError& e) { return db::explain(db::codeOf(e), e.databaseText()); }
+
+private:
+    QString name_;
+    QString why_;
+};
+
+void removeWithCompanions(const QString& path) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+}
+
+bool syncFile(const QString& path, QString* why) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        if (why) *why = QStringLiteral("无法写入文件 %1（%2）").arg(native(path), systemError());
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+// Writes a compacted, consistent copy of the live database to target, which
+// must not exist.
+bool vacuumInto(const QString& target, QString* why) {
+    const QString live = app::databasePath();
+    if (!QFileInfo::exists(live)) {
+        *why = QStringLiteral("找不到数据库文件：%1").arg(native(live));
+        return false;
+    }
+    SideConnection side(live, true);
+    if (!side.ok()) {
+        *why = side.why();
+        return false;
+    }
+    QSqlQuery q(side.conn());
+    if (!q.prepare(QStringLiteral("vacuum into ?"))) {
+        *why = SideConnection::engine(q.lastError());
+        return false;
+    }
+    q.addBindValue(target);
+    if (!q.exec()) {
+        *why = SideConnection::engine(q.lastError());
+        return false;
+    }
+    return syncFile(target, why);
+}
+
+// The new file takes the live file's permissions, so a read-only backup does
+// not make the live database read-only.
+void takePermissions(const QString& path) {
+    const QFileInfo live(app::databasePath());
+    QFile::setPermissions(path, live.exists() ? live.permissions()
+                                              : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                    QFile::ReadOther);
+}
+
+// After the live file was replaced, a journal of the old file must not be
+// played back into the new one.
+void dropOldJournal() {
+    const QString live = app::databasePath();
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) QFile::remove(live + QLatin1String(suffix));
+}
+
+}  // namespace
+
+QString backupFolder() { return QDir(app::programDir()).filePath(QStringLiteral("backup_数据库备份")); }
+
+QString restoreScratch() { return QDir(app::dataDir()).filePath(QStringLiteral("check_db_temp.db")); }
+
+QString compactScratch() { return QDir(app::dataDir()).filePath(QStringLiteral("temp.db")); }
+
+QString dateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-M-d")); }
+
+bool labelAllowed(const QString& label) {
+    if (label.contains(QStringLiteral(".."))) return false;
+    for (QChar c : label) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+            c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
+            return false;
+        if (QStringLiteral("/\\:*?\"<>|").contains(c)) return false;
+    }
+    // File systems take names of up to 255 bytes.
+    return QFileInfo(backupPath(label, QDate::currentDate())).fileName().toUtf8().size() <= 255;
+}
+
+QString backupPath(const QString& label, const QDate& date) {
+    QString name = QStringLiteral("排课_") + dateText(date);
+    if (!label.isEmpty()) name += QLatin1Char('_') + label;
+    return QDir(backupFolder()).filePath(name + QStringLiteral(".bak"));
+}
+
+QList<Backup> backups() {
+    QDir dir(backupFolder());
+    if (!dir.exists()) QDir().mkpath(dir.path());
+    QList<Backup> out;
+    const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo& f : files) out << Backup{f.fileName(), f.absoluteFilePath()};
+    return out;
+}
+
+bool backup(const QString& target, QString* why) {
+    const QFileInfo info(target);
+    if (!QDir().mkpath(info.absolutePath())) {
+        *why = QStringLiteral("无法创建文件夹 %1").arg(native(info.absolutePath()));
+        return false;
+    }
+    if (info.exists()) {
+        *why = QStringLiteral("文件已存在：%1").arg(native(target));
+        return false;
+    }
+    // Written under a hidden name first, so an interrupted backup never
+    // shows up as one.
+    const QString part = info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".part"));
+    QFile::remove(part);
+    if (!vacuumInto(part, why)) {
+        QFile::remove(part);
+        return false;
+    }
+    if (QFileInfo::exists(target) ||
+        std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
+        *why = QStringLiteral("无法写入文件 %1（%2）").arg(native(target), systemError());
+        QFile::remove(part);
+        return false;
+    }
+    folders::sync(info.absolutePath());
+    return true;
+}
+
+QString checkDatabase(const QString& path) {
+    QString why = schema::checkFile(path);
+    if (!why.isEmpty()) return why;
+    SideConnection side(path, true);
+    if (!side.ok()) return side.why();
+    QSqlQuery q(side.conn());
+    if (!q.exec(QStringLiteral("pragma integrity_check"))) return SideConnection::engine(q.lastError());
+    QStringList problems;
+    while (q.next()) problems << q.value(0).toString();
+    if (problems != QStringList{QStringLiteral("ok")})
+        return QStringLiteral("数据库文件已损坏（%1）").arg(problems.mid(0, 3).join(QStringLiteral("；")));
+    why = schema::verify(side.conn());
+    if (!why.isEmpty()) return why;
+    if (!q.exec(QStringLiteral("select jnall from tb_set_sys_jieshu")) || !q.next() || q.value(0).toInt() < 6 ||
+        q.value(0).toInt() > 9)
+        return QStringLiteral("数据库中没有每天排课节数的设置。");
+    return {};
+}
+
+bool reopen(QString* why) {
+    const QString live = app::databasePath();
+    QString reason = schema::checkFile(live);
+    const bool writable = folders::canWriteIn(app::dataDir());
+    if (reason.isEmpty() && db::open(live, &reason, !writable)) {
+        reason = schema::verify(db::connection());
+        if (reason.isEmpty()) {
+            try {
+                if (writable && !db::isReadOnly()) schema::upgrade();
+                const int jnall = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu")).toInt();
+                if (jnall >= 6 && jnall <= 9) app::g().gJnall = QString::number(jnall);
+            } catch (const db::Error& e) {
+                reason = e.message;
+            }
+        }
+    }
+    if (why) *why = reason;
+    return reason.isEmpty();
+}
+
+Outcome restore(const QString& source, QString* why) {
+    const QString scratch = restoreScratch();
+    removeWithCompanions(scratch);
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("无法读取文件 %1（%2）").arg(native(source), in.errorString());
+        return Outcome::Invalid;
+    }
+    in.close();
+    if (!QFile::copy(source, scratch)) {
+        *why = QStringLiteral("无法在文件夹 %1 中写入文件").arg(native(app::dataDir()));
+        removeWithCompanions(scratch);
+        return Outcome::Failed;
+    }
+    takePermissions(scratch);
+    *why = checkDatabase(scratch);
+    if (!why->isEmpty()) {
+        removeWithCompanions(scratch);
+        return Outcome::Invalid;
+    }
+
+    // From here on the shared connection is closed; it is opened again on the
+    // live file whatever happens.
+    db::close();
+    Outcome outcome = Outcome::Done;
+    QString reason;
+    // A backup of an older database of ours is brought up to date in the copy.
+    if (!db::open(scratch, &reason)) {
+        outcome = Outcome::Failed;
+    } else {
+        try {
+            schema::upgrade();
+        } catch (const db::Error& e) {
+            reason = e.message;
+            outcome = Outcome::Failed;
+        }
+        db::close();
+    }
+    if (outcome == Outcome::Done && !replace(scratch, app::databasePath(), &reason)) outcome = Outcome::Failed;
+    if (outcome == Outcome::Done) dropOldJournal();
+    removeWithCompanions(scratch);
+    QString reopened;
+    if (!reopen(&reopened) && reason.isEmpty()) reason = reopened;
+    *why = reason;
+    return outcome;
+}
+
+bool compact(qint64* before, qint64* after, QString* why) {
+    const QString live = app::databasePath(), temp = compactScratch();
+    *before = QFileInfo(live).size();
+    removeWithCompanions(temp);
+    if (QFileInfo::exists(temp)) {
+        *why = QStringLiteral("无法删除上次压缩留下的临时文件 %1").arg(native(temp));
+        return false;
+    }
+    if (!vacuumInto(temp, why)) {
+        removeWithCompanions(temp);
+        return false;
+    }
+    takePermissions(temp);
+    *why = checkDatabase(temp);
+    if (!why->isEmpty()) {
+        removeWithCompanions(temp);
+        return false;
+    }
+    db::close();
+    const bool replaced = replace(temp, live, why);
+    if (replaced) dropOldJournal();
+    removeWithCompanions(temp);
+    QString reopened;
+    if (!reopen(&reopened) && why->isEmpty()) *why = reopened;
+    *after = QFileInfo(live).size();
+    return replaced;
+}
+
+bool replace(const QString& source, const QString& target, QString* why) {
+    if (!gFailReplace.isEmpty()) {
+        *why = gFailReplace;
+        gFailReplace.clear();
+        return false;
+    }
+    if (!syncFile(source, why)) return false;
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
+        *why = QStringLiteral("无法替换数据库文件 %1（%2）").arg(native(target), systemError());
+        return false;
+    }
+    folders::sync(QFileInfo(target).absolutePath());
+    return true;
+}
+
+void failNextReplace(const QString& why) { gFailReplace = why; }
+
+}  // namespace dbfiles

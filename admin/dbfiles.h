@@ -1,0 +1,79 @@
+#pragma once
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// The database file as a whole: backups in the folder backup_数据库备份,
+// restoring one over the live database, and compacting the live database.
+// The live file is only ever replaced whole, by renaming a checked copy that
+// lies beside it over it, so it is either the old or the new database.
+namespace dbfiles {
+
+// backup_数据库备份 below the program folder.
+QString backupFolder();
+// The scratch copy a backup is checked in before a restore, and the
+// compacted copy, both beside the live file.
+QString restoreScratch();
+QString compactScratch();
+
+// The date as backup names carry it: 2013-3-9.
+QString dateText(const QDate& date);
+// Whether a label typed for a backup can be part of its file name: no path
+// separators, no "..", no control characters, none of the characters other
+// systems refuse in file names (: * ? " < > |), and a name that stays
+// within what a file system takes.
+bool labelAllowed(const QString& label);
+// backup folder / "排课_" + date + ("_" + label when one is given) + ".bak".
+QString backupPath(const QString& label, const QDate& date);
+
+struct Backup {
+    QString name;  // file name
+    QString path;  // full path
+};
+// Every file in the backup folder, by name. The folder is made when it is
+// missing.
+QList<Backup> backups();
+
+// Writes a consistent copy of the live database to target, even while the
+// program holds it open: written under a temporary name in the same folder,
+// flushed, and renamed to target. False with the reason when that fails (the
+// target existing included); nothing is left under the target's name then.
+bool backup(const QString& target, QString* why);
+
+// Why a file cannot serve as this program's database: not a database, cut
+// short, damaged (the engine's integrity check), tables or columns missing,
+// no periods-per-day setting. Empty when it can. Opens it read-only.
+QString checkDatabase(const QString& path);
+
+enum class Outcome {
+    Done,     // the live database was replaced
+    Invalid,  // the chosen file is not a usable database; nothing changed
+    Failed,   // the replacement failed; the live database is as it was
+};
+
+// Copies source to the restore scratch file, checks it there, brings an
+// older database of ours up to date in the copy, and replaces the live file
+// with it. The shared connection is closed for the replacement and opened
+// again on the live file (checked and brought up to date as at start-up,
+// periods per day read into gJnall) in every outcome; why tells what failed.
+// The scratch file is gone afterwards.
+Outcome restore(const QString& source, QString* why);
+
+// Compacts the live database: a leftover compaction scratch file is removed,
+// a compacted copy written to it and checked, and the live file replaced by
+// it. Sizes in bytes before and after. False with the reason when any step
+// fails; the live file is then untouched.
+bool compact(qint64* before, qint64* after, QString* why);
+
+// Opens the shared connection on the live database again, checked and
+// brought up to date as at start-up; false with the reason when it cannot.
+bool reopen(QString* why);
+
+// Replaces target by source, which lies in the same folder: source is
+// flushed to disk, renamed over target, and the folder flushed.
+bool replace(const QString& source, const QString& target, QString* why);
+
+// For tests: the next replace() fails with this reason, touching nothing.
+void failNextReplace(const QString& why);
+
+}  // namespace dbfiles

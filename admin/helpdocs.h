@@ -1,0 +1,40 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The help that ships beside the program (HTML pages in the folder help),
+// the steps of the short work-flow screen and the about box's texts.
+namespace helpdocs {
+
+// One step of preparing a timetable: its button caption and the menu items
+// whose screens it opens (two when it asks which one first).
+struct Step {
+    int index = 0;
+    QString caption;
+    QStringList items;   // menu item names, screens::open opens them
+    QString question;    // asked first when there are two items: Yes opens the first
+    bool modeless = false;  // opened beside the step screen, not modally
+};
+const QList<Step>& steps();
+
+// The folder help beside the program and its front page (index.html).
+QString folder();
+QString frontPage();
+// The page of a main menu ("munSys" → help/munSys.html).
+QString pageOf(const QString& menu);
+// The main menus that have a page, in menu order.
+const QStringList& menuPages();
+
+// Opens a help page (a file) or a web address with the desktop's browser. A
+// missing file, or no browser, is told in a message box; false then.
+bool openInBrowser(const QString& target);
+
+// The about box.
+inline const QString kWelcome = QStringLiteral("欢迎前来定制各类软件及网站，松石工作室将竭诚为您服务！");
+inline const QString kProduct = QStringLiteral(" 松石智能排课软件V13.0 ");
+// The developer line with the web site's address (a local page, the help,
+// is named as such).
+QString developerLine(const QString& site);
+
+}  // namespace helpdocs

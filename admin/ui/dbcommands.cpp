@@ -1,0 +1,71 @@
+#include "dbcommands.h"
+
+#include "appcontext.h"
+#include "dbfiles.h"
+#include "mdifrm.h"
+#include "prompt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace dbcommands {
+
+namespace {
+
+template <class F>
+auto busy(F&& f) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto result = f();
+    QApplication::restoreOverrideCursor();
+    return result;
+}
+
+}  // namespace
+
+void restore(QWidget* parent) {
+    const QString file = ui::files().openFile(QStringLiteral("数据库还原"), dbfiles::backupFolder() + QLatin1Char('/'),
+                                              QStringLiteral("数据库备份文件 (*.bak);;所有文件 (*)"));
+    if (file.isEmpty()) return;
+    if (!ui::askYesNo(QStringLiteral("还原后将覆盖原有数据，确定【还原数据库】吗？？\r\n\r\n"
+                                     "还原前建议先备份当前数据库，以免发生意外")))
+        return;
+    QString why;
+    const dbfiles::Outcome outcome = busy([&] { return dbfiles::restore(file, &why); });
+    switch (outcome) {
+    case dbfiles::Outcome::Invalid:
+        ui::warning(QStringLiteral("报错，还原失败！用来还原的备份数据库文件不合法，请确认文件的真实性！"),
+                    QStringLiteral("警告"));
+        return;
+    case dbfiles::Outcome::Failed:
+        ui::warning(QStringLiteral("不能完成数据还原！当前数据库没有任何改动。\r\n\r\n原因：") + why,
+                    QStringLiteral("运行错误"));
+        return;
+    case dbfiles::Outcome::Done:
+        break;
+    }
+    ui::warning(QStringLiteral("数据已经成功还原！请重新登陆！ "), QStringLiteral("提示"));
+    if (auto* main = parent ? qobject_cast<MDIfrm*>(parent->window()) : nullptr) main->returnToLogin();
+}
+
+void compact() {
+    const QString live = app::databasePath();
+    if (!ui::askYesNo(QStringLiteral("确定要压缩数据库吗？？\r\n\r\n （当数据库文件大小为：【%1字节】，如您觉得过大，可压缩数据库）"
+                                     "\r\n\r\n注意：压缩数据库文件可能会带来风险，如数据库文件损坏、丢失等情况。"
+                                     "压缩之前，请务必先备份好数据库")
+                          .arg(QFileInfo(live).size())))
+        return;
+    if (!QFileInfo::exists(live)) {
+        ui::information(QStringLiteral("数据库没有找到！"));
+        return;
+    }
+    qint64 before = 0, after = 0;
+    QString why;
+    if (!busy([&] { return dbfiles::compact(&before, &after, &why); })) {
+        ui::warning(QStringLiteral("压缩失败！数据库文件没有任何改动。\r\n\r\n原因：") + why, QStringLiteral("运行错误"));
+        return;
+    }
+    ui::information(QStringLiteral("压缩成功！\r\n\r\n （压缩后数据库文件大小：【%1字节】） ").arg(after));
+}
+
+}  // namespace dbcommands

@@ -1,0 +1,15 @@
+#pragma once
+
+class QWidget;
+
+// The restore and compaction commands of the menu 数据库管理.
+namespace dbcommands {
+
+// Asks for a backup, checks it and puts it in place of the live database;
+// then the main window (parent's window) is closed through its exit
+// confirmation for the user to log in again.
+void restore(QWidget* parent);
+// Compacts the live database after a question, telling the sizes.
+void compact();
+
+}  // namespace dbcommands

@@ -1,0 +1,543 @@
+// Backup, restore and compaction of the database file: the backup screen,
+// a round trip on the sample school, files that must not be restored, a
+// failure at the replacement, and compaction.
+#include "appcontext.h"
+#include "db.h"
+#include "dbfiles.h"
+#include "frmpk_db_backup.h"
+#include "initialize.h"
+#include "mdifrm.h"
+#include "pinyin.h"
+#include "registerscreens.h"
+#include "sampleschool.h"
+#include "schema.h"
+#include "testkit.h"
+#include "uikit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+
+using ui::Answer;
+
+namespace {
+
+// Every row of every table, in order.
+QStringList dump() {
+    QStringList all;
+    for (const schema::Table& t : schema::tables())
+        all << t.name + ": " + query(QStringLiteral("select * from \"%1\" order by rowid").arg(t.name)).join(" / ");
+    return all;
+}
+
+QByteArray bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+QString today() { return dbfiles::dateText(QDate::currentDate()); }
+
+// The sample school plus rows in the tables it leaves empty.
+void sampleSchool() {
+    sample::build(sample::small());
+    db::insert("admin_keshi_count", {{"xnd", "2024-2025"}, {"xueqi", "上"}, {"zc1", 1}, {"zc2", 4}, {"nj", 1}});
+    db::insert("admin_keshi_list", {{"admin_keshi_count_ID", 1}, {"xm", "张三"}, {"jnall", 12.5}});
+    db::insert("单位信息", {{"单位名称", "示范市实验中学"}, {"负责人", "李校长"}});
+    db::exec("insert into count_onejs_kebiao (ampm, wl) values (11, 2)");
+    db::insert("admin_User", {{"login", "reader"}, {"pwd", "x"}, {"xm", "读者"}, {"qx", app::kRoleReadOnly}});
+}
+
+void typeLabel(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QApplication::sendEvent(box, &e);
+}
+
+struct BackupScreen {
+    FrmPk_db_backup w;
+    BackupScreen() {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+    }
+    QLineEdit* label() { return child<QLineEdit>(&w, "txt_filename"); }
+    QTreeWidget* list() { return child<QTreeWidget>(&w, "lvw_all"); }
+    QPushButton* button(const char* name) { return child<QPushButton>(&w, name); }
+    void backup(const QString& text) {
+        label()->clear();
+        if (!text.isEmpty()) typeLabel(label(), text);
+        QTest::mouseClick(button("cmd_backup"), Qt::LeftButton);
+    }
+    QStringList names() {
+        QStringList n;
+        for (int i = 0; i < list()->topLevelItemCount(); ++i)
+            n << list()->topLevelItem(i)->text(0) + "|" + list()->topLevelItem(i)->text(1);
+        return n;
+    }
+    // Clicks the tick box of a row.
+    void tick(int row) {
+        const QModelIndex index = list()->model()->index(row, 0);
+        QStyleOptionViewItem opt;
+        opt.initFrom(list());
+        opt.rect = list()->visualRect(index);
+        opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = list()->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list());
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, box.center());
+    }
+};
+
+// The main window with the admin screens, recording a request to log in again.
+struct Main {
+    MDIfrm w;
+    bool loginAgain = false;
+    Main() {
+        QObject::connect(&w, &MDIfrm::loginAgain, [this] { loginAgain = true; });
+        w.show();
+    }
+    void restore(FakeUi& fake, const QString& file, std::initializer_list<Answer> answers) {
+        fake.answerFiles({file});
+        fake.answer(answers);
+        w.item("munSJHY")->trigger();
+    }
+};
+
+const QString kInvalid = QStringLiteral("报错，还原失败！用来还原的备份数据库文件不合法，请确认文件的真实性！");
+
+}  // namespace
+
+class AdminBackup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { registerAdminScreens(); }
+    void screenShowsTheDatabaseAndBackups();
+    void backupNamesAndTheSecondOfADay();
+    void labelsThatCannotNameAFile_data();
+    void labelsThatCannotNameAFile();
+    void missingBackupFolderIsMadeAgain();
+    void deletingTickedBackupsAsksTwice();
+    void roundTripBringsBackEveryRow();
+    void restoreAsksFirst();
+    void restoreRefusesFiles_data();
+    void restoreRefusesFiles();
+    void restoreBringsAnOlderBackupUpToDate();
+    void failureAtTheReplacementChangesNothing();
+    void compactionShrinksAndKeepsEveryRow();
+    void compactionFailureChangesNothing();
+    void returnToLoginGoesThroughTheExitQuestion();
+};
+
+void AdminBackup::screenShowsTheDatabaseAndBackups() {
+    TempSchool school;
+    QDir(dbfiles::backupFolder()).mkpath(".");
+    writeFile(dbfiles::backupFolder() + "/排课_2013-3-9.bak", "x");
+    writeFile(dbfiles::backupFolder() + "/别的文件.txt", "y");
+    FakeUi fake;
+    BackupScreen s;
+    QCOMPARE(s.w.windowTitle(), QString("数据库备份"));
+    const QFileInfo live(app::databasePath());
+    QCOMPARE(child<QLabel>(&s.w, "lbl_db_lujin")->text(), "文件路径：" + QDir::toNativeSeparators(live.absoluteFilePath()));
+    QCOMPARE(child<QLabel>(&s.w, "lbl_db_daxiao")->text(), QString("文件大小：%1 字节").arg(live.size()));
+    QVERIFY(child<QLabel>(&s.w, "lbl_db_xgsj")->text().startsWith("最后修改时间：" + live.lastModified().toString("yyyy-M-d")));
+    QCOMPARE(child<QGroupBox>(&s.w, "frm_list")->title(), QString("当前存在的数据库备份的文件列表2个"));
+    QCOMPARE(child<QLineEdit>(&s.w, "txt_lujin")->text(), QDir::toNativeSeparators(dbfiles::backupFolder()));
+    QCOMPARE(s.names().size(), 2);
+    QVERIFY(s.names().contains("1|别的文件.txt") || s.names().contains("2|别的文件.txt"));
+    QVERIFY(s.list()->isColumnHidden(2));
+    QVERIFY(fake.shown.isEmpty());
+}
+
+void AdminBackup::backupNamesAndTheSecondOfADay() {
+    TempSchool school;
+    school.grade(1, "高一", 3);
+    FakeUi fake;
+    BackupScreen s;
+    const QString plain = dbfiles::backupFolder() + "/排课_" + today() + ".bak";
+    fake.answer({Answer::No});
+    s.backup("");
+    QCOMPARE(fake.texts(), QStringList{"注意：您没录入文件名，现在想仅以当前日期【" + today() + "】来命名 吗？"});
+    QVERIFY(!QFile::exists(plain));
+
+    fake.clear();
+    fake.answer({Answer::Yes});
+    s.backup("");
+    QCOMPARE(fake.last().text, "数据已备份到  " + QDir::toNativeSeparators(plain));
+    QCOMPARE(fake.last().icon, ui::Icon::Information);
+    QVERIFY(QFile::exists(plain));
+    QCOMPARE(dbfiles::checkDatabase(plain), QString());
+    QCOMPARE(s.names(), QStringList{"1|排课_" + today() + ".bak"});
+
+    // The same name again is refused, naming the file.
+    fake.clear();
+    fake.answer({Answer::Yes});
+    s.backup("");
+    QCOMPARE(fake.last().text, "备份失败！ \r\n\r\n当前存在文件【" + QDir::toNativeSeparators(plain) +
+                                   "】，\r\n\r\n请以其他名称来备份");
+    QCOMPARE(fake.last().title, QString("备份失败"));
+    QCOMPARE(fake.last().icon, ui::Icon::Information);
+
+    // With a label both succeed, and the box is emptied.
+    fake.clear();
+    s.backup("期中考试前的");
+    const QString labelled = dbfiles::backupFolder() + "/排课_" + today() + "_期中考试前的.bak";
+    QCOMPARE(fake.texts(), QStringList{"数据已备份到  " + QDir::toNativeSeparators(labelled)});
+    QVERIFY(s.label()->text().isEmpty());
+    QCOMPARE(child<QGroupBox>(&s.w, "frm_list")->title(), QString("当前存在的数据库备份的文件列表2个"));
+    // A backup holds the data and nothing half-written is left beside it.
+    QCOMPARE(QDir(dbfiles::backupFolder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    QSqlDatabase copy = QSqlDatabase::addDatabase("QSQLITE", "copy");
+    copy.setDatabaseName(labelled);
+    QVERIFY(copy.open());
+    QSqlQuery q(copy);
+    QVERIFY(q.exec("select njmc from tbnianji") && q.next());
+    QCOMPARE(q.value(0).toString(), QString("高一"));
+    q = QSqlQuery();
+    copy.close();
+    copy = QSqlDatabase();
+    QSqlDatabase::removeDatabase("copy");
+}
+
+void AdminBackup::labelsThatCannotNameAFile_data() {
+    QTest::addColumn<QString>("label");
+    QTest::newRow("parent folder") << "../逃出去";
+    QTest::newRow("dots alone") << "..";
+    QTest::newRow("slash") << "期中/考试";
+    QTest::newRow("backslash") << "期中\\考试";
+    QTest::newRow("colon") << "a:b";
+    QTest::newRow("question mark") << "期中?";
+    QTest::newRow("tab") << "期\t中";
+    QTest::newRow("line break") << "期\n中";
+    QTest::newRow("too long") << QString(100, QChar(0x4e2d));
+}
+
+void AdminBackup::labelsThatCannotNameAFile() {
+    QFETCH(QString, label);
+    TempSchool school;
+    FakeUi fake;
+    BackupScreen s;
+    s.backup(label);
+    QCOMPARE(fake.texts(), QStringList{"不能完成数据备份！\r\n\r\n请检查文件名是否合法，或文件夹“backup_数据库备份”是否存在，"
+                                       "且未打开数据库文件，或是否有windows文件写入权限"});
+    QCOMPARE(fake.last().title, QString("运行错误"));
+    QCOMPARE(fake.last().icon, ui::Icon::Warning);
+    QCOMPARE(s.label()->text(), label);
+    QCOMPARE(QDir(dbfiles::backupFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    QCOMPARE(QDir(school.dir()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+void AdminBackup::missingBackupFolderIsMadeAgain() {
+    TempSchool school;
+    FakeUi fake;
+    BackupScreen s;
+    QVERIFY(QDir(dbfiles::backupFolder()).removeRecursively());
+    s.backup("x");
+    QCOMPARE(fake.texts().size(), 1);
+    QVERIFY(fake.last().text.startsWith("数据已备份到"));
+    QCOMPARE(s.names(), QStringList{"1|排课_" + today() + "_x.bak"});
+}
+
+void AdminBackup::deletingTickedBackupsAsksTwice() {
+    TempSchool school;
+    QDir().mkpath(dbfiles::backupFolder());
+    for (const char* n : {"a.bak", "b.bak", "c.bak", "d.bak"}) writeFile(dbfiles::backupFolder() + "/" + n, n);
+    FakeUi fake;
+    BackupScreen s;
+    QTest::mouseClick(s.button("cmd_del"), Qt::LeftButton);
+    QCOMPARE(fake.texts(), QStringList{"您没执行任何操作\r\n如要删除文件\r\n请先选定要删除的行,选择方法,在每行前面的复选框中打勾 √"
+                                       "\r\n(可多选,多选则批量删除)！"});
+    QCOMPARE(fake.last().title, QString("警告"));
+    for (int row : {0, 2, 3}) s.tick(row);
+    QCOMPARE(s.button("cmd_del")->text(), QString("删除选中的备份文件（3）个"));
+
+    fake.clear();
+    fake.answer({Answer::Yes, Answer::No});
+    QTest::mouseClick(s.button("cmd_del"), Qt::LeftButton);
+    QCOMPARE(fake.texts(), (QStringList{"是否要删除选中的 3 个文件吗？", "请再次确认，是否要删除选中的 3 个文件吗？"}));
+    QCOMPARE(fake.last().title, QString("再次确认删除"));
+    QCOMPARE(QDir(dbfiles::backupFolder()).entryList(QDir::Files).size(), 4);
+
+    fake.clear();
+    fake.answer({Answer::Yes, Answer::Yes});
+    QTest::mouseClick(s.button("cmd_del"), Qt::LeftButton);
+    QCOMPARE(fake.last().text, QString("删除成功！"));
+    QCOMPARE(QDir(dbfiles::backupFolder()).entryList(QDir::Files), QStringList{"b.bak"});
+    QCOMPARE(s.names(), QStringList{"1|b.bak"});
+    QCOMPARE(s.button("cmd_del")->text(), QString("删除选中的备份文件"));
+
+    // A file gone meanwhile stops the deletions with a message.
+    s.tick(0);
+    QFile::remove(dbfiles::backupFolder() + "/b.bak");
+    fake.clear();
+    fake.answer({Answer::Yes, Answer::Yes});
+    QTest::mouseClick(s.button("cmd_del"), Qt::LeftButton);
+    QCOMPARE(fake.last().text, QString("删除失败，请确认文件是否存在！"));
+}
+
+void AdminBackup::roundTripBringsBackEveryRow() {
+    TempSchool school;
+    sampleSchool();
+    const QStringList before = dump();
+    FakeUi fake;
+    {
+        BackupScreen s;
+        s.backup("期中考试前的");
+    }
+    const QString file = dbfiles::backupFolder() + "/排课_" + today() + "_期中考试前的.bak";
+    QVERIFY(QFile::exists(file));
+
+    // The school is cleared, then the backup brought back.
+    initialize::clearAll();
+    db::exec("delete from tbnianji");
+    db::exec("delete from admin_User where login='reader'");
+    QVERIFY(dump() != before);
+    app::g().gJnall = "6";
+    fake.clear();
+    Main main;
+    main.restore(fake, file, {Answer::Yes, Answer::No});
+    QCOMPARE(fake.dialogCaptions, QStringList{"数据库还原"});
+    QCOMPARE(fake.texts(), (QStringList{"还原后将覆盖原有数据，确定【还原数据库】吗？？\r\n\r\n还原前建议先备份当前数据库，以免发生意外",
+                                        "数据已经成功还原！请重新登陆！ ", "确认要退出系统吗?"}));
+    QCOMPARE(fake.shown[1].icon, ui::Icon::Warning);
+    QCOMPARE(fake.shown[1].title, QString("提示"));
+    // No at the exit question: the main window stays and the login comes above it.
+    QVERIFY(main.loginAgain);
+    QVERIFY(main.w.isVisible());
+    QVERIFY(!fake.ended);
+
+    QVERIFY(db::isOpen());
+    QCOMPARE(dump(), before);
+    QCOMPARE(bytes(app::databasePath()), bytes(file));
+    QCOMPARE(app::g().gJnall, query("select jnall from tb_set_sys_jieshu").value(0));
+    QVERIFY(!QFile::exists(dbfiles::restoreScratch()));
+
+    // Yes at the exit question ends the program.
+    fake.clear();
+    main.loginAgain = false;
+    main.restore(fake, file, {Answer::Yes, Answer::Yes});
+    QVERIFY(fake.ended);
+    QVERIFY(!main.loginAgain);
+}
+
+void AdminBackup::restoreAsksFirst() {
+    TempSchool school;
+    school.grade(1, "高一", 3);
+    QString why;
+    const QString file = dbfiles::backupFolder() + "/b.bak";
+    QVERIFY2(dbfiles::backup(file, &why), qPrintable(why));
+    db::exec("delete from tbnianji");
+    FakeUi fake;
+    Main main;
+    fake.answerFiles({});
+    main.w.item("munSJHY")->trigger();  // no file chosen
+    main.restore(fake, file, {Answer::No});
+    QCOMPARE(fake.texts().size(), 1);
+    QCOMPARE(countRows("select count(*) from tbnianji"), 0);
+    QVERIFY(!main.loginAgain);
+    fake.answer({Answer::Yes});
+    main.w.close();
+}
+
+void AdminBackup::restoreRefusesFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text file named .bak") << "text";
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("truncated database") << "truncated";
+    QTest::newRow("damaged database") << "damaged";
+    QTest::newRow("database of another program") << "foreign";
+    QTest::newRow("ours without periods per day") << "noperiods";
+    QTest::newRow("ours without a column") << "nocolumn";
+}
+
+void AdminBackup::restoreRefusesFiles() {
+    QFETCH(QString, kind);
+    TempSchool school;
+    sampleSchool();
+    const QString file = dbfiles::backupFolder() + "/坏的.bak";
+    QString why;
+    QDir().mkpath(dbfiles::backupFolder());
+    if (kind == "text") {
+        writeFile(file, "这不是数据库，只是一个文本文件。\n");
+    } else if (kind == "empty") {
+        writeFile(file, "");
+    } else if (kind == "foreign") {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+        other.setDatabaseName(file);
+        QVERIFY(other.open());
+        QSqlQuery(other).exec("create table orders (id integer primary key, item text)");
+        QSqlQuery(other).exec("insert into orders (item) values ('apple')");
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("other");
+    } else {
+        QVERIFY2(dbfiles::backup(file, &why), qPrintable(why));
+        QByteArray data = bytes(file);
+        if (kind == "truncated") data.truncate(data.size() / 2);
+        if (kind == "damaged")  // a page in the middle overwritten
+            for (qsizetype i = data.size() / 2 / 4096 * 4096; i < data.size() / 2 / 4096 * 4096 + 4096; ++i)
+                data[i] = char(i * 7);
+        writeFile(file, data);
+        if (kind == "noperiods" || kind == "nocolumn") {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+            other.setDatabaseName(file);
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(kind == "noperiods" ? q.exec("delete from tb_set_sys_jieshu")
+                                        : q.exec("alter table tbkebiao drop column xkpx"));
+            q = QSqlQuery();
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase("other");
+        }
+    }
+    QVERIFY(!dbfiles::checkDatabase(file).isEmpty());
+    const QByteArray live = bytes(app::databasePath());
+    const QStringList before = dump();
+    FakeUi fake;
+    Main main;
+    main.restore(fake, file, {Answer::Yes});
+    QCOMPARE(fake.texts().size(), 2);
+    QCOMPARE(fake.last().text, kInvalid);
+    QCOMPARE(fake.last().title, QString("警告"));
+    QCOMPARE(fake.last().icon, ui::Icon::Warning);
+    QVERIFY(!main.loginAgain);
+    QCOMPARE(bytes(app::databasePath()), live);
+    QVERIFY(!QFile::exists(dbfiles::restoreScratch()));
+    QVERIFY(db::isOpen());
+    QCOMPARE(dump(), before);
+    fake.answer({Answer::Yes});
+    main.w.close();
+}
+
+void AdminBackup::restoreBringsAnOlderBackupUpToDate() {
+    TempSchool school;
+    school.teacher("吕布", "语文");
+    const QString file = dbfiles::backupFolder() + "/旧版.bak";
+    QString why;
+    // A database of an earlier version: its initials computed by an older rule.
+    db::exec("update tbjsmd set py='X'");
+    db::exec("pragma user_version = 0");
+    QVERIFY2(dbfiles::backup(file, &why), qPrintable(why));
+    db::exec("delete from tbjsmd");
+    db::exec("pragma user_version = 1");
+    FakeUi fake;
+    Main main;
+    main.restore(fake, file, {Answer::Yes, Answer::No});
+    QCOMPARE(fake.shown.value(1).text, QString("数据已经成功还原！请重新登陆！ "));
+    QCOMPARE(schema::version(), schema::kVersion);
+    QCOMPARE(query("select xm, py from tbjsmd"), QStringList{"吕布|" + get_pinyin_initials("吕布")});
+    QVERIFY(get_pinyin_initials("吕布") != "X");
+    fake.answer({Answer::Yes});
+    main.w.close();
+}
+
+void AdminBackup::failureAtTheReplacementChangesNothing() {
+    TempSchool school;
+    sampleSchool();
+    const QString file = dbfiles::backupFolder() + "/好的.bak";
+    QString why;
+    QVERIFY2(dbfiles::backup(file, &why), qPrintable(why));
+    initialize::clearAll();
+    const QByteArray live = bytes(app::databasePath());
+    const QStringList before = dump();
+    FakeUi fake;
+    Main main;
+    dbfiles::failNextReplace("磁盘已满");
+    main.restore(fake, file, {Answer::Yes});
+    QCOMPARE(fake.last().text, QString("不能完成数据还原！当前数据库没有任何改动。\r\n\r\n原因：磁盘已满"));
+    QCOMPARE(fake.last().title, QString("运行错误"));
+    QVERIFY(!fake.texts().contains("数据已经成功还原！请重新登陆！ "));
+    QVERIFY(!main.loginAgain);
+    QCOMPARE(bytes(app::databasePath()), live);
+    QVERIFY(db::isOpen());
+    QCOMPARE(dump(), before);
+    QVERIFY(!QFile::exists(dbfiles::restoreScratch()));
+    fake.answer({Answer::Yes});
+    main.w.close();
+}
+
+void AdminBackup::compactionShrinksAndKeepsEveryRow() {
+    TempSchool school;
+    school.grade(1, "高一", 30);
+    {
+        db::Transaction t;
+        for (int i = 0; i < 20000; ++i)
+            db::insert("tbkebiao", {{"nj", 1}, {"njmc", "高一"}, {"bj", i % 30 + 1}, {"xm", QString("教师%1").arg(i)},
+                                    {"xk", "语文"}, {"jc", 11 + i % 5}});
+        t.commit();
+    }
+    db::exec("delete from tbkebiao where ID > 500");
+    const QStringList before = dump();
+    const qint64 size = QFileInfo(app::databasePath()).size();
+    writeFile(dbfiles::compactScratch(), "left over from an earlier attempt");
+    FakeUi fake;
+    Main main;
+    fake.answer({Answer::No});
+    main.w.item("munSJyasuo")->trigger();
+    QCOMPARE(fake.texts(), QStringList{QString("确定要压缩数据库吗？？\r\n\r\n （当数据库文件大小为：【%1字节】，如您觉得过大，可压缩数据库）"
+                                               "\r\n\r\n注意：压缩数据库文件可能会带来风险，如数据库文件损坏、丢失等情况。"
+                                               "压缩之前，请务必先备份好数据库")
+                                           .arg(size)});
+    QCOMPARE(QFileInfo(app::databasePath()).size(), size);
+
+    fake.clear();
+    fake.answer({Answer::Yes});
+    main.w.item("munSJyasuo")->trigger();
+    const qint64 after = QFileInfo(app::databasePath()).size();
+    QVERIFY2(after < size / 4, qPrintable(QString("%1 -> %2").arg(size).arg(after)));
+    QCOMPARE(fake.last().text, QString("压缩成功！\r\n\r\n （压缩后数据库文件大小：【%1字节】） ").arg(after));
+    QCOMPARE(fake.last().icon, ui::Icon::Information);
+    QVERIFY(db::isOpen());
+    QCOMPARE(dump(), before);
+    QVERIFY(!QFile::exists(dbfiles::compactScratch()));
+    QCOMPARE(dbfiles::checkDatabase(app::databasePath()), QString());
+    fake.answer({Answer::Yes});
+    main.w.close();
+}
+
+void AdminBackup::compactionFailureChangesNothing() {
+    TempSchool school;
+    sampleSchool();
+    const QByteArray live = bytes(app::databasePath());
+    FakeUi fake;
+    Main main;
+    dbfiles::failNextReplace("磁盘已满");
+    fake.answer({Answer::Yes});
+    main.w.item("munSJyasuo")->trigger();
+    QCOMPARE(fake.last().text, QString("压缩失败！数据库文件没有任何改动。\r\n\r\n原因：磁盘已满"));
+    QCOMPARE(bytes(app::databasePath()), live);
+    QVERIFY(!QFile::exists(dbfiles::compactScratch()));
+    QVERIFY(db::isOpen());
+    QVERIFY(countRows("select count(*) from tbkebiao") > 0);
+    fake.answer({Answer::Yes});
+    main.w.close();
+}
+
+void AdminBackup::returnToLoginGoesThroughTheExitQuestion() {
+    TempSchool school;
+    FakeUi fake;
+    Main main;
+    fake.answer({Answer::No});
+    main.w.returnToLogin();
+    QCOMPARE(fake.texts(), QStringList{"确认要退出系统吗?"});
+    QVERIFY(main.loginAgain && main.w.isVisible() && !fake.ended);
+    main.loginAgain = false;
+    fake.answer({Answer::Yes});
+    main.w.returnToLogin();
+    QVERIFY(!main.loginAgain);
+    QVERIFY(fake.ended);
+}
+
+QTEST_MAIN(AdminBackup)
+#include "tst_admin_backup.moc"
