@@ -99,10 +99,7 @@ FrmPaike::FrmPaike(QWidget* parent) : QDialog(parent), board_(this) {
     connect(board_.lvw_bjjs, &QTreeWidget::itemClicked, this, [this] { teacherFromClass(); });
     connect(board_.lvw_onejs, &QTreeWidget::itemClicked, this, [this] { classFromTeacher(); });
     connect(frm_lvw_alljs, &RosterPanel::teacherPicked, this, [this] { teacherFromRoster(); });
-    connect(board_.cmdbjkb, &SlotGrid::leftPressed, this, [this](int jc) { gridClick(Grid::Class, true, jc); });
-    connect(board_.cmdbjkb, &SlotGrid::rightPressed, this, [this](int jc) { gridClick(Grid::Class, false, jc); });
-    connect(board_.cmdgrkb, &SlotGrid::leftPressed, this, [this](int jc) { gridClick(Grid::Teacher, true, jc); });
-    connect(board_.cmdgrkb, &SlotGrid::rightPressed, this, [this](int jc) { gridClick(Grid::Teacher, false, jc); });
+    board_.connectClicks(this, [this]() -> const Selection& { return sel_; }, false);
 
     db::guard(QStringLiteral("打开排课窗口"), [this] { loaded_ = load(); });
 }
@@ -355,13 +352,6 @@ bool FrmPaike::classExists(const QString& nj, int bj) {
 
 // ---- events ----
 
-void FrmPaike::gridClick(Grid grid, bool left, int jc) {
-    if (!sel_.complete()) return;
-    db::guard(left ? QStringLiteral("排课") : QStringLiteral("删除排课"), [&] {
-        const bool changed = left ? place(grid, sel_, jc, board_) : remove(grid, sel_, jc, board_);
-        if (changed) board_.afterChange(sel_, jc);
-    });
-}
 
 void FrmPaike::mouseDoubleClickEvent(QMouseEvent* e) {
     QDialog::mouseDoubleClickEvent(e);

@@ -46,7 +46,6 @@ private:
     bool classExists(const QString& nj, int bj);
 
 
-    void gridClick(scheduling::Grid grid, bool left, int jc);
     QString selectionText() const;
 
     scheduling::Selection sel_;

@@ -99,10 +99,7 @@ FrmPk_jsweitiao::FrmPk_jsweitiao(QWidget* parent) : QDialog(parent), board_(this
     connect(frm_bj, &ClassFinder::findClicked, this, [this] { findClass(); });
     connect(cmd_tobjjs, &QPushButton::clicked, this, [this] { replaceTeacher(); });
     connect(cmd_bjjsout, &QPushButton::clicked, this, [this] { removeTeacher(); });
-    connect(board_.cmdbjkb, &SlotGrid::leftPressed, this, [this](int jc) { gridClick(Grid::Class, true, jc); });
-    connect(board_.cmdbjkb, &SlotGrid::rightPressed, this, [this](int jc) { gridClick(Grid::Class, false, jc); });
-    connect(board_.cmdgrkb, &SlotGrid::leftPressed, this, [this](int jc) { gridClick(Grid::Teacher, true, jc); });
-    connect(board_.cmdgrkb, &SlotGrid::rightPressed, this, [this](int jc) { gridClick(Grid::Teacher, false, jc); });
+    board_.connectClicks(this, [this]() -> const Selection& { return sel_; }, true);
 
     db::guard(QStringLiteral("打开任课教师微调窗口"), [this] { loaded_ = load(); });
 }
@@ -366,17 +363,4 @@ void FrmPk_jsweitiao::removeTeacher() {
                                      sel_.xk + QStringLiteral(", "));
     });
     if (!done) classChosen();
-}
-
-// ---- the grids ----
-
-void FrmPk_jsweitiao::gridClick(Grid grid, bool left, int jc) {
-    // Removing from the class grid needs only a class; everything else a
-    // complete selection.
-    const bool ready = (!left && grid == Grid::Class) ? sel_.hasClass() : sel_.complete();
-    if (!ready) return;
-    db::guard(left ? QStringLiteral("排课") : QStringLiteral("删除排课"), [&] {
-        const bool changed = left ? place(grid, sel_, jc, board_) : remove(grid, sel_, jc, board_);
-        if (changed) board_.afterChange(sel_, jc);
-    });
 }

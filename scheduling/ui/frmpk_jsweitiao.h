@@ -36,7 +36,6 @@ private:
     void replaceTeacher();
     void removeTeacher();
     void resetButtons();
-    void gridClick(scheduling::Grid grid, bool left, int jc);
     void switchRefused(QTreeWidget* list);
 
     scheduling::Selection sel_;

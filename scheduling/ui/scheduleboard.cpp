@@ -1,5 +1,6 @@
 #include "scheduleboard.h"
 
+#include "db.h"
 #include "grids.h"
 #include "prompt.h"
 #include "reportlist.h"
@@ -176,6 +177,22 @@ void ScheduleBoard::afterChange(const Selection& s, int jc) {
     listTeacherClasses(s);
     updateCounters(s);
     listClassTeachers(s);
+}
+
+void ScheduleBoard::connectClicks(QObject* screen, std::function<const Selection&()> selection, bool classOnly) {
+    auto click = [this, selection, classOnly](Grid grid, bool left, int jc) {
+        const Selection& s = selection();
+        const bool ready = (!left && grid == Grid::Class && classOnly) ? s.hasClass() : s.complete();
+        if (!ready) return;
+        db::guard(left ? QStringLiteral("排课") : QStringLiteral("删除排课"), [&] {
+            const bool changed = left ? place(grid, s, jc, *this) : remove(grid, s, jc, *this);
+            if (changed) afterChange(s, jc);
+        });
+    };
+    QObject::connect(cmdbjkb, &SlotGrid::leftPressed, screen, [click](int jc) { click(Grid::Class, true, jc); });
+    QObject::connect(cmdbjkb, &SlotGrid::rightPressed, screen, [click](int jc) { click(Grid::Class, false, jc); });
+    QObject::connect(cmdgrkb, &SlotGrid::leftPressed, screen, [click](int jc) { click(Grid::Teacher, true, jc); });
+    QObject::connect(cmdgrkb, &SlotGrid::rightPressed, screen, [click](int jc) { click(Grid::Teacher, false, jc); });
 }
 
 QString ScheduleBoard::classCaption(int jc) const { return cmdbjkb->caption(jc); }

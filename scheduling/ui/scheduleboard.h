@@ -61,6 +61,12 @@ public:
     // Everything after a lesson was placed or removed at jc.
     void afterChange(const scheduling::Selection& s, int jc);
 
+    // Left and right presses on both grids place and remove lessons for the
+    // selection the screen gives. Placing needs a complete selection;
+    // removing from the class grid needs a class only when classOnly is set
+    // (teacher adjustment), else a complete selection as well.
+    void connectClicks(QObject* screen, std::function<const scheduling::Selection&()> selection, bool classOnly);
+
     // Teacher-grid caption after a selection ("个班," form).
     QString teacherTitle(const scheduling::Selection& s) const;
 
