@@ -47,6 +47,7 @@ int main(int argc, char* argv[]) {
     registerSetupScreens();
     registerSchedulingScreens();
     registerOutputScreens();
+    registerViewScreens();
 
     QPointer<MDIfrm> mainWindow;
     QPointer<FrmLogin> login = new FrmLogin;

@@ -4,3 +4,4 @@
 void registerSetupScreens();
 void registerSchedulingScreens();
 void registerOutputScreens();
+void registerViewScreens();

@@ -19,7 +19,7 @@ const QString kSearchHint = QStringLiteral("拼音首字母、姓名、学科");
 }  // namespace
 
 RosterPanel::RosterPanel(QWidget* parent, std::function<QString(int)> title)
-    : QGroupBox(QStringLiteral("全校教师"), parent), title_(std::move(title)) {
+    : QGroupBox(QStringLiteral("全校教师"), parent), title_(std::move(title)), hint_(kSearchHint) {
     setObjectName(QStringLiteral("frm_lvw_alljs"));
     com_find_xk = new QComboBox(this);
     com_find_xk->setObjectName(QStringLiteral("com_find_xk"));
@@ -77,6 +77,12 @@ void RosterPanel::showSubject(const QString& xk) {
     txt_findjs->clear();
 }
 
+void RosterPanel::setHint(const QString& hint) {
+    hint_ = hint;
+    const QSignalBlocker b(txt_findjs);
+    txt_findjs->setText(hint);
+}
+
 void RosterPanel::selectNoSubject() {
     const QSignalBlocker b(com_find_xk);
     com_find_xk->setCurrentIndex(0);
@@ -126,7 +132,7 @@ bool RosterPanel::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == txt_findjs) {
         db::guard(QStringLiteral("查找教师"), [this] {
             const bool subjectShown = com_find_xk->currentIndex() != 0;
-            const bool hint = txt_findjs->text() == kSearchHint;
+            const bool hint = txt_findjs->text() == hint_;
             selectNoSubject();
             txt_findjs->clear();
             if (!hint || subjectShown) list(roster::all());

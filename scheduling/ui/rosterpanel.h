@@ -31,6 +31,8 @@ public:
     // The subject filter shows xk and the list its teachers; the search box
     // is emptied.
     void showSubject(const QString& xk);
+    // The text the search box shows until it is entered.
+    void setHint(const QString& hint);
 
 signals:
     void teacherPicked();
@@ -47,4 +49,5 @@ private:
     void reset();
 
     std::function<QString(int)> title_;
+    QString hint_;
 };

@@ -67,6 +67,7 @@ int main(int argc, char* argv[]) {
     registerSetupScreens();
     registerSchedulingScreens();
     registerOutputScreens();
+    registerViewScreens();
 
     MDIfrm main;
     main.resize(1366, 768);
