@@ -39,7 +39,9 @@ QStringList missingSubjects(Kind k, int nj, int bj) {
     return out;
 }
 
-void addItem(Kind k, const ClassRef& c, const QString& xk, const QVariant& value) {
+void addItem(Kind k, const ClassRef& c, const QString& xk, const QVariant& given) {
+    // A subject without a teacher yet has an empty name.
+    const QVariant value = k == Kind::Teachers && given.toString().isNull() ? QVariant(QStringLiteral("")) : given;
     const QVariant px = db::value(QStringLiteral("select px from tbxueke where xk=? order by ID limit 1"), {xk});
     QList<std::pair<QString, QVariant>> cols{
         {QStringLiteral("nj"), c.nj}, {QStringLiteral("njmc"), c.njmc}, {QStringLiteral("bj"), c.bj},

@@ -5,6 +5,11 @@
 
 namespace views::teachers {
 
+namespace {
+// A name is stored as text, an empty one too.
+QVariant name(const QString& xm) { return xm.isNull() ? QVariant(QStringLiteral("")) : QVariant(xm); }
+}  // namespace
+
 HeadTeacher headTeacher(int nj, int bj) {
     QSqlQuery q = db::exec(QStringLiteral("select ID, xm from tb_banzhuren where nj=? and bj=? order by ID limit 1"),
                            {nj, bj});
@@ -17,12 +22,12 @@ void setHeadTeacher(const ClassRef& c, const QString& xm) {
     const HeadTeacher h = headTeacher(c.nj, c.bj);
     if (h.id > 0)
         db::exec(QStringLiteral("update tb_banzhuren set nj=?, njmc=?, bj=?, xm=? where ID=?"),
-                 {c.nj, c.njmc, c.bj, xm, h.id});
+                 {c.nj, c.njmc, c.bj, name(xm), h.id});
     else
         db::insert(QStringLiteral("tb_banzhuren"), {{QStringLiteral("nj"), c.nj},
                                                     {QStringLiteral("njmc"), c.njmc},
                                                     {QStringLiteral("bj"), c.bj},
-                                                    {QStringLiteral("xm"), xm}});
+                                                    {QStringLiteral("xm"), name(xm)}});
     t.commit();
 }
 
@@ -50,7 +55,7 @@ void changeTeacher(qint64 id, int nj, int bj, const QString& oldXm, const QStrin
         db::exec(QStringLiteral("update tbkebiao set xm=? where nj=? and bj=? and xm=?"), {newXm, nj, bj, oldXm});
     else if (lessons == Lessons::Delete)
         db::exec(QStringLiteral("delete from tbkebiao where nj=? and bj=? and xm=?"), {nj, bj, oldXm});
-    db::exec(QStringLiteral("update tbbjjs set xm=?, py=? where ID=?"), {newXm, get_pinyin_initials(newXm), id});
+    db::exec(QStringLiteral("update tbbjjs set xm=?, py=? where ID=?"), {name(newXm), get_pinyin_initials(newXm), id});
     t.commit();
 }
 

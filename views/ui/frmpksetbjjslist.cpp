@@ -80,8 +80,8 @@ FrmPkSetbjjslist::FrmPkSetbjjslist(QWidget* parent) : QWidget(parent), board_(th
 
     // Read-only users browse and export only.
     if (app::g().readOnly()) {
-        importButton->hide();
-        headsButton->hide();
+        bar->hideButton(4);
+        bar->hideButton(5);
         frm_lvw_bjjs->addFrame->hide();
         frm_lvw_bjjs->cmd_del->hide();
         frm_lvw_bjjs->cmd_save->hide();

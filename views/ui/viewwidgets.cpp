@@ -3,6 +3,7 @@
 #include "reportlist.h"
 #include "screens.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHash>
 #include <QHeaderView>
@@ -51,8 +52,12 @@ QToolButton* ViewToolBar::button(int index, const QString& caption, QStyle::Stan
     b->setIcon(style()->standardIcon(icon));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setAutoRaise(true);
-    addWidget(b);
+    addWidget(b)->setObjectName(QStringLiteral("Toolbar1_%1_action").arg(index));
     return b;
+}
+
+void ViewToolBar::hideButton(int index) {
+    if (auto* a = findChild<QAction*>(QStringLiteral("Toolbar1_%1_action").arg(index))) a->setVisible(false);
 }
 
 void ViewToolBar::separator(int index) { addSeparator()->setObjectName(QStringLiteral("Toolbar1_%1").arg(index)); }

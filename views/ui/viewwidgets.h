@@ -24,6 +24,8 @@ public:
     explicit ViewToolBar(QWidget* parent);
     QToolButton* button(int index, const QString& caption, QStyle::StandardPixmap icon);
     void separator(int index);
+    // Hides a button (on a tool bar, through its action).
+    void hideButton(int index);
     // "导出Excel" and "关闭本窗口", which every view's bar has.
     QToolButton* exportButton(int index) { return button(index, QStringLiteral("导出Excel"), QStyle::SP_DialogSaveButton); }
     QToolButton* closeButton(int index) { return button(index, QStringLiteral("关闭本窗口"), QStyle::SP_DialogCloseButton); }
