@@ -106,13 +106,14 @@ ClassGrid<Check> checkMatrix(const Scope& s) {
     std::vector<QVariant> quota(m.cells.size());
     firstOfEachCell(s, at, m.cells.size(), QStringLiteral("tbbjxkkeshi"), QStringLiteral("ks"),
                     [&](int i, const QVariant& v) { quota[size_t(i)] = v; });
+    // Lessons counted as they are read (grouping in the engine costs more).
     std::vector<int> placed(m.cells.size());
     QVariantList args;
     const QString where = s.where(args);
-    QSqlQuery q =
-        db::exec(QStringLiteral("select nj, bj, xk, count(*) from tbkebiao%1 group by nj, bj, xk").arg(where), args);
+    QSqlQuery q = db::exec(QStringLiteral("select nj, bj, xk from tbkebiao%1").arg(where), args);
+    q.setForwardOnly(true);
     while (q.next())
-        if (const int i = at.cell(q); i >= 0) placed[size_t(i)] += q.value(3).toInt();
+        if (const int i = at.cell(q); i >= 0) ++placed[size_t(i)];
     for (size_t i = 0; i < m.cells.size(); ++i) m.cells[i] = check(placed[i], quota[i]);
     return m;
 }
