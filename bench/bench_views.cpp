@@ -15,13 +15,11 @@
 #include "prompt.h"
 #include "sampleschool.h"
 #include "summary.h"
-#include "toexcel.h"
+#include "viewskit.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -61,13 +59,7 @@ Recorder& recorder() {
 void openLargeSchool() {
     static const bool done = [] {
         sample::openTemporary(sample::large());
-        for (const QString& t : toExcel::allTemplates()) {
-            const QString to = toExcel::templatePath(t);
-            QDir().mkpath(QFileInfo(to).absolutePath());
-            QFile::copy(QStringLiteral(PAIKE_SOURCE_DIR "/xlt/") + t, to);
-        }
-        QSettings s(QDir(app::dataDir()).filePath(QStringLiteral("paike.ini")), QSettings::IniFormat);
-        s.setValue(QStringLiteral("output/folder"), QDir(app::programDir()).filePath(QStringLiteral("导出")));
+        shipTemplates();
         app::g().gQx = app::kRoleAdmin;
         ui::setLauncher(&recorder());
         ui::setPrompter(&recorder());

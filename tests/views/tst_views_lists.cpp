@@ -27,17 +27,13 @@ namespace {
 const QStringList kClassTeacherColumns{"行", "年级编号", "年级", "班级", "班主任", "语文", "数学", "英语", "物理"};
 
 template <class W>
-struct Screen {
-    std::unique_ptr<W> w{new W};
-    Screen() {
-        w->show();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    }
+struct Screen : Shown<W> {
+    using Shown<W>::w;
     template <class T>
     T* get(const QString& name) const {
         return child<T>(w.get(), name);
     }
+    Screen() : Shown<W>(new W) {}
     QTreeWidget* matrix() const { return get<QTreeWidget>(w->objectName() == "frmPkSetbjjslist" ? "lvw_xxjs" : "lvw_xxbjxkks"); }
     QTreeWidget* items() const { return get<QTreeWidget>(w->objectName() == "frmPkSetbjjslist" ? "lvw_bjjs" : "lvw_bjxkks"); }
     QString frame() const {

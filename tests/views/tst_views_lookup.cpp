@@ -15,18 +15,8 @@
 
 namespace {
 
-struct Screen {
-    std::unique_ptr<FrmPkkbview> w{FrmPkkbview::create()};
-    Screen() {
-        QVERIFY(w);
-        w->show();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    }
-    template <class T>
-    T* get(const QString& name) const {
-        return child<T>(w.get(), name);
-    }
+struct Screen : Shown<FrmPkkbview> {
+    Screen() : Shown(FrmPkkbview::create()) {}
     QString title(const QString& frame) const { return get<QGroupBox>(frame)->title(); }
     QString selected() const { return get<QLineEdit>("txt_sel_show")->text(); }
     QTreeWidget* list(const QString& name) const { return get<QTreeWidget>(name); }

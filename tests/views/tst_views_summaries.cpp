@@ -20,18 +20,13 @@ using ui::Answer;
 namespace {
 
 template <class W>
-struct Screen {
-    std::unique_ptr<W> w;
-    explicit Screen(W* made) : w(made) {
-        QVERIFY(w);
-        w->show();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    }
+struct Screen : Shown<W> {
+    using Shown<W>::w;
     template <class T>
     T* get(const QString& name) const {
         return child<T>(w.get(), name);
     }
+    explicit Screen(W* made) : Shown<W>(made) {}
     QTreeWidget* list(const QString& name) const { return get<QTreeWidget>(name); }
     QString title(const QString& frame) const { return get<QGroupBox>(frame)->title(); }
     QToolButton* tool(int i) const { return get<QToolButton>(QString("Toolbar1_%1").arg(i)); }

@@ -6,6 +6,7 @@
 #include "xlsx.h"
 
 #include <QComboBox>
+#include <memory>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -20,6 +21,22 @@
 // 语文 is never scheduled at 15.
 struct ViewSchool : TempSchool {
     explicit ViewSchool(int periods = 8);
+};
+
+// A screen shown and active, as the clerk sees it.
+template <class W>
+struct Shown {
+    std::unique_ptr<W> w;
+    explicit Shown(W* made) : w(made) {
+        QVERIFY(w);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    }
+    template <class T>
+    T* get(const QString& name) const {
+        return child<T>(w.get(), name);
+    }
 };
 
 // Ships every export template into the program folder and sends the

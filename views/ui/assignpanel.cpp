@@ -51,7 +51,8 @@ AssignPanel::AssignPanel(const Names& n, QWidget* addValue, QWidget* editValue, 
     cmd_save->setAutoDefault(false);
     list = new QTreeWidget(editFrame);
     list->setObjectName(n.list);
-    viewui::setupCentred(list, {{n.idHeader}, {QStringLiteral("学科"), 800}, {n.valueHeader, 1100}});
+    // Room for subject names of four characters.
+    viewui::setupCentred(list, {{n.idHeader}, {QStringLiteral("学科"), 1000}, {n.valueHeader, 1100}});
     auto* edit = new QGridLayout(editFrame);
     edit->addWidget(txtxk, 0, 0);
     edit->addWidget(editValue, 0, 1);
@@ -63,8 +64,7 @@ AssignPanel::AssignPanel(const Names& n, QWidget* addValue, QWidget* editValue, 
     auto* l = new QVBoxLayout(this);
     l->addWidget(addFrame);
     l->addWidget(editFrame, 1);
-    setMinimumWidth(260);
-    setMaximumWidth(330);
+    setFixedWidth(265);
 
     setAddButton(views::addcaption::initial(names_.word), false);
     setEditing(false);

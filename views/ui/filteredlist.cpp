@@ -5,9 +5,11 @@
 #include "notice.h"
 #include "reportlist.h"
 
+#include <QHBoxLayout>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
-FilteredList::FilteredList(QWidget* owner, const QString& listName, bool withClass) {
+FilteredList::FilteredList(QWidget* owner, const QString& listName, bool withClass) : owner_(owner) {
     Toolbar1 = new viewui::ViewToolBar(owner);
     Picture1 = new GradeFilter(Toolbar1, withClass);
     list = new QTreeWidget(owner);
@@ -19,6 +21,16 @@ FilteredList::FilteredList(QWidget* owner, const QString& listName, bool withCla
     QObject::connect(Picture1, &GradeFilter::onlyRowSelected, list, [this] { pick(); });
     QObject::connect(list, &QTreeWidget::itemClicked, list, [this] { pick(); });
     reportlist::onKeyUp(list, [this] { pick(); });
+}
+
+void FilteredList::layOut(QWidget* side) {
+    auto* body = new QHBoxLayout;
+    if (side) body->addWidget(side);
+    body->addWidget(list, 1);
+    auto* all = new QVBoxLayout(owner_);
+    all->setContentsMargins(4, 0, 4, 4);
+    all->addWidget(Toolbar1);
+    all->addLayout(body, 1);
 }
 
 void FilteredList::start(const QList<viewui::Column>& columns) {

@@ -32,6 +32,9 @@ public:
     // A row was clicked, released a key on, or is the one row left.
     std::function<void()> picked;
 
+    // The screen's layout: the tool bar above, the side (if any) left of the
+    // list.
+    void layOut(QWidget* side = nullptr);
     // Puts the filter at the tool bar's right edge (after the screen's
     // buttons) and lists with "所有年级" chosen.
     void start(const QList<viewui::Column>& columns);
@@ -44,4 +47,6 @@ public:
 
 private:
     void pick();
+
+    QWidget* owner_;
 };

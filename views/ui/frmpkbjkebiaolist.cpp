@@ -59,7 +59,7 @@ FrmPkbjkebiaolist::FrmPkbjkebiaolist(QWidget* parent)
     frm_lvw_bjjs->setObjectName(QStringLiteral("frm_lvw_bjjs"));
     lvw_bjjs = new QTreeWidget(frm_lvw_bjjs);
     lvw_bjjs->setObjectName(QStringLiteral("lvw_bjjs"));
-    viewui::setupCentred(lvw_bjjs, {{QStringLiteral("bjjsID")}, {QStringLiteral("学科"), 800}, {QStringLiteral("姓名"), 1100}});
+    viewui::setupCentred(lvw_bjjs, {{QStringLiteral("bjjsID")}, {QStringLiteral("学科"), 1000}, {QStringLiteral("姓名"), 1100}});
     (new QVBoxLayout(frm_lvw_bjjs))->addWidget(lvw_bjjs);
 
     auto* side = new QWidget(this);
@@ -68,13 +68,7 @@ FrmPkbjkebiaolist::FrmPkbjkebiaolist(QWidget* parent)
     left->setContentsMargins(0, 0, 0, 0);
     left->addWidget(frmbjkb, 3);
     left->addWidget(frm_lvw_bjjs, 2);
-    auto* body = new QHBoxLayout;
-    body->addWidget(side);
-    body->addWidget(board_.list, 1);
-    auto* all = new QVBoxLayout(this);
-    all->setContentsMargins(4, 0, 4, 4);
-    all->addWidget(bar);
-    all->addLayout(body, 1);
+    board_.layOut(side);
 
     connect(exportButton, &QToolButton::clicked, this, &FrmPkbjkebiaolist::exportList);
     connect(closeButton, &QToolButton::clicked, this, [this] { viewui::closeScreen(this); });

@@ -13,6 +13,7 @@
 #include "screens.h"
 #include "slotcode.h"
 #include "slotgrid.h"
+#include "viewwidgets.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -37,7 +38,7 @@ QTreeWidget* list(const QString& name, QWidget* owner, const QStringList& header
     auto* l = new QTreeWidget(owner);
     l->setObjectName(name);
     reportlist::setup(l, headers, hidden);
-    for (auto [c, twips] : widths) l->setColumnWidth(c, twips / 15);
+    for (auto [c, twips] : widths) l->setColumnWidth(c, viewui::pixels(l, twips));
     return l;
 }
 
@@ -63,7 +64,7 @@ FrmPkkbview::FrmPkkbview(QWidget* parent) : QDialog(parent) {
                     {QStringLiteral("xm_ID"), QStringLiteral("年级代号"), QStringLiteral("学科"), QStringLiteral("教师"),
                      QStringLiteral("年级"), QStringLiteral("班级"), QStringLiteral("实排"), QStringLiteral("应排"),
                      QStringLiteral("正确")},
-                    {1, 4, 5}, {{2, 700}, {3, 900}, {6, 550}, {7, 550}, {8, 550}});
+                    {1, 4, 5}, {{2, 1000}, {3, 900}, {6, 550}, {7, 550}, {8, 550}});
     frm_lvw_bjjs = boardFrame(QStringLiteral("frm_lvw_bjjs"), kTeachersTitle, this, lvw_bjjs);
     lvw_onejs = list(QStringLiteral("lvw_onejs"), this,
                      {QStringLiteral("xm_ID"), QStringLiteral("年级代号"), QStringLiteral("年级"), QStringLiteral("班级"),

@@ -6,7 +6,7 @@
 #include "gradeteachers.h"
 #include "screens.h"
 
-#include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -24,10 +24,7 @@ FrmPknjjs_view::FrmPknjjs_view(QWidget* parent) : QDialog(parent), board_(this, 
     QToolButton* exportButton = bar->exportButton(6);
     QToolButton* closeButton = bar->closeButton(7);
 
-    auto* all = new QVBoxLayout(this);
-    all->setContentsMargins(4, 0, 4, 4);
-    all->addWidget(bar);
-    all->addWidget(board_.list, 1);
+    board_.layOut();
 
     connect(exportButton, &QToolButton::clicked, this, [this] {
         db::guard(QStringLiteral("导出年级教师简表"), [this] { exports::gradeTeachers(board_.Picture1->scope().nj); });
@@ -46,7 +43,8 @@ FrmPknjjs_view::FrmPknjjs_view(QWidget* parent) : QDialog(parent), board_(this, 
                   {QStringLiteral("年级"), 1000},
                   {QStringLiteral("学科"), 1000},
                   {QStringLiteral("教师列表 （可调节列宽）"), 18000}});
-    // The teacher list takes the room there is and can be widened.
-    board_.list->header()->setStretchLastSection(true);
+    // The teacher list reads from the left; its column is wide and can be
+    // narrowed or widened.
+    board_.list->setItemDelegateForColumn(5, new QStyledItemDelegate(board_.list));
     screens::fitToScreen(this);
 }

@@ -70,13 +70,7 @@ FrmPkSetbjjslist::FrmPkSetbjjslist(QWidget* parent) : QWidget(parent), board_(th
                                     Kind::Teachers, QStringLiteral("教师"), QStringLiteral("位")},
                                    com_xkjsxm_add, com_xkxm, this);
 
-    auto* body = new QHBoxLayout;
-    body->addWidget(frm_lvw_bjjs);
-    body->addWidget(board_.list, 1);
-    auto* all = new QVBoxLayout(this);
-    all->setContentsMargins(4, 0, 4, 4);
-    all->addWidget(bar);
-    all->addLayout(body, 1);
+    board_.layOut(frm_lvw_bjjs);
 
     // Read-only users browse and export only.
     if (app::g().readOnly()) {

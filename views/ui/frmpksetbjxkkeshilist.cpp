@@ -55,13 +55,7 @@ FrmPkSetbjxkkeshilist::FrmPkSetbjxkkeshilist(QWidget* parent)
                                       QStringLiteral("个")},
                                      txt_addxkks, txt_xkks, this);
 
-    auto* body = new QHBoxLayout;
-    body->addWidget(frm_lvw_bjxkks);
-    body->addWidget(board_.list, 1);
-    auto* all = new QVBoxLayout(this);
-    all->setContentsMargins(4, 0, 4, 4);
-    all->addWidget(bar);
-    all->addLayout(body, 1);
+    board_.layOut(frm_lvw_bjxkks);
 
     connect(exportButton, &QToolButton::clicked, this, [this] {
         board_.exportList([this](const auto& hide) { exports::quotas(board_.Picture1->scope(), hide); });

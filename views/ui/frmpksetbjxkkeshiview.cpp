@@ -42,7 +42,7 @@ FrmPkSetbjxkkeshiView::FrmPkSetbjxkkeshiView(QWidget* parent)
     lvw_bjxkks = new QTreeWidget(frm_lvw_bjxkks);
     lvw_bjxkks->setObjectName(QStringLiteral("lvw_bjxkks"));
     viewui::setupCentred(lvw_bjxkks, {{QStringLiteral("bjxkksID")},
-                                      {QStringLiteral("学科"), 750},
+                                      {QStringLiteral("学科"), 1000},
                                       {QStringLiteral("教师"), 850},
                                       {QStringLiteral("实排"), 550},
                                       {QStringLiteral("应排"), 550},
@@ -51,13 +51,7 @@ FrmPkSetbjxkkeshiView::FrmPkSetbjxkkeshiView(QWidget* parent)
     side->addWidget(lvw_bjxkks);
     frm_lvw_bjxkks->setFixedWidth(260);
 
-    auto* body = new QHBoxLayout;
-    body->addWidget(frm_lvw_bjxkks);
-    body->addWidget(board_.list, 1);
-    auto* all = new QVBoxLayout(this);
-    all->setContentsMargins(4, 0, 4, 4);
-    all->addWidget(bar);
-    all->addLayout(body, 1);
+    board_.layOut(frm_lvw_bjxkks);
 
     connect(exportButton, &QToolButton::clicked, this, [this] {
         db::guard(QStringLiteral("导出各班各科实际排课课时"), [this] { exports::checks(board_.Picture1->scope()); });

@@ -68,6 +68,11 @@ void ViewToolBar::stretch() {
     addWidget(gap);
 }
 
+int pixels(const QWidget* w, int twips) {
+    const int glyph = w->fontMetrics().horizontalAdvance(QChar(0x4E2D));  // 中
+    return twips * std::max(glyph, 12) / (15 * 12);
+}
+
 void setupCentred(QTreeWidget* list, const QList<Column>& columns) {
     QStringList headers;
     QList<int> hidden;
@@ -81,7 +86,7 @@ void setupCentred(QTreeWidget* list, const QList<Column>& columns) {
     const QFontMetrics fm(list->header()->font());
     for (int c = 1; c < columns.size(); ++c)
         if (columns[c].twips > 0)
-            list->setColumnWidth(c, std::max(columns[c].twips / 15, fm.horizontalAdvance(columns[c].header) + 14));
+            list->setColumnWidth(c, std::max(pixels(list, columns[c].twips), fm.horizontalAdvance(columns[c].header) + 10));
 }
 
 void fill(QTreeWidget* list, const QList<QStringList>& rows) {

@@ -33,6 +33,10 @@ public:
     void stretch();
 };
 
+// A width designed in twips (1/1440 inch) for a 12-pixel Chinese font, in
+// pixels for the widget's font: columns keep room for the same characters.
+int pixels(const QWidget* w, int twips);
+
 // A list column: its heading and its width in twips as designed (a column
 // is never narrower than its heading); hidden columns have width 0.
 struct Column {
