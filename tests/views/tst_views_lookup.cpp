@@ -44,6 +44,7 @@ private slots:
     void twoLessonsInOneSlot();
     void teachersFromTheRoster();
     void teacherAndClassLists();
+    void rosterTeacherStaysChosen();
     void sevenPeriods();
     void noGradeEndsTheProgram();
 };
@@ -245,6 +246,25 @@ void ViewsLookup::teacherAndClassLists() {
     QTest::mouseClick(s.get<QPushButton>("cmd_bj_find"), Qt::LeftButton);
     QCOMPARE(s.w->selection().xm, QString("张三"));
     QCOMPARE(s.title("frmbjkb"), QString("高二 （3 ）班课程表 1节"));
+    QVERIFY(fake.shown.isEmpty());
+}
+
+void ViewsLookup::rosterTeacherStaysChosen() {
+    ViewSchool school;
+    school.assign(1, 1, "物理", "赵六");  // 赵六's first class, but not in his subject
+    FakeUi fake;
+    Screen s;
+    auto* search = s.get<QLineEdit>("txt_findjs");
+    QTest::mouseClick(search, Qt::LeftButton);
+    QTest::keyClicks(search, "zl");
+    s.pick("lvw_alljs", "赵六", 1);
+    // The class where he teaches his subject, and he is the one shown (not
+    // 张三, the 语文 teacher of his first class).
+    QCOMPARE(s.selected(), QString("当前选中：高一(2）班 ，语文，赵六"));
+    QCOMPARE(s.w->selection().xm, QString("赵六"));
+    QCOMPARE(s.grid("cmdgrkb")->caption(13), QString("1.2"));
+    QCOMPARE(s.title("frmgrkb"), QString("赵六 任课表(2个班,1节课)"));
+    QCOMPARE(s.get<QComboBox>("com_find_bj")->currentText(), QString("2"));
     QVERIFY(fake.shown.isEmpty());
 }
 
