@@ -160,7 +160,7 @@ BENCHMARK(BM_GradeTeachersScreen)->Unit(benchmark::kMillisecond);
 
 // One class typed into the query's class box (its teacher list, both grids
 // and the teacher's classes), and one teacher picked from the school list;
-// alone, and with the whole window repainted.
+// alone, and with Qt's repaint of what changed that follows.
 void BM_LookupClass(benchmark::State& state) {
     openLargeSchool();
     std::unique_ptr<FrmPkkbview> w(FrmPkkbview::create());
@@ -170,7 +170,7 @@ void BM_LookupClass(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         bj->setEditText(QString::number(n++ % 25 + 1));
-        if (state.range(0)) w->repaint();
+        if (state.range(0)) QApplication::processEvents();
     }
 }
 BENCHMARK(BM_LookupClass)->ArgName("repaint")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -189,7 +189,7 @@ void BM_LookupTeacher(benchmark::State& state) {
         const QPoint at = list->visualItemRect(item).center();
         state.ResumeTiming();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-        if (state.range(0)) w->repaint();
+        if (state.range(0)) QApplication::processEvents();
     }
 }
 BENCHMARK(BM_LookupTeacher)->ArgName("repaint")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

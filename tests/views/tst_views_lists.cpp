@@ -157,10 +157,13 @@ void ViewsLists::filters() {
     QCOMPARE(s.matrix()->topLevelItemCount(), 1);
     QCOMPARE(s.frame(), QString("高二(7)班教师1位"));
     QCOMPARE(s.w->focusWidget(), s.matrix());
-    // "选择班级" is the whole grade.
+    // "选择班级" is the whole grade (and no refusal of its text).
+    fake.clear();
     choose(s.cls(), 0);
     QCOMPARE(s.matrix()->topLevelItemCount(), 12);
     QCOMPARE(s.cls()->currentText(), QString());
+    QApplication::processEvents();
+    QVERIFY(fake.shown.isEmpty());
 
     press(s.button("cmd_reset"));
     QCOMPARE(s.grade()->currentText(), QString("所有年级"));
