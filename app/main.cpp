@@ -51,6 +51,7 @@ int main(int argc, char* argv[]) {
     registerStatsScreens();
     registerImportScreens();
     registerAdminScreens();
+    registerViewScreens();
 
     QPointer<MDIfrm> mainWindow;
     QPointer<FrmLogin> login;

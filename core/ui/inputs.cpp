@@ -60,8 +60,9 @@ void refuseLater(QObject* owner, const QString& text) {
 // anything else is refused with the same message as a typed key.
 class DigitsValidator final : public QValidator {
 public:
-    using QValidator::QValidator;
+    DigitsValidator(QObject* parent, const QString& placeholder) : QValidator(parent), placeholder_(placeholder) {}
     State validate(QString& input, int&) const override {
+        if (!placeholder_.isEmpty() && input == placeholder_) return Acceptable;
         const QString digits = asDigits(input);
         if (!digits.isNull()) {
             input = digits;
@@ -70,6 +71,9 @@ public:
         refuseLater(parent(), kDigitsOnly);
         return Invalid;
     }
+
+private:
+    QString placeholder_;
 };
 
 class DigitsFilter final : public QObject {
@@ -109,12 +113,12 @@ public:
 
 }  // namespace
 
-void digitsOnly(QWidget* box) {
+void digitsOnly(QWidget* box, const QString& placeholder) {
     QLineEdit* edit = qobject_cast<QLineEdit*>(box);
     if (auto* c = qobject_cast<QComboBox*>(box)) edit = c->lineEdit();
     if (!edit) return;
     edit->installEventFilter(new DigitsFilter(edit));
-    edit->setValidator(new DigitsValidator(edit));
+    edit->setValidator(new DigitsValidator(edit, placeholder));
 }
 
 void noTyping(QComboBox* box) {

@@ -13,8 +13,9 @@ namespace inputs {
 // not all digits. Full-width digits (from a Chinese input method) count as
 // the digits they are. Navigation, editing and shortcut keys (Tab, Delete,
 // Esc, Ctrl+A/C/V/X/Z ...) work as anywhere. Works on line edits and
-// editable combo boxes.
-void digitsOnly(QWidget* box);
+// editable combo boxes. placeholder is a first item the box may show as it
+// stands ("选择班级").
+void digitsOnly(QWidget* box, const QString& placeholder = {});
 
 // A grade picker can only be chosen from: a typed printable character (or an
 // input method's text) is refused with "年级只能选择，不从能键盘录入"

@@ -7,3 +7,4 @@ void registerOutputScreens();
 void registerStatsScreens();
 void registerImportScreens();
 void registerAdminScreens();
+void registerViewScreens();

@@ -93,6 +93,13 @@ void RosterPanel::resetToHint() {
     });
 }
 
+void RosterPanel::setHint(const QString& hint) {
+    hint_ = hint;
+    const QSignalBlocker b(txt_findjs);
+    txt_findjs->setText(hint);
+    txt_findjs->setToolTip(QStringLiteral("查找关键词：") + hint_);
+}
+
 void RosterPanel::selectNoSubject() {
     const QSignalBlocker b(com_find_xk);
     com_find_xk->setCurrentIndex(0);

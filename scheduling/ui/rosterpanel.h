@@ -37,6 +37,8 @@ public:
     bool filtered() const;
     // Back to the prompt text and "选择学科", everybody listed.
     void resetToHint();
+    // The text the search box shows until it is entered.
+    void setHint(const QString& hint);
 
 signals:
     void teacherPicked();

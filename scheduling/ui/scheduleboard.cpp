@@ -18,20 +18,6 @@ using namespace scheduling;
 
 namespace {
 
-QColor colour(Shade s) {
-    const Rgb c = rgb(s);
-    return QColor(c.r, c.g, c.b);
-}
-
-QGroupBox* frame(const QString& name, const QString& title, QWidget* owner, QWidget* content) {
-    auto* box = new QGroupBox(title, owner);
-    box->setObjectName(name);
-    auto* l = new QVBoxLayout(box);
-    l->setContentsMargins(4, 4, 4, 4);
-    l->addWidget(content);
-    return box;
-}
-
 // Lists keep the row of the current choice selected after a rebuild.
 void selectRow(QTreeWidget* list, const std::function<bool(QTreeWidgetItem*)>& match) {
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
@@ -45,16 +31,30 @@ void selectRow(QTreeWidget* list, const std::function<bool(QTreeWidgetItem*)>& m
 
 }  // namespace
 
+QColor shadeColour(Shade s) {
+    const Rgb c = rgb(s);
+    return QColor(c.r, c.g, c.b);
+}
+
+QGroupBox* boardFrame(const QString& name, const QString& title, QWidget* owner, QWidget* content) {
+    auto* box = new QGroupBox(title, owner);
+    box->setObjectName(name);
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(4, 4, 4, 4);
+    l->addWidget(content);
+    return box;
+}
+
 ScheduleBoard::ScheduleBoard(QWidget* owner) {
     cmdbjkb = new SlotGrid({QStringLiteral("cmdbjkb"), QStringLiteral("cmdbxq"), QStringLiteral("cmdjc"),
                             QStringLiteral("txt_ampmbj")},
                            owner);
-    frmbjkb = frame(QStringLiteral("frmbjkb"), QStringLiteral("班级课程表"), owner, cmdbjkb);
+    frmbjkb = boardFrame(QStringLiteral("frmbjkb"), QStringLiteral("班级课程表"), owner, cmdbjkb);
     cmdgrkb = new SlotGrid({QStringLiteral("cmdgrkb"), QStringLiteral("cmdgrxq"), QStringLiteral("cmdgrjc"),
                             QStringLiteral("txt_ampmgr")},
                            owner);
-    frmgrkb = frame(QStringLiteral("frmgrkb"), QStringLiteral("个人课程表"), owner, cmdgrkb);
-    cmdgrkb->clear(colour(Shade::Free));
+    frmgrkb = boardFrame(QStringLiteral("frmgrkb"), QStringLiteral("个人课程表"), owner, cmdgrkb);
+    cmdgrkb->clear(shadeColour(Shade::Free));
 
     lvw_bjjs = new QTreeWidget(owner);
     lvw_bjjs->setObjectName(QStringLiteral("lvw_bjjs"));
@@ -64,7 +64,7 @@ ScheduleBoard::ScheduleBoard(QWidget* owner) {
                        QStringLiteral("正确")},
                       {1, 4, 5});
     for (auto [c, w] : {std::pair{2, 56}, {3, 64}, {6, 40}, {7, 40}, {8, 40}}) lvw_bjjs->setColumnWidth(c, w);
-    frm_lvw_bjjs = frame(QStringLiteral("frm_lvw_bjjs"), QStringLiteral("班级教师列表"), owner, lvw_bjjs);
+    frm_lvw_bjjs = boardFrame(QStringLiteral("frm_lvw_bjjs"), QStringLiteral("班级教师列表"), owner, lvw_bjjs);
 
     lvw_onejs = new QTreeWidget(owner);
     lvw_onejs->setObjectName(QStringLiteral("lvw_onejs"));
@@ -75,7 +75,7 @@ ScheduleBoard::ScheduleBoard(QWidget* owner) {
     for (auto [c, w] : {std::pair{2, 48}, {3, 40}, {4, 96}, {5, 150}, {6, 56}}) lvw_onejs->setColumnWidth(c, w);
     // 节次 takes what is left, so 学科 after it stays in sight.
     lvw_onejs->header()->setSectionResizeMode(5, QHeaderView::Stretch);
-    frm_lvw_onejs = frame(QStringLiteral("frm_lvw_onejs"), QStringLiteral("教师任教班级"), owner, lvw_onejs);
+    frm_lvw_onejs = boardFrame(QStringLiteral("frm_lvw_onejs"), QStringLiteral("教师任教班级"), owner, lvw_onejs);
 
     txt_sel_show = new QLineEdit(QStringLiteral("当前选中："), owner);
     txt_sel_show->setObjectName(QStringLiteral("txt_sel_show"));
@@ -100,7 +100,7 @@ void ScheduleBoard::paintClassGrid(const Selection& s) {
 void ScheduleBoard::showTeacherCell(int jc, const TeacherCell& c) {
     cmdgrkb->setCaption(jc, c.caption);
     cmdgrkb->setTip(jc, c.tip);
-    cmdgrkb->setBackground(jc, colour(c.shade));
+    cmdgrkb->setBackground(jc, shadeColour(c.shade));
 }
 
 void ScheduleBoard::paintTeacherGrid(const Selection& s) {

@@ -3,6 +3,8 @@
 #include "placement.h"
 #include "workbench.h"
 
+#include <QColor>
+
 #include <functional>
 
 class QGroupBox;
@@ -11,6 +13,11 @@ class QPushButton;
 class QTreeWidget;
 class SlotGrid;
 class QWidget;
+
+// The colour of a teacher-grid slot's shade.
+QColor shadeColour(scheduling::Shade s);
+// A named frame holding one widget, as the boards' grids and lists sit.
+QGroupBox* boardFrame(const QString& name, const QString& title, QWidget* owner, QWidget* content);
 
 // The parts the scheduling screens share: the class grid and the teacher grid
 // in their frames, the class teacher list, the teacher's class list and the

@@ -92,6 +92,7 @@ int main(int argc, char* argv[]) {
     registerStatsScreens();
     registerImportScreens();
     registerAdminScreens();
+    registerViewScreens();
 
     MDIfrm main;
     main.resize(1366, 768);

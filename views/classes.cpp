@@ -1,0 +1,38 @@
+#include "classes.h"
+
+#include "db.h"
+
+namespace views {
+
+QString Scope::where(QVariantList& args, const QString& prefix) const {
+    QStringList terms;
+    if (nj) {
+        terms << prefix + QStringLiteral("nj=?");
+        args << *nj;
+        if (bj) {
+            terms << prefix + QStringLiteral("bj=?");
+            args << *bj;
+        }
+    }
+    return terms.isEmpty() ? QString() : QStringLiteral(" where ") + terms.join(QStringLiteral(" and "));
+}
+
+QList<ClassRef> classes(const Scope& s) {
+    QVariantList args;
+    const QString where = s.nj ? (args << *s.nj, QStringLiteral(" where nj=?")) : QString();
+    QSqlQuery q = db::exec(QStringLiteral("select nj, njmc, bjn from tbnianji%1 order by nj, ID").arg(where), args);
+    QList<ClassRef> out;
+    while (q.next()) {
+        const int nj = q.value(0).toInt();
+        const QString njmc = q.value(1).toString();
+        const int bjn = q.value(2).toInt();
+        if (s.nj && s.bj) {
+            if (*s.bj >= 1 && *s.bj <= bjn) out << ClassRef{nj, njmc, *s.bj};
+            continue;
+        }
+        for (int bj = 1; bj <= bjn; ++bj) out << ClassRef{nj, njmc, bj};
+    }
+    return out;
+}
+
+}  // namespace views

@@ -1,0 +1,35 @@
+#pragma once
+#include "classes.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// Every class's week in one table: one row per class, one column per slot of
+// the week (Monday's periods first), each holding the first lesson placed in
+// that slot (a slot holding two lessons shows one of them).
+namespace views {
+
+struct SlotLesson {
+    QString xk, xm;
+    bool isEmpty() const { return xk.isEmpty() && xm.isEmpty(); }
+    // The subject, or subject + separator + teacher when names are wanted;
+    // empty for a free slot.
+    QString text(bool names, const QString& separator) const;
+};
+
+struct Summary {
+    QList<int> codes;  // the week's slot codes in column order
+    QList<ClassRef> classes;
+    std::vector<SlotLesson> cells;  // row by row
+    const SlotLesson& at(int row, int col) const { return cells[size_t(row) * size_t(codes.size()) + size_t(col)]; }
+};
+
+// periods is the number of periods per day (6..9).
+Summary summary(const Scope& s, int periods);
+// "周一.1节" .. for the slot columns.
+QStringList slotHeaders(int periods);
+
+}  // namespace views

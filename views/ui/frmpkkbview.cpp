@@ -1,0 +1,328 @@
+#include "frmpkkbview.h"
+
+#include "appcontext.h"
+#include "classfinder.h"
+#include "db.h"
+#include "grids.h"
+#include "lookup.h"
+#include "prompt.h"
+#include "reportlist.h"
+#include "roster.h"
+#include "rosterpanel.h"
+#include "scheduleboard.h"
+#include "screens.h"
+#include "slotcode.h"
+#include "slotgrid.h"
+#include "viewwidgets.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace scheduling;
+
+namespace {
+
+const QString kTeachersTitle = QStringLiteral("班级教师列表");
+const QString kClassGridTitle = QStringLiteral("班级课程表");
+const QString kTeacherClassesTitle = QStringLiteral("教师任教班级");
+
+QTreeWidget* list(const QString& name, QWidget* owner, const QStringList& headers, const QList<int>& hidden,
+                  const QList<std::pair<int, int>>& widths) {
+    auto* l = new QTreeWidget(owner);
+    l->setObjectName(name);
+    reportlist::setup(l, headers, hidden);
+    for (auto [c, twips] : widths) l->setColumnWidth(c, viewui::pixels(l, twips));
+    return l;
+}
+
+}  // namespace
+
+FrmPkkbview* FrmPkkbview::create(QWidget* parent) {
+    if (!screens::requireGrades()) return nullptr;
+    return new FrmPkkbview(parent);
+}
+
+FrmPkkbview::FrmPkkbview(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmPkkbview"));
+    setWindowTitle(QStringLiteral("个人课表及班级课表查询"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    screens::ignoreEscape(this);
+
+    Frame1 = new ClassFinder(QStringLiteral("Frame1"), this);
+    frm_lvw_alljs = new RosterPanel(this, [](int n) { return roster::title(n); });
+    frm_lvw_alljs->setHint(QStringLiteral("拼音首字母、姓名"));
+    frm_lvw_alljs->cmd_findjs->hide();
+
+    lvw_bjjs = list(QStringLiteral("lvw_bjjs"), this,
+                    {QStringLiteral("xm_ID"), QStringLiteral("年级代号"), QStringLiteral("学科"), QStringLiteral("教师"),
+                     QStringLiteral("年级"), QStringLiteral("班级"), QStringLiteral("实排"), QStringLiteral("应排"),
+                     QStringLiteral("正确")},
+                    {1, 4, 5}, {{2, 1000}, {3, 900}, {6, 550}, {7, 550}, {8, 550}});
+    frm_lvw_bjjs = boardFrame(QStringLiteral("frm_lvw_bjjs"), kTeachersTitle, this, lvw_bjjs);
+    lvw_onejs = list(QStringLiteral("lvw_onejs"), this,
+                     {QStringLiteral("xm_ID"), QStringLiteral("年级代号"), QStringLiteral("年级"), QStringLiteral("班级"),
+                      QStringLiteral("节数"), QStringLiteral("节次"), QStringLiteral("学科")},
+                     {1}, {{2, 750}, {3, 550}, {4, 550}, {6, 900}});
+    // 节次 takes what is left, so 学科 after it stays in sight.
+    lvw_onejs->header()->setSectionResizeMode(5, QHeaderView::Stretch);
+    frm_lvw_onejs = boardFrame(QStringLiteral("frm_lvw_onejs"), kTeacherClassesTitle, this, lvw_onejs);
+
+    cmdbjkb = new SlotGrid({QStringLiteral("cmdbjkb"), QStringLiteral("cmdbxq"), QStringLiteral("cmdjc"),
+                            QStringLiteral("txt_ampmbj")},
+                           this);
+    frmbjkb = boardFrame(QStringLiteral("frmbjkb"), kClassGridTitle, this, cmdbjkb);
+    cmdgrkb = new SlotGrid({QStringLiteral("cmdgrkb"), QStringLiteral("cmdgrxq"), QStringLiteral("cmdgrjc"),
+                            QStringLiteral("txt_ampmgr")},
+                           this);
+    frmgrkb = boardFrame(QStringLiteral("frmgrkb"), QStringLiteral("个人课程表"), this, cmdgrkb);
+    txt_sel_show = new QLineEdit(QStringLiteral("当前选中："), this);
+    txt_sel_show->setObjectName(QStringLiteral("txt_sel_show"));
+    txt_sel_show->setReadOnly(true);
+    Frame3 = boardFrame(QStringLiteral("Frame3"), QString(), this, txt_sel_show);
+
+    buildLayout();
+
+    connect(Frame1, &ClassFinder::classChanged, this, &FrmPkkbview::classChosen);
+    connect(Frame1, &ClassFinder::findClicked, this, &FrmPkkbview::findClass);
+    connect(frm_lvw_alljs, &RosterPanel::teacherPicked, this, &FrmPkkbview::teacherFromRoster);
+    connect(lvw_bjjs, &QTreeWidget::itemClicked, this, &FrmPkkbview::teacherFromClass);
+    reportlist::onKeyUp(lvw_bjjs, [this] { teacherFromClass(); });
+    connect(lvw_onejs, &QTreeWidget::itemClicked, this, &FrmPkkbview::classFromTeacher);
+    reportlist::onKeyUp(lvw_onejs, [this] { classFromTeacher(); });
+
+    const int periods = app::g().jnall();
+    cmdbjkb->setPeriods(periods);
+    cmdgrkb->setPeriods(periods);
+    db::guard(QStringLiteral("打开课表查询"), [this] {
+        frm_lvw_alljs->load();
+        Frame1->fillGrades();
+    });
+    screens::fitToScreen(this, 1200);
+}
+
+void FrmPkkbview::buildLayout() {
+    auto* top = new QHBoxLayout;
+    top->addWidget(Frame1);
+    top->addWidget(Frame3, 1);
+    txt_sel_show->setMinimumWidth(360);
+    auto* grids = new QHBoxLayout;
+    grids->addWidget(frmbjkb, 1);
+    grids->addWidget(frmgrkb, 1);
+    for (QTreeWidget* l : {lvw_bjjs, lvw_onejs, frm_lvw_alljs->lvw_alljs}) l->setMinimumHeight(120);
+    lvw_onejs->setMinimumWidth(330);
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(frm_lvw_bjjs, 3);
+    lists->addWidget(frm_lvw_onejs, 4);
+    lists->addWidget(frm_lvw_alljs, 3);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(top);
+    all->addLayout(grids, 3);
+    all->addLayout(lists, 2);
+}
+
+// ---- painting ----
+
+void FrmPkkbview::paintClassGrid() {
+    const views::ClassWeek w = views::classWeek(sel_.gradeNo(), sel_.classNo());
+    for (int jc : slot::all()) cmdbjkb->setCaption(jc, w.captions[slotIndex(jc)]);
+    frmbjkb->setTitle(classGridTitle(sel_.njmc, sel_.bj, w.lessons));
+}
+
+void FrmPkkbview::paintTeacherGrid() {
+    const views::TeacherWeek w = views::teacherWeek(sel_.gradeNo(), sel_.classNo(), sel_.xm, sel_.xk);
+    for (int jc : slot::all()) {
+        cmdgrkb->setCaption(jc, w.captions[slotIndex(jc)]);
+        cmdgrkb->setBackground(jc, shadeColour(w.shades[slotIndex(jc)]));
+    }
+    teacherLessons_ = w.lessons;
+}
+
+void FrmPkkbview::listClassTeachers() {
+    const QList<views::SubjectTeacher> rows = views::subjectTeachers(sel_.gradeNo(), sel_.classNo());
+    lvw_bjjs->clear();
+    for (const views::SubjectTeacher& r : rows)
+        reportlist::add(lvw_bjjs, r.id,
+                        {QString::number(r.nj), r.xk, r.xm, r.njmc, QString::number(r.bj), r.check.placed,
+                         r.check.required, r.check.ok() ? QString() : QStringLiteral("否")});
+    frm_lvw_bjjs->setTitle(classTeachersTitle(sel_.njmc, sel_.bj, int(rows.size())));
+}
+
+void FrmPkkbview::listTeacherClasses() {
+    lvw_onejs->clear();
+    lastListed_ = sel_.xm;
+    if (sel_.xm.isEmpty()) {
+        teacherClasses_ = 0;
+        frm_lvw_onejs->setTitle(kTeacherClassesTitle);
+        return;
+    }
+    const TeacherClasses t = teacherClasses(sel_.xm);
+    for (const TeacherClass& r : t.rows)
+        reportlist::add(lvw_onejs, r.id,
+                        {QString::number(r.nj), r.njmc, QString::number(r.bj), QString::number(r.lessons), r.codes, r.xk});
+    teacherClasses_ = int(t.rows.size());
+    teacherLessons_ = t.lessons;
+    frm_lvw_onejs->setTitle(sel_.xm + QStringLiteral(" (") + QString::number(teacherClasses_) +
+                            QStringLiteral("个班") + QString::number(teacherLessons_) + QStringLiteral("节课)"));
+}
+
+void FrmPkkbview::clearAll() {
+    lvw_bjjs->clear();
+    cmdbjkb->clear();
+    cmdgrkb->clear(Qt::white);
+    frm_lvw_bjjs->setTitle(kTeachersTitle);
+    frmbjkb->setTitle(kClassGridTitle);
+}
+
+QString FrmPkkbview::teacherTitle() const {
+    return sel_.xm + QStringLiteral(" 任课表(") + QString::number(teacherClasses_) + QStringLiteral("个班,") +
+           QString::number(teacherLessons_) + QStringLiteral("节课)");
+}
+
+QString FrmPkkbview::selectionText() const {
+    return QStringLiteral("当前选中：") + sel_.njmc + u'(' + sel_.bj + QStringLiteral("）班 ，") + sel_.xk +
+           QStringLiteral("，") + sel_.xm;
+}
+
+void FrmPkkbview::showClassInFinder() {
+    const QSignalBlocker b(Frame1);
+    Frame1->show(sel_.gradeNo(), sel_.classNo());
+}
+
+// ---- the class finder ----
+
+void FrmPkkbview::classChosen() {
+    db::guard(QStringLiteral("查看班级课表"), [this] {
+        if (!Frame1->checkRange(true)) return;
+        const QString text = Frame1->classText();
+        if (!Selection::isNumber(text)) return;
+        sel_.nj = Frame1->gradeNo();
+        sel_.njmc = Frame1->gradeName();
+        sel_.bj = QString::number(text.toInt());
+        const ClassChoice c = chooseTeacher(sel_.gradeNo(), sel_.classNo(), sel_.xk);
+        switch (c.kind) {
+        case ClassChoice::NoTeachers:
+            lvw_onejs->clear();
+            clearAll();
+            frmgrkb->setTitle(QStringLiteral(" 无教师任课表"));
+            frm_lvw_onejs->setTitle(kTeacherClassesTitle);
+            txt_sel_show->setText(QStringLiteral("当前选中： ") + sel_.xk + QStringLiteral(" ，") + sel_.xm +
+                                  QStringLiteral("，无任教班级"));
+            sel_.xm.clear();
+            lastListed_.clear();
+            ui::show(noTeachersText(sel_.njmc, sel_.bj), QStringLiteral("警告"), ui::Icon::None);
+            return;
+        case ClassChoice::Switched:
+            if (!sel_.xk.isEmpty())
+                ui::show(subjectSwitchText(sel_.xk, c.xk), QStringLiteral("注意"), ui::Icon::Warning);
+            sel_.xk = c.xk;
+            [[fallthrough]];
+        case ClassChoice::Kept:
+            sel_.xm = c.xm;
+            break;
+        case ClassChoice::FirstHasNoTeacher:
+            break;  // the teacher and subject shown so far stay
+        }
+        listClassTeachers();
+        paintClassGrid();
+        paintTeacherGrid();
+        if (sel_.xm != lastListed_) listTeacherClasses();
+        frmgrkb->setTitle(teacherTitle());
+        txt_sel_show->setText(QStringLiteral("当前选中：") + sel_.njmc + u'(' + sel_.bj + QStringLiteral("）班，") +
+                              sel_.xk + QStringLiteral("，") + sel_.xm + u' ');
+    });
+}
+
+void FrmPkkbview::findClass() {
+    db::guard(QStringLiteral("查找班级"), [this] {
+        const QString text = Frame1->classText();
+        if (!Selection::isNumber(text) || !Frame1->checkRange(true)) return;
+        sel_.nj = Frame1->gradeNo();
+        sel_.njmc = Frame1->gradeName();
+        sel_.bj = QString::number(text.toInt());
+        listClassTeachers();
+        paintClassGrid();
+        paintTeacherGrid();
+    });
+}
+
+// ---- the three lists ----
+
+void FrmPkkbview::teacherFromRoster() {
+    QTreeWidgetItem* item = frm_lvw_alljs->lvw_alljs->currentItem();
+    if (!item) return;
+    db::guard(QStringLiteral("查看教师课表"), [&] {
+        sel_.xm = item->text(1);
+        sel_.xk = item->text(3);
+        listTeacherClasses();
+        if (lvw_onejs->topLevelItemCount() == 0) {
+            clearAll();
+            frmgrkb->setTitle(teacherTitle());
+            {
+                const QSignalBlocker b(Frame1);
+                Frame1->setClassText(QString());
+            }
+            txt_sel_show->setText(QStringLiteral("当前选中： ") + sel_.xm + QStringLiteral(" ，") + sel_.xk +
+                                  QStringLiteral("，无任教班级"));
+            return;
+        }
+        // The first class where the teacher teaches the roster subject, else
+        // the first class of all: the grids show the teacher that was picked.
+        QTreeWidgetItem* first = lvw_onejs->topLevelItem(0);
+        for (int i = 0; i < lvw_onejs->topLevelItemCount(); ++i)
+            if (lvw_onejs->topLevelItem(i)->text(6) == sel_.xk) {
+                first = lvw_onejs->topLevelItem(i);
+                break;
+            }
+        sel_.nj = first->text(1);
+        sel_.njmc = first->text(2);
+        sel_.bj = first->text(3);
+        sel_.xk = first->text(6);
+        lvw_onejs->setCurrentItem(first);
+        paintClassGrid();
+        paintTeacherGrid();
+        showClassInFinder();
+        listClassTeachers();
+        frmgrkb->setTitle(teacherTitle());
+        txt_sel_show->setText(selectionText());
+    });
+}
+
+void FrmPkkbview::teacherFromClass() {
+    QTreeWidgetItem* item = lvw_bjjs->currentItem();
+    if (!item) return;
+    db::guard(QStringLiteral("查看教师课表"), [&] {
+        const QString oldXk = sel_.xk;
+        sel_ = {item->text(1), item->text(4), item->text(5), item->text(3), item->text(2)};
+        listTeacherClasses();
+        paintClassGrid();
+        paintTeacherGrid();
+        if (sel_.xk != oldXk) frm_lvw_alljs->showSubject(sel_.xk);
+        frm_lvw_alljs->txt_findjs->clear();
+        frmgrkb->setTitle(sel_.xm.isEmpty() ? QStringLiteral("个人课程表") : teacherTitle());
+        showClassInFinder();
+        txt_sel_show->setText(selectionText());
+    });
+}
+
+void FrmPkkbview::classFromTeacher() {
+    QTreeWidgetItem* item = lvw_onejs->currentItem();
+    if (!item) return;
+    db::guard(QStringLiteral("查看班级课表"), [&] {
+        sel_.nj = item->text(1);
+        sel_.njmc = item->text(2);
+        sel_.bj = item->text(3);
+        sel_.xk = item->text(6);
+        listClassTeachers();
+        paintClassGrid();
+        paintTeacherGrid();
+        showClassInFinder();
+        txt_sel_show->setText(selectionText());
+    });
+}
