@@ -55,6 +55,7 @@ void registerAll() {
     registerStatsScreens();
     registerImportScreens();
     registerAdminScreens();
+    registerViewScreens();
 }
 
 // Which screens the stand-ins were opened for, and how.
