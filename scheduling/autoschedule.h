@@ -32,6 +32,7 @@ QString classText(const QString& njmc, int bj);
 struct RuleSetting {
     bool on = true;
     int weight = 1;
+    bool operator==(const RuleSetting&) const = default;
 };
 using Settings = std::array<RuleSetting, kRules>;
 constexpr int kMaxWeight = 100;
