@@ -275,8 +275,10 @@ Input read(const Scope& scope, bool clearFirst) {
             ++in.rows;
             const qint64 id = q.value(0).toLongLong();
             in.maxId = std::max(in.maxId, id);
-            const int c = classOf(q.value(1).toInt(), q.value(2).toInt());
-            if (c >= 0 && clearFirst) continue;
+            const int nj = q.value(1).toInt(), bj = q.value(2).toInt();
+            // Everything the clearing deletes (also rows of classes a grade no longer has).
+            if (clearFirst && (scope.nj == 0 || nj == scope.nj) && (scope.bj == 0 || bj == scope.bj)) continue;
+            const int c = classOf(nj, bj);
             const QString xm = q.value(3).toString();
             const int jc = q.value(5).toInt();
             const bool valid = inWeek(jc, in.periods);
@@ -311,10 +313,7 @@ Input read(const Scope& scope, bool clearFirst) {
         QSqlQuery q = db::exec(QStringLiteral("select %1 from tbkebiao k where (?=0 or k.nj=?) and (?=0 or k.bj=?) order by ID")
                                    .arg(kRowColumns),
                                {scope.nj, scope.nj, scope.bj, scope.bj});
-        while (q.next()) {
-            const Row r = rowOf(q);
-            if (classOf(r.nj, r.bj) >= 0) in.cleared << r;
-        }
+        while (q.next()) in.cleared << rowOf(q);
     }
 
     // Clashes that concern the scope (one of its classes or teachers).

@@ -118,6 +118,24 @@ void plant(const Plan& p) {
     t.commit();
 }
 
+// Commits need not reach the disk in these tests (the machine's disk is
+// shared; what a transaction does is the same).
+void quickCommits() { db::exec("pragma synchronous=off"); }
+
+// A program folder with a generated school.
+struct Planted : TempSchool {
+    explicit Planted(const Plan& p) : TempSchool(p.periods) {
+        quickCommits();
+        plant(p);
+    }
+};
+
+Plan seeded(unsigned seed) {
+    Plan p;
+    p.seed = seed;
+    return p;
+}
+
 QStringList timetable() { return query("select * from tbkebiao order by ID"); }
 
 Settings hardOnly() {
@@ -138,6 +156,7 @@ Solution solveWith(const Input& in, const Settings& s, unsigned seed, long long 
 // A grade of two classes with three subjects and their teachers, six periods a day.
 struct Small : TempSchool {
     Small() : TempSchool(6) {
+        quickCommits();
         grade(1, "高一", 2);
         subject("语文", 1);
         subject("数学", 2);
@@ -203,8 +222,7 @@ void AutoScheduleTest::completesGeneratedSchools() {
     QFETCH(bool, overloaded);
     std::mt19937 rng(seed * 7919u);
     auto between = [&](int lo, int hi) { return lo + int(rng() % unsigned(hi - lo + 1)); };
-    Plan p;
-    p.seed = seed;
+    Plan p = seeded(seed);
     p.periods = between(6, 9);
     p.grades = between(1, 3);
     p.classes = between(2, 6);
@@ -215,8 +233,7 @@ void AutoScheduleTest::completesGeneratedSchools() {
     p.fixed = between(0, 3);
     p.subjectBlocks = between(0, 12);
     p.teacherBlocks = between(0, 20);
-    TempSchool school(p.periods);
-    plant(p);
+    Planted school(p);
     if (overloaded) {
         db::exec("update tbbjxkkeshi set ks=ks+? where ID % 4=0", {between(1, 4)});
         for (int k = 0; k < 10; ++k)
@@ -277,11 +294,9 @@ void AutoScheduleTest::completesGeneratedSchools() {
 }
 
 void AutoScheduleTest::sameSeedSameTimetable() {
-    Plan p;
-    p.seed = 99;
+    Plan p = seeded(99);
     p.classes = 6;
-    TempSchool school(p.periods);
-    plant(p);
+    Planted school(p);
     const Input in = read({}, true);
     const Solution a = solveWith(in, defaultSettings(), 5, 200000);
     const Solution b = solveWith(in, defaultSettings(), 5, 200000);
@@ -293,16 +308,14 @@ void AutoScheduleTest::sameSeedSameTimetable() {
 void AutoScheduleTest::softRulesAreFollowed() {
     // Five lessons of each of four subjects in a 40-slot week: the first
     // rule can be kept everywhere.
-    TempSchool school(8);
-    Plan p;
-    p.seed = 3;
+    Plan p = seeded(3);
     p.grades = 2;
     p.classes = 5;
     p.subjects = 4;
     p.teachers = 10;
     p.density = 0;
     p.subjectBlocks = p.teacherBlocks = 0;
-    plant(p);
+    Planted school(p);
     db::exec("update tbbjxkkeshi set ks=5");
     db::exec("update tbbjxkkeshi set ks=7 where xk='数学'");  // more than five: twice a day, not in one half-day
     db::exec("update tbbjjs set xm=xk || nj");  // one teacher a subject in each grade
@@ -451,16 +464,14 @@ void AutoScheduleTest::auditFindsEveryBreach() {
 // ---- stopping, writing, undoing -------------------------------------------------
 
 void AutoScheduleTest::stopKeepsAValidTimetable() {
-    Plan p;
-    p.seed = 42;
+    Plan p = seeded(42);
     p.grades = 3;
     p.classes = 8;
     p.subjects = 9;
     p.teachers = 30;
     p.density = 0.95;
     p.placed = 0;
-    TempSchool school(p.periods);
-    plant(p);
+    Planted school(p);
     const Input in = read({}, false);
     Options o;
     o.weights = weightsOf(defaultSettings());
@@ -496,10 +507,7 @@ void AutoScheduleTest::writeIsOneTransaction_data() { clearingOrNot(); }
 
 void AutoScheduleTest::writeIsOneTransaction() {
     QFETCH(bool, clear);
-    Plan p;
-    p.seed = 8;
-    TempSchool school(p.periods);
-    plant(p);
+    Planted school(seeded(8));
     const QStringList before = timetable();
     QVERIFY(!before.isEmpty());
     const Input in = read({1, gradeName(1), 0}, clear);
@@ -531,19 +539,20 @@ void AutoScheduleTest::undoRestoresTheTimetable_data() { clearingOrNot(); }
 
 void AutoScheduleTest::undoRestoresTheTimetable() {
     QFETCH(bool, clear);
-    Plan p;
-    p.seed = 21;
-    TempSchool school(p.periods);
-    plant(p);
-    // Counted lessons carry their stamps; they come back with them.
+    Planted school(seeded(21));
+    // Counted lessons carry their stamps; they come back with them. A lesson
+    // of a class the grade no longer has goes with the clearing, and back.
     db::exec("update tbkebiao set ampm=11, wl=2, xkpx=3");
+    school.lesson(2, 99, "教师1", "语文", 11);
     const QStringList before = timetable();
+    const int gradeRows = countRows("select count(*) from tbkebiao where nj=2");
     const Input in = read({2, gradeName(2), 0}, clear);
     const Solution s = solveWith(in, defaultSettings(), 1, 100000);
     Run run;
     QString why;
     QVERIFY(write(in, s, &run, &why));
-    QCOMPARE(run.cleared.isEmpty(), !clear);
+    QCOMPARE(run.cleared.size(), clear ? gradeRows : 0);
+    QCOMPARE(countRows("select count(*) from tbkebiao where bj=99"), clear ? 0 : 1);
     QVERIFY(timetable() != before);
     // Another class's lessons may change meanwhile without harm.
     db::exec("update tbkebiao set ampm=12 where nj=1");
