@@ -31,9 +31,10 @@ struct Col {
     const char* type;
 };
 
-Table make(const QString& name, std::initializer_list<Col> cols) {
+Table make(const QString& name, std::initializer_list<Col> cols, int since = 0) {
     Table t;
     t.name = name;
+    t.since = since;
     QStringList defs;
     for (const Col& c : cols) {
         t.columns << QString::fromUtf8(c.name);
@@ -76,6 +77,9 @@ QList<Table> build() {
                {"jnlk", kReal}, {"countdt", kNow}});
     t << make("count_onejs_kebiao", {{"ampm", kNum}, {"wl", kNum}});
     t << make("tb_check_bjjsxm", {{"ID", kId}, {"xm", kText}, {"xk", kText}});
+    // Automatic scheduling: each soft rule (gz 1..5) switched on (qy 1) or off
+    // and its weight qz; a rule without a row keeps its default.
+    t << make("tb_set_zdpk_gz", {{"ID", kId}, {"gz", kNum}, {"qy", kNum}, {"qz", kNum}}, 2);
     return t;
 }
 
@@ -193,6 +197,8 @@ QString verify(QSqlDatabase conn, int* code) {
     QSqlQuery q(conn);
     if (!q.exec(QStringLiteral("select name from sqlite_master where type='table'")))
         return engine(q.lastError(), QString());
+    if (!q.exec(QStringLiteral("pragma user_version")) || !q.next()) return engine(q.lastError(), QString());
+    const int fileVersion = q.value(0).toInt();
     QStringList missing;
     for (const Table& t : tables()) {
         QSqlQuery info(conn);
@@ -202,6 +208,7 @@ QString verify(QSqlDatabase conn, int* code) {
         QStringList have;
         while (info.next()) have << info.value(0).toString();
         if (have.isEmpty()) {
+            if (t.since > fileVersion) continue;
             missing << QStringLiteral("缺少表 %1").arg(t.name);
             continue;
         }
@@ -215,19 +222,28 @@ QString verify(QSqlDatabase conn, int* code) {
 int version() { return db::value(QStringLiteral("pragma user_version"), {}, 0).toInt(); }
 
 void upgrade() {
-    if (version() >= kVersion) return;
+    const int from = version();
+    if (from >= kVersion) return;
     db::Transaction t;
-    for (const char* table : {"tbjsmd", "tbbjjs", "tb_set_js_hd"}) {
-        const QString name = QString::fromLatin1(table);
-        QSqlQuery q = db::exec(QStringLiteral("select distinct xm from %1 where xm is not null and py is not null").arg(name));
-        QStringList names;
-        while (q.next()) names << q.value(0).toString();
-        for (const QString& xm : names) {
-            const QString py = get_pinyin_initials(xm);
-            db::exec(QStringLiteral("update %1 set py=? where xm=? and py is not null and py<>?").arg(name),
-                     {py, xm, py});
+    // 1: the pinyin initials by the Unihan readings.
+    if (from < 1) {
+        for (const char* table : {"tbjsmd", "tbbjjs", "tb_set_js_hd"}) {
+            const QString name = QString::fromLatin1(table);
+            QSqlQuery q = db::exec(
+                QStringLiteral("select distinct xm from %1 where xm is not null and py is not null").arg(name));
+            QStringList names;
+            while (q.next()) names << q.value(0).toString();
+            for (const QString& xm : names) {
+                const QString py = get_pinyin_initials(xm);
+                db::exec(QStringLiteral("update %1 set py=? where xm=? and py is not null and py<>?").arg(name),
+                         {py, xm, py});
+            }
         }
     }
+    // Tables of later versions.
+    for (const Table& added : tables())
+        if (added.since > from)
+            db::exec(QString(added.ddl).replace(QStringLiteral("CREATE TABLE "), QStringLiteral("CREATE TABLE IF NOT EXISTS ")));
     db::exec(QStringLiteral("pragma user_version = %1").arg(kVersion));
     t.commit();
 }

@@ -86,6 +86,7 @@ const std::vector<MenuDef>& menuDefs() {
           {"munxlsin_jsmd", "教师基础名单导入(可选项)", ""}}},
         {"munPk", "排课(&F)",
          {{"munPaike", "排课", "Ctrl+K"},
+          {"munPkAuto", "自动排课", "F5"},
           {"munSet_bjjsweitiao", "班级任课教师微调", ""},
           {"munSet_kebiaoqianyi", "年级课表迁移", "F4"}}},
         {"munView", "查看与管理(&V)",
@@ -120,6 +121,9 @@ struct ToolDef {
     const char* item;  // menu item it stands for; a menu name for the drop-downs
     const char* glyph;
     QRgb colour;
+    // A button added after the one at its position, which keeps the
+    // positions of the others: "Toolbar1_<extra>".
+    const char* extra = nullptr;
 };
 
 // Tool bar pictures: a coloured tile with one character, one colour a group.
@@ -145,6 +149,7 @@ const std::vector<ToolDef>& toolDefs() {
         {2, "系统设置", "munSys", "设", 0x3a78c2},
         {3, "数据导入", "munImport", "导", 0x3a78c2},
         {5, "排 课", "munPaike", "排", 0xe08a1e},
+        {5, "自动排课", "munPkAuto", "自", 0xe08a1e, "auto"},
         {6, "课表微调", "munSet_bjjsweitiao", "调", 0xe08a1e},
         {7, "课表迁移", "munSet_kebiaoqianyi", "迁", 0xe08a1e},
         {9, "课表查询", "munPkkbview", "查", 0x2e9d6a},
@@ -215,44 +220,56 @@ void MDIfrm::buildToolBar() {
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     Toolbar1->setIconSize(QSize(24, 24));
     QHash<int, const ToolDef*> byPos;
-    for (const ToolDef& t : toolDefs()) byPos.insert(t.position, &t);
+    for (const ToolDef& t : toolDefs())
+        if (!t.extra) byPos.insert(t.position, &t);
+    auto button = [this](const ToolDef* t) {
+        auto* b = new QToolButton(Toolbar1);
+        b->setText(QString::fromUtf8(t->caption));
+        b->setToolTip(toolTipFor(QString::fromUtf8(t->item)));
+        b->setIcon(toolIcon(QString::fromUtf8(t->glyph), QColor::fromRgb(t->colour)));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        const QString target = QString::fromUtf8(t->item);
+        if (QMenu* m = menus_.value(target)) {
+            // Drop-down of a whole menu; the button itself only explains.
+            auto* drop = new QMenu(b);
+            for (QAction* a : m->actions()) {
+                QAction* copy = drop->addAction(a->text());
+                copy->setEnabled(a->isEnabled());
+                connect(copy, &QAction::triggered, a, &QAction::trigger);
+            }
+            if (target == QLatin1String("munImport") && drop->actions().size() == 4)
+                drop->actions()[3]->setText(QStringLiteral("教师基础名单导入(可从任课名单导入时自动获取)(可选项)"));
+            b->setMenu(drop);
+            b->setPopupMode(QToolButton::MenuButtonPopup);
+            connect(b, &QToolButton::clicked, this, [] {
+                ui::warning(QStringLiteral("请点击右边的倒△，打开下拉菜单！"), QStringLiteral("提示"));
+            });
+        } else if (QAction* a = items_.value(target)) {
+            b->setEnabled(a->isEnabled());
+            connect(b, &QToolButton::clicked, a, &QAction::trigger);
+        }
+        return b;
+    };
     for (int pos = 1; pos <= 24; ++pos) {
         const ToolDef* t = byPos.value(pos);
         QAction* slotAction = nullptr;
         if (!t) {
             slotAction = Toolbar1->addSeparator();
         } else {
-            auto* b = new QToolButton(Toolbar1);
-            b->setText(QString::fromUtf8(t->caption));
-            b->setToolTip(toolTipFor(QString::fromUtf8(t->item)));
-            b->setIcon(toolIcon(QString::fromUtf8(t->glyph), QColor::fromRgb(t->colour)));
-            b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-            b->setAutoRaise(true);
-            const QString target = QString::fromUtf8(t->item);
-            if (QMenu* m = menus_.value(target)) {
-                // Drop-down of a whole menu; the button itself only explains.
-                auto* drop = new QMenu(b);
-                for (QAction* a : m->actions()) {
-                    QAction* copy = drop->addAction(a->text());
-                    copy->setEnabled(a->isEnabled());
-                    connect(copy, &QAction::triggered, a, &QAction::trigger);
-                }
-                if (target == QLatin1String("munImport") && drop->actions().size() == 4)
-                    drop->actions()[3]->setText(QStringLiteral("教师基础名单导入(可从任课名单导入时自动获取)(可选项)"));
-                b->setMenu(drop);
-                b->setPopupMode(QToolButton::MenuButtonPopup);
-                connect(b, &QToolButton::clicked, this, [] {
-                    ui::warning(QStringLiteral("请点击右边的倒△，打开下拉菜单！"), QStringLiteral("提示"));
-                });
-            } else if (QAction* a = items_.value(target)) {
-                b->setEnabled(a->isEnabled());
-                connect(b, &QToolButton::clicked, a, &QAction::trigger);
-            }
+            QToolButton* b = button(t);
             slotAction = Toolbar1->addWidget(b);
             b->setObjectName(QStringLiteral("Toolbar1_%1").arg(pos));
         }
         slotAction->setObjectName(QStringLiteral("Toolbar1_%1_action").arg(pos));
         tools_.insert(pos, slotAction);
+        for (const ToolDef& x : toolDefs()) {
+            if (!x.extra || x.position != pos) continue;
+            const QString name = QStringLiteral("Toolbar1_") + QString::fromUtf8(x.extra);
+            QToolButton* b = button(&x);
+            b->setObjectName(name);
+            Toolbar1->addWidget(b)->setObjectName(name + QStringLiteral("_action"));
+        }
     }
     // The menu item and the tool bar stay in step, however the bar is hidden
     // (also from the tool bar's own right-click menu).
@@ -309,6 +326,13 @@ void MDIfrm::tickClock() {
 void MDIfrm::applyRole() {
     if (!app::g().readOnly()) return;
     for (int pos : {2, 3, 4, 5, 6, 7, 8, 12, 16, 18, 19, 20}) tools_.value(pos)->setVisible(false);
+    // The extra scheduling button goes with its group.
+    for (const ToolDef& x : toolDefs()) {
+        if (!x.extra) continue;
+        QAction* a = Toolbar1->findChild<QAction*>(QStringLiteral("Toolbar1_") + QString::fromUtf8(x.extra) + QStringLiteral("_action"));
+        a->setVisible(false);
+        a->setEnabled(false);
+    }
     // Hidden and disabled, so their shortcuts cannot open them either.
     for (const char* m : {"munSys", "munImport", "munPk", "munCount", "munDb"}) {
         QMenu* menu = menus_.value(QString::fromUtf8(m));

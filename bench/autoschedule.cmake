@@ -1,0 +1,1 @@
+paike_bench(bench_autoschedule bench_autoschedule.cpp LIBS paike_scheduling)

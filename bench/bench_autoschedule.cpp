@@ -1,0 +1,142 @@
+// Automatic completion of the timetable, end to end as the screen runs it
+// (read the school, check, search, write the rows in one transaction), on the
+// sample schools: the large one (6 grades x 25 classes, 15 subjects, 400
+// teachers, 5,440 lessons) from an empty timetable and with half of it
+// placed, the small one (3 x 12 classes) half placed; with the hard rules
+// only and with the soft rules. Wall and process CPU time (the two cores are
+// shared), lessons placed, hard-rule breaches found afterwards in the
+// database, the soft rules' figures and the process's peak memory.
+#include "appcontext.h"
+#include "autoschedule.h"
+#include "db.h"
+#include "sampleschool.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <vector>
+
+using namespace autoschedule;
+
+namespace {
+
+enum School { Small, Large };
+
+struct Lesson {
+    QVariant nj, njmc, bj, xm, xk, jc;
+};
+
+// The school in the one temporary database; rebuilt when another is asked for.
+std::vector<Lesson>& start(School s) {
+    static int current = -1;
+    static std::vector<Lesson> rows;
+    if (current == s) return rows;
+    sample::Size size = s == Large ? sample::large() : sample::small();
+    size.timetableFill = 0.5;
+    if (current < 0) sample::openTemporary(size);
+    else sample::build(size);
+    current = s;
+    rows.clear();
+    QSqlQuery q = db::exec(QStringLiteral("select nj, njmc, bj, xm, xk, jc from tbkebiao order by ID"));
+    while (q.next()) rows.push_back({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)});
+    return rows;
+}
+
+// Puts the timetable back as the school started (half placed) or empties it.
+void reset(School s, bool empty) {
+    const std::vector<Lesson>& rows = start(s);
+    db::Transaction t;
+    db::exec(QStringLiteral("delete from tbkebiao"));
+    if (!empty) {
+        QSqlQuery q(db::connection());
+        q.prepare(QStringLiteral("insert into tbkebiao (nj, njmc, bj, xm, xk, jc) values (?,?,?,?,?,?)"));
+        for (const Lesson& r : rows) {
+            for (const QVariant& v : {r.nj, r.njmc, r.bj, r.xm, r.xk, r.jc}) q.addBindValue(v);
+            q.exec();
+        }
+    }
+    t.commit();
+}
+
+double peakMegabytes() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;
+}
+
+void run(benchmark::State& state, School school, bool empty, bool soft) {
+    start(school);
+    Settings settings = defaultSettings();
+    if (!soft)
+        for (RuleSetting& r : settings) r.on = false;
+    int needed = 0, placed = 0, problems = 0;
+    Quality quality;
+    using Ms = std::chrono::duration<double, std::milli>;
+    Ms reading{}, solving{}, writing{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        reset(school, empty);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        const Input in = read(Scope{}, false);
+        problems = check(in, settings).size();
+        const auto t1 = std::chrono::steady_clock::now();
+        Options o;
+        o.weights = weightsOf(settings);
+        o.seed = 20261213;
+        o.seconds = 30;
+        const Solution s = solve(in.model, o);
+        const auto t2 = std::chrono::steady_clock::now();
+        Run done;
+        QString why;
+        if (!write(in, s, &done, &why)) state.SkipWithError(qPrintable(why));
+        const auto t3 = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        reading += t1 - t0;
+        solving += t2 - t1;
+        writing += t3 - t2;
+        needed = autoschedule::needed(in);
+        placed = s.placed;
+        quality = evaluate(in.model, s, o.weights);
+        state.ResumeTiming();
+    }
+    state.counters["needed"] = needed;
+    state.counters["placed"] = placed;
+    state.counters["problems"] = problems;
+    state.counters["breaches"] = breaches(Scope{}).size();
+    state.counters["score"] = quality.score;
+    for (int r = 0; r < kRules; ++r) state.counters["rule" + std::to_string(r + 1)] = quality.broken[r];
+    state.counters["spread_pct"] = quality.events ? 100.0 * quality.spreadOk / quality.events : 100.0;
+    state.counters["peak_MB"] = peakMegabytes();
+    const double n = double(state.iterations());
+    state.counters["read_check_ms"] = reading.count() / n;
+    state.counters["solve_ms"] = solving.count() / n;
+    state.counters["write_ms"] = writing.count() / n;
+}
+
+void BM_LargeFromEmpty_Hard(benchmark::State& state) { run(state, Large, true, false); }
+void BM_LargeHalfPlaced_Hard(benchmark::State& state) { run(state, Large, false, false); }
+void BM_SmallHalfPlaced_Hard(benchmark::State& state) { run(state, Small, false, false); }
+void BM_LargeFromEmpty_Soft(benchmark::State& state) { run(state, Large, true, true); }
+void BM_SmallHalfPlaced_Soft(benchmark::State& state) { run(state, Small, false, true); }
+
+BENCHMARK(BM_LargeFromEmpty_Hard)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_LargeHalfPlaced_Hard)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_LargeFromEmpty_Soft)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
+BENCHMARK(BM_SmallHalfPlaced_Hard)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_SmallHalfPlaced_Soft)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    db::close();
+    return 0;
+}

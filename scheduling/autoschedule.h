@@ -1,0 +1,161 @@
+#pragma once
+#include "autosolver.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+#include <vector>
+
+// Automatic completion of the timetable: what is still missing of the weekly
+// quotas of the whole school, a grade or a class is placed under every rule.
+// The database is read once at the start (read()), the search runs on the
+// arrays (autosolver.h, on any thread), and the result is written at the end
+// in one transaction (write()), as the rows the workbench writes. Lessons
+// already placed stay where they are.
+namespace autoschedule {
+
+// Where to complete the timetable: nj 0 the whole school, bj 0 a whole grade.
+struct Scope {
+    int nj = 0;
+    QString njmc;
+    int bj = 0;
+};
+// "全校", "【高一 年级】", "【高一（3） 班】".
+QString scopeText(const Scope& s);
+// "【高一（3） 班】"
+QString classText(const QString& njmc, int bj);
+
+// The soft rules as the clerk sets them (table tb_set_zdpk_gz).
+struct RuleSetting {
+    bool on = true;
+    int weight = 1;
+    bool operator==(const RuleSetting&) const = default;
+};
+using Settings = std::array<RuleSetting, kRules>;
+constexpr int kMaxWeight = 100;
+Settings defaultSettings();
+// The stored settings; a rule without a row (or a database that cannot have
+// the table yet) keeps its default.
+Settings loadSettings();
+// Stores all five in one transaction. Throws db::Error.
+void saveSettings(const Settings& s);
+Weights weightsOf(const Settings& s);
+// The rule as the screen names it.
+QString ruleText(Rule r);
+
+// A row of tbkebiao.
+struct Row {
+    qint64 id = 0;
+    int nj = 0;
+    QString njmc;
+    int bj = 0;
+    QString xm, xk;
+    int jc = 0;
+    QVariant ampm, wl, xkpx;  // kept for putting cleared rows back
+};
+
+// Everything the search needs, read at once.
+struct Input {
+    Scope scope;
+    bool clearFirst = false;
+    int periods = 8;
+    Model model;
+
+    struct Class {
+        int nj = 0;
+        QString njmc;
+        int bj = 0;
+        Mask free = 0;     // slots of the week without a fixed lesson or a lesson that stays
+        int staying = 0;   // lessons that stay in the class
+    };
+    std::vector<Class> classes;  // the scope's classes, model.classes of them
+    struct Teacher {
+        QString xm;
+        Mask free = 0;     // slots without a fixed lesson, a lesson that stays or a block
+    };
+    std::vector<Teacher> teachers;  // the teachers of the scope's class subjects
+    // Per class subject (model.events): the subject as the class teachers' list names it.
+    std::vector<QString> subjects;
+    int fixedSlots = 0;  // slots of the week holding a fixed lesson
+
+    // Lessons that stay and already clash: one teacher, one slot, two or more rows.
+    struct Clash {
+        QString xm;
+        int jc = 0;
+        QStringList classes;  // "【高一（1） 班】"
+    };
+    QList<Clash> clashes;
+
+    QList<Row> cleared;        // rows the clearing removes
+    int rows = 0;              // rows of tbkebiao when read
+    qint64 maxId = 0;          // their highest ID
+};
+// Reads the school for a scope. clearFirst: the scope's lessons count as
+// gone (write() deletes them). Throws db::Error.
+Input read(const Scope& scope, bool clearFirst);
+
+// The check before the search: every reason why the missing lessons cannot
+// all be placed, in plain words with the numbers.
+struct Problem {
+    enum Kind {
+        ClassFull,     // a class's missing lessons exceed its free slots
+        TeacherFull,   // a teacher's lessons exceed the slots where the teacher is free
+        SubjectSlots,  // a class subject's lessons exceed the slots left to it
+        SubjectDays,   // ... or the days left to it by the first soft rule
+        NoTeacher,     // a class subject without a teacher
+        Clash,         // lessons placed already clash
+    } kind;
+    int cls = -1, teacher = -1, event = -1;
+    QString text;
+    // Lessons will stay unplaced because of it (the others only tell).
+    bool blocking() const { return kind != SubjectDays && kind != Clash; }
+};
+QList<Problem> check(const Input& in, const Settings& settings);
+
+// Lessons to place, lessons a class subject without a teacher leaves out included.
+int needed(const Input& in);
+
+// "【高一（3） 班】语文（张三）：2 节未排。原因：……", one line per class
+// subject that keeps lessons unplaced.
+QStringList unplaced(const Input& in, const Solution& s, const QList<Problem>& problems);
+
+// The summary after a run: lessons placed and unplaced, the quality figures.
+QString summary(const Input& in, const Solution& s, const Quality& q, const Settings& settings,
+                const QStringList& unplacedLines);
+
+// Breaches of the hard rules in the timetable of a scope, found in the
+// database itself (independently of the search), one line each: a teacher or
+// a class twice in one slot, a lesson on a fixed lesson, in a blocked slot or
+// outside the periods of the day, by another teacher than the class's, and a
+// class subject whose lessons differ from its quota. Lessons placed by hand
+// count as well. Throws db::Error.
+QStringList breaches(const Scope& scope);
+
+// What a run wrote, to undo it.
+struct Run {
+    QString database;  // the file it was written to
+    Scope scope;
+    QList<Row> inserted;
+    QList<Row> cleared;
+    bool empty() const { return inserted.isEmpty() && cleared.isEmpty(); }
+};
+// Writes the placed lessons, after the clearing when asked, in one
+// transaction. False with the reason, writing nothing, when the timetable
+// changed since it was read. Throws db::Error (nothing written then either).
+bool write(const Input& in, const Solution& s, Run* run, QString* why);
+
+// The last run of this program session (empty when there is none to undo).
+Run& lastRun();
+// Empty when the run can be undone: its rows are all still there as they
+// were written, and the rows it cleared can come back without a clash.
+// Otherwise why not.
+QString undoRefusal(const Run& run);
+// Removes the run's rows and puts the cleared ones back, in one transaction;
+// the run is emptied. False with the reason when it cannot be undone.
+// Throws db::Error.
+bool undo(Run& run, QString* why);
+
+}  // namespace autoschedule
