@@ -254,18 +254,7 @@ void FrmPaike::updateSideCaptions() {
 }
 
 void FrmPaike::findClass() {
-    db::guard(QStringLiteral("查找班级"), [this] {
-        const QString text = frm_bj->classText();
-        // A class outside the grade would let lessons be written for a
-        // class that does not exist.
-        if (!Selection::isNumber(text) || !frm_bj->checkRange(true)) return;
-        sel_.nj = frm_bj->gradeNo();
-        sel_.njmc = frm_bj->gradeName();
-        sel_.bj = text;
-        board_.listClassTeachers(sel_);
-        board_.paintClassGrid(sel_);
-        board_.paintTeacherGrid(sel_);
-    });
+    db::guard(QStringLiteral("查找班级"), [this] { board_.findClass(sel_, *frm_bj); });
 }
 
 // ---- the three lists ----

@@ -100,6 +100,10 @@ FrmPk_jsweitiao::FrmPk_jsweitiao(QWidget* parent) : QDialog(parent), board_(this
     connect(cmd_tobjjs, &QPushButton::clicked, this, [this] { replaceTeacher(); });
     connect(cmd_bjjsout, &QPushButton::clicked, this, [this] { removeTeacher(); });
     board_.connectClicks(this, [this]() -> const Selection& { return sel_; }, true);
+    // Every rebuild of the class teacher list puts both buttons back to
+    // their defaults: a caption must never name a teacher the button no
+    // longer acts on.
+    board_.classTeachersListed = [this] { resetButtons(); };
 
     db::guard(QStringLiteral("打开任课教师微调窗口"), [this] { loaded_ = load(); });
 }
@@ -194,7 +198,6 @@ void FrmPk_jsweitiao::classChosen() {
             board_.frmgrkb->setTitle(QStringLiteral(" 无教师任课表"));
         }
         board_.listClassTeachers(sel_);
-        resetButtons();
         board_.paintClassGrid(sel_);
         board_.paintTeacherGrid(sel_);
         if (!sel_.xm.isEmpty()) {
@@ -219,17 +222,7 @@ void FrmPk_jsweitiao::classChosen() {
 }
 
 void FrmPk_jsweitiao::findClass() {
-    db::guard(QStringLiteral("查找班级"), [this] {
-        const QString text = frm_bj->classText();
-        if (!Selection::isNumber(text) || !frm_bj->checkRange(true)) return;
-        sel_.nj = frm_bj->gradeNo();
-        sel_.njmc = frm_bj->gradeName();
-        sel_.bj = text;
-        board_.listClassTeachers(sel_);
-        resetButtons();
-        board_.paintClassGrid(sel_);
-        board_.paintTeacherGrid(sel_);
-    });
+    db::guard(QStringLiteral("查找班级"), [this] { board_.findClass(sel_, *frm_bj); });
 }
 
 void FrmPk_jsweitiao::classTeacherChosen() {
@@ -320,7 +313,6 @@ void FrmPk_jsweitiao::replaceTeacher() {
         sel_.xk = xk;
         ui::warning(QStringLiteral("操作成功！"), kTitle);
         oldXm_.clear();
-        cmd_tobjjs->setText(kReplaceDefault);
         board_.listClassTeachers(sel_);
         board_.paintClassGrid(sel_);
         board_.paintTeacherGrid(sel_);
@@ -349,9 +341,7 @@ void FrmPk_jsweitiao::removeTeacher() {
         adjust::removeTeacher(sel_.gradeNo(), sel_.classNo(), sel_.xk, sel_.xm);
         ui::warning(adjust::removedText(sel_.njmc, sel_.classNo(), sel_.xk, sel_.xm), kTitle);
         sel_.xm.clear();
-        cmd_bjjsout->setText(kRemoveDefault);
         board_.listClassTeachers(sel_);
-        resetButtons();
         board_.paintClassGrid(sel_);
         board_.paintTeacherGrid(sel_);
         board_.frmgrkb->setTitle(QStringLiteral("个人课程表"));

@@ -100,12 +100,14 @@ void FrmPkSet_kebiaoqianyi::migrate() {
     QString sourceNj, sourceName, targetNj, targetName;
     grade::parse(com_find_nj_1->currentText(), &sourceNj, &sourceName);
     grade::parse(com_find_nj_2->currentText(), &targetNj, &targetName);
-    if (sourceName == targetName) {
+    const int source = sourceNj.toInt(), target = targetNj.toInt();
+    // One grade under two names (lessons written before a rename) is still
+    // one grade: moving it onto itself would delete its whole timetable.
+    if (sourceName == targetName || source == target) {
         com_find_nj_2->setFocus();
         ui::warning(QStringLiteral("嘻嘻 ~ 低年级与高年级相同，怎么转移呢？"), QStringLiteral("操作失败"));
         return;
     }
-    const int source = sourceNj.toInt(), target = targetNj.toInt();
     migration::Facts facts;
     if (!db::guard(QStringLiteral("读取年级课表"), [&] { facts = migration::facts(source, target); })) return;
     const QString description = migration::description(sourceName, targetName, facts);

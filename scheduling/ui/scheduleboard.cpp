@@ -1,5 +1,6 @@
 #include "scheduleboard.h"
 
+#include "classfinder.h"
 #include "db.h"
 #include "grids.h"
 #include "prompt.h"
@@ -123,6 +124,21 @@ void ScheduleBoard::listClassTeachers(const Selection& s) {
                          r.tally.required, r.tally.complete() ? QString() : QStringLiteral("否")});
     frm_lvw_bjjs->setTitle(classTeachersTitle(s.njmc, s.bj, int(rows.size())));
     selectRow(lvw_bjjs, [&](QTreeWidgetItem* i) { return i->text(2) == s.xk && i->text(3) == s.xm; });
+    if (classTeachersListed) classTeachersListed();
+}
+
+bool ScheduleBoard::findClass(Selection& s, const ClassFinder& finder) {
+    const QString text = finder.classText();
+    // A class outside the grade would let lessons be written for a class
+    // that does not exist.
+    if (!Selection::isNumber(text) || !finder.checkRange(true)) return false;
+    s.nj = finder.gradeNo();
+    s.njmc = finder.gradeName();
+    s.bj = text;
+    listClassTeachers(s);
+    paintClassGrid(s);
+    paintTeacherGrid(s);
+    return true;
 }
 
 void ScheduleBoard::clearTeacherClasses() {

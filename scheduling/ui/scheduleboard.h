@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class ClassFinder;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -53,8 +54,16 @@ public:
     void clearGrids();
 
     // Class teacher list of the class of s, with its frame caption; the row
-    // of the current subject is selected.
+    // of the current subject is selected. classTeachersListed, when set,
+    // runs after every rebuild.
     void listClassTeachers(const scheduling::Selection& s);
+    std::function<void()> classTeachersListed;
+
+    // Find (" 查 找 "): when the finder's class box holds a class of its grade
+    // (else the user is told), that class becomes the class of s, keeping the
+    // teacher and subject; its class teacher list is rebuilt and both grids
+    // painted. False when nothing was shown.
+    bool findClass(scheduling::Selection& s, const ClassFinder& finder);
     // Teacher's class list, its frame caption and the teacher-grid caption
     // (without the comma). Empty when no teacher is chosen.
     void listTeacherClasses(const scheduling::Selection& s);

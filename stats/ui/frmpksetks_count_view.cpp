@@ -146,11 +146,8 @@ FrmPkSetks_count_view::FrmPkSetks_count_view(QWidget* parent) : QDialog(parent) 
     reportlist::onKeyUp(lvwxueqi, [this] { computationChosen(); });
     connect(frm_lvw_alljs, &RosterPanel::teacherPicked, this, [this] { teacherChosen(); });
 
-    db::guard(QStringLiteral("读取月课时统计"), [this] {
-        listComputations(records::computations());
-        frm_lvw_alljs->load();
-    });
-    filter();
+    db::guard(QStringLiteral("读取月课时统计"), [this] { frm_lvw_alljs->load(); });
+    filter();  // with every picker on its first entry: all computations and rows
     // A little smaller than the main window, within the screen.
     screens::fitToScreen(this, 1240);
     if (parent && parent->window()->isVisible()) resize(parent->window()->size() - QSize(40, 150));

@@ -61,7 +61,13 @@ struct Screen {
     T* get(const QString& name) const {
         return child<T>(w.get(), name);
     }
-    void chooseClass(int bj) { get<QComboBox>("com_find_bj")->setEditText(QString::number(bj)); }
+    // Types the class number into the class box, as the clerk does.
+    void chooseClass(int bj) {
+        QLineEdit* box = get<QComboBox>("com_find_bj")->lineEdit();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, QString::number(bj));
+    }
     void pickClassTeacher(const QString& xk) {
         auto* list = get<QTreeWidget>("lvw_bjjs");
         clickRow(list, rowOf(list, xk, 2));
@@ -144,6 +150,8 @@ void JsweitiaoTest::replaceWithoutClash() {
     // The screen now shows the new teacher.
     QCOMPARE(s.w->selection().xm, QString("孙七"));
     QCOMPARE(s.caption("cmd_tobjjs"), QString("教师修改 -->>"));
+    // The remove button no longer names the old teacher: it would remove the new one.
+    QCOMPARE(s.caption("cmd_bjjsout"), QString("<<-- 教师移除"));
     QCOMPARE(s.get<QLineEdit>("txt_sel_show")->text(), QString("当前选中：高一(1)班, 语文, 孙七"));
     QCOMPARE(s.w->board().cmdgrkb->caption(11), handOver ? QString("1.1") : QString());
     QCOMPARE(s.w->board().cmdbjkb->caption(12), handOver ? QString("语文") : QString());

@@ -84,9 +84,11 @@ void KebiaoqianyiTest::refusals_data() {
     QTest::addColumn<int>("to");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("title");
-    QTest::newRow("no source") << 0 << 2 << "选择低年级！" << "提示";
-    QTest::newRow("no target") << 1 << 0 << "选择高年级！" << "提示";
-    QTest::newRow("same grade") << 1 << 1 << "嘻嘻 ~ 低年级与高年级相同，怎么转移呢？" << "操作失败";
+    QTest::addColumn<bool>("oldName");  // 高一's lessons carry a name it had before
+    QTest::newRow("no source") << 0 << 2 << "选择低年级！" << "提示" << false;
+    QTest::newRow("no target") << 1 << 0 << "选择高年级！" << "提示" << false;
+    QTest::newRow("same grade") << 1 << 1 << "嘻嘻 ~ 低年级与高年级相同，怎么转移呢？" << "操作失败" << false;
+    QTest::newRow("same grade, old name") << 1 << 1 << "嘻嘻 ~ 低年级与高年级相同，怎么转移呢？" << "操作失败" << true;
 }
 
 void KebiaoqianyiTest::refusals() {
@@ -94,9 +96,12 @@ void KebiaoqianyiTest::refusals() {
     QFETCH(int, to);
     QFETCH(QString, text);
     QFETCH(QString, title);
+    QFETCH(bool, oldName);
     School school(true);
+    if (oldName) db::exec("update tbkebiao set njmc='初一' where nj=1");
     FakeUi fake;
     Screen s;
+    if (oldName) QCOMPARE(s.source->itemText(1), QString("1 . 初一"));
     const QStringList before = everything();
     s.migrate(from, to);
     QCOMPARE(fake.texts(), QStringList{text});

@@ -54,10 +54,12 @@ struct Screen {
     QTreeWidget* list(const char* name) { return child<QTreeWidget>(&w, name); }
     QString caption() { return child<QGroupBox>(&w, "frm_kslist")->title(); }
     void press(int button) { QTest::mouseClick(child<QToolButton>(&w, QStringLiteral("Toolbar1_%1").arg(button)), Qt::LeftButton); }
+    // Chooses an entry of a picker with the keyboard.
     void choose(const char* combo, int index) {
         auto* c = child<QComboBox>(&w, combo);
-        c->setCurrentIndex(index);
-        emit c->activated(index);
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_Home);
+        for (int i = 0; i < index; ++i) QTest::keyClick(c, Qt::Key_Down);
     }
     QStringList names() {
         QStringList n;

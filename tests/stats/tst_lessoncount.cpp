@@ -42,6 +42,12 @@ struct Screen {
         QTest::keyClicks(box(name), text);
     }
     void chooseGrade(int index) { combo("com_find_nj")->setCurrentIndex(index); }
+    // Weeks 1 to 4 of the index-th grade of the picker.
+    void firstFourWeeks(int grade) {
+        type("zc1", "1");
+        type("zc2", "4");
+        chooseGrade(grade);
+    }
     void count() { QTest::mouseClick(child<QPushButton>(&w, "cmd_countks"), Qt::LeftButton); }
 };
 
@@ -175,9 +181,7 @@ void LessonCount::checksInOrder() {
     FakeUi fake;
     Screen s;
     QVERIFY(QTest::qWaitForWindowActive(&s.w));
-    s.type("zc1", "1");
-    s.type("zc2", "4");
-    s.chooseGrade(1);
+    s.firstFourWeeks(1);
     for (const QString& t : typed) {
         const QString name = t.section('=', 0, 0), value = t.section('=', 1);
         if (name == "grade") s.chooseGrade(value.toInt());
@@ -241,9 +245,7 @@ void LessonCount::recomputationAsksTwice() {
     school.lesson(2, 1, "张三", "语文", 11);
     FakeUi fake;
     Screen s;
-    s.type("zc1", "1");
-    s.type("zc2", "4");
-    s.chooseGrade(1);
+    s.firstFourWeeks(1);
     s.count();
     QCOMPARE(fake.last().text, QString("成功计算出1位教师的课时\r\n\r\n且结果已保存在数据库中，便于下次不必统计，而是直接查看即可！ "));
     const QStringList before = query("select * from admin_keshi_count");
@@ -274,9 +276,7 @@ void LessonCount::gradeWithoutLessonsStoresNothing() {
     school.lesson(2, 1, "张三", "语文", 11);
     FakeUi fake;
     Screen s;
-    s.type("zc1", "1");
-    s.type("zc2", "4");
-    s.chooseGrade(2);  // 高三
+    s.firstFourWeeks(2);  // 高三
     s.count();
     QCOMPARE(fake.texts(), QStringList{"该年级无排课记录!"});
     QCOMPARE(countRows("select count(*) from admin_keshi_count"), 0);
@@ -292,9 +292,7 @@ void LessonCount::failureLeavesEverythingAsItWas() {
     school.lesson(2, 1, "张三", "语文", 11);
     FakeUi fake;
     Screen s;
-    s.type("zc1", "1");
-    s.type("zc2", "4");
-    s.chooseGrade(1);
+    s.firstFourWeeks(1);
     s.count();
     const QStringList before = query("select * from admin_keshi_count") + query("select * from admin_keshi_list");
     db::exec("update tbkebiao set ampm=null, wl=null, xkpx=null");
