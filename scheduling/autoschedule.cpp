@@ -58,7 +58,7 @@ const QString kRowColumns = QStringLiteral("ID, nj, njmc, bj, xm, xk, jc, ampm, 
 
 }  // namespace
 
-QString classText(const QString& njmc, int bj) { return QStringLiteral("【%1（%2） 班】").arg(njmc).arg(bj); }
+QString classText(const QString& njmc, int bj) { return QStringLiteral("【%1（%2） 班】").arg(asText(njmc), asText(bj)); }
 
 QString scopeText(const Scope& s) {
     if (s.nj == 0) return QStringLiteral("全校");
@@ -377,8 +377,7 @@ QList<Problem> check(const Input& in, const Settings& settings) {
         Problem p{Problem::ClassFull};
         p.cls = int(c);
         p.text = QStringLiteral("%1还要排 %2 节课，只有 %3 个空余的时间（每天 %4 节，每周 %5 节；全校固定课占 %6 节，已排的课 %7 节）")
-                     .arg(classText(k.njmc, k.bj)).arg(classNeed[c]).arg(room).arg(in.periods)
-                     .arg(in.periods * kDays).arg(in.fixedSlots).arg(k.staying);
+                     .arg(asText(classText(k.njmc, k.bj)), asText(classNeed[c]), asText(room), asText(in.periods), asText(in.periods * kDays), asText(in.fixedSlots), asText(k.staying));
         out << p;
     }
     for (size_t t = 0; t < in.teachers.size(); ++t) {
@@ -387,7 +386,7 @@ QList<Problem> check(const Input& in, const Settings& settings) {
         Problem p{Problem::TeacherFull};
         p.teacher = int(t);
         p.text = QStringLiteral("教师%1还要排 %2 节课，只有 %3 个可排的时间（其余的时间已有课、是禁止排课时间或全校固定课）")
-                     .arg(teacherText(in.teachers[t].xm)).arg(teacherNeed[t]).arg(room);
+                     .arg(asText(teacherText(in.teachers[t].xm)), asText(teacherNeed[t]), asText(room));
         out << p;
     }
     for (size_t i = 0; i < m.events.size(); ++i) {
@@ -399,7 +398,7 @@ QList<Problem> check(const Input& in, const Settings& settings) {
             p.cls = e.cls;
             p.event = ev;
             p.text = QStringLiteral("%1还要排 %2 节课，但没有任课教师（请先设置该班的任课教师）")
-                         .arg(eventText(in, ev)).arg(e.need);
+                         .arg(asText(eventText(in, ev)), asText(e.need));
             out << p;
             continue;
         }
@@ -410,7 +409,7 @@ QList<Problem> check(const Input& in, const Settings& settings) {
             p.teacher = e.teacher;
             p.event = ev;
             p.text = QStringLiteral("%1还要排 %2 节课，只有 %3 个时间可排（该班和教师都空着，又不是学科或教师的禁止排课时间）")
-                         .arg(eventText(in, ev)).arg(e.need).arg(room);
+                         .arg(asText(eventText(in, ev)), asText(e.need), asText(room));
             out << p;
             continue;
         }
@@ -431,9 +430,9 @@ QList<Problem> check(const Input& in, const Settings& settings) {
             p.event = ev;
             p.text = e.quota <= 5
                          ? QStringLiteral("%1还要排 %2 节课，只有 %3 天可排，做不到每天至多一节")
-                               .arg(eventText(in, ev)).arg(e.need).arg(open)
+                               .arg(asText(eventText(in, ev)), asText(e.need), asText(open))
                          : QStringLiteral("%1还要排 %2 节课，只有 %3 个半天可排，做不到每天至多两节且不在同一个半天")
-                               .arg(eventText(in, ev)).arg(e.need).arg(open);
+                               .arg(asText(eventText(in, ev)), asText(e.need), asText(open));
             out << p;
         }
     }
@@ -441,7 +440,7 @@ QList<Problem> check(const Input& in, const Settings& settings) {
         Problem p{Problem::Clash};
         p.teacher = -1;
         p.text = QStringLiteral("已排的课有冲突：教师%1在 %2 同时有 %3 节课（%4）")
-                     .arg(teacherText(c.xm), slot::text(c.jc)).arg(c.classes.size()).arg(c.classes.join(QStringLiteral("、")));
+                     .arg(asText(teacherText(c.xm)), asText(slot::text(c.jc)), asText(c.classes.size()), asText(c.classes.join(QStringLiteral("、"))));
         out << p;
     }
     return out;
@@ -479,9 +478,9 @@ QStringList unplaced(const Input& in, const Solution& s, const QList<Problem>& p
             const Mask left = e.allowed & ~classUsed[e.cls] & ~teacherUsed[e.teacher];
             reason = left ? QStringLiteral("排课在完成之前停止了")
                           : QStringLiteral("它可排的 %1 个时间都已被该班的其他课或%2在其他班的课占用")
-                                .arg(popcount(e.allowed)).arg(teacherText(in.teachers[e.teacher].xm));
+                                .arg(asText(popcount(e.allowed)), asText(teacherText(in.teachers[e.teacher].xm)));
         }
-        out << QStringLiteral("%1：%2 节未排。原因：%3").arg(eventText(in, int(i))).arg(missing[i]).arg(reason);
+        out << QStringLiteral("%1：%2 节未排。原因：%3").arg(asText(eventText(in, int(i))), asText(missing[i]), asText(reason));
     }
     return out;
 }
@@ -491,21 +490,19 @@ QString summary(const Input& in, const Solution& s, const Quality& q, const Sett
     const int need = needed(in);
     QStringList t;
     t << QStringLiteral("范围：%1。需要排 %2 节课，已排 %3 节，未排 %4 节（用时 %5 秒）。")
-             .arg(scopeText(in.scope)).arg(need).arg(s.placed).arg(need - s.placed)
-             .arg(QString::number(s.seconds, 'f', 2));
+             .arg(asText(scopeText(in.scope)), asText(need), asText(s.placed), asText(need - s.placed), asText(QString::number(s.seconds, 'f', 2)));
     if (in.clearFirst) t << QStringLiteral("排课前清除了所选范围内原有的 %1 节课。").arg(in.cleared.size());
     t << QString();
     t << QStringLiteral("软规则（违反次数 × 权重）：");
     for (int r = 0; r < kRules; ++r) {
-        const QString head = QStringLiteral("  %1. %2：").arg(r + 1).arg(ruleText(Rule(r)));
+        const QString head = QStringLiteral("  %1. %2：").arg(asText(r + 1), asText(ruleText(Rule(r))));
         if (!settings[r].on) t << head + QStringLiteral("未启用");
-        else t << head + QStringLiteral("违反 %1 次 × %2").arg(q.broken[r]).arg(settings[r].weight);
+        else t << head + QStringLiteral("违反 %1 次 × %2").arg(asText(q.broken[r]), asText(settings[r].weight));
     }
     t << QStringLiteral("质量分：%1（越小越好）").arg(q.score);
     if (q.events > 0)
         t << QStringLiteral("符合第1条（每天至多一节）的班级学科：%1 / %2（%3%）")
-                 .arg(q.spreadOk).arg(q.events)
-                 .arg(QString::number(100.0 * q.spreadOk / q.events, 'f', 1));
+                 .arg(asText(q.spreadOk), asText(q.events), asText(QString::number(100.0 * q.spreadOk / q.events, 'f', 1)));
     if (!unplacedLines.isEmpty()) {
         t << QString() << QStringLiteral("未排的课：");
         for (const QString& l : unplacedLines) t << QStringLiteral("  ") + l;
@@ -529,12 +526,12 @@ QStringList breaches(const Scope& scope) {
              .arg(inScope),
          where, [](const QSqlQuery& q) {
              return QStringLiteral("教师%1在 %2 有 %3 节课")
-                 .arg(teacherText(q.value(0).toString()), slot::text(q.value(1).toInt())).arg(q.value(2).toInt());
+                 .arg(asText(teacherText(q.value(0).toString())), asText(slot::text(q.value(1).toInt())), asText(q.value(2).toInt()));
          });
     each(QStringLiteral("select k.njmc, k.bj, k.jc, count(*) from tbkebiao k where %1 "
                         "group by k.nj, k.bj, k.jc having count(*)>1 order by k.nj, k.bj, k.jc").arg(inScope),
          where, [&](const QSqlQuery& q) {
-             return QStringLiteral("%1在 %2 有 %3 节课").arg(where_(q, 0), slot::text(q.value(2).toInt())).arg(q.value(3).toInt());
+             return QStringLiteral("%1在 %2 有 %3 节课").arg(asText(where_(q, 0)), asText(slot::text(q.value(2).toInt())), asText(q.value(3).toInt()));
          });
     each(QStringLiteral("select distinct k.njmc, k.bj, k.xk, k.jc from tbkebiao k join tb_gudingPk g on g.jc=k.jc "
                         "where %1 order by k.nj, k.bj, k.jc").arg(inScope),
@@ -557,7 +554,7 @@ QStringList breaches(const Scope& scope) {
                         "(k.jc % 10 < 1 or k.jc % 10 > ? or k.jc / 10 < 1 or k.jc / 10 > 5) order by k.nj, k.bj, k.jc")
              .arg(inScope),
          where + QVariantList{periods}, [&](const QSqlQuery& q) {
-             return QStringLiteral("%1%2排在了每天排课节数以外的时间（%3）").arg(where_(q, 0), q.value(2).toString()).arg(q.value(3).toInt());
+             return QStringLiteral("%1%2排在了每天排课节数以外的时间（%3）").arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(q.value(3).toInt()));
          });
     each(QStringLiteral("select k.njmc, k.bj, k.xk, k.xm, (select b.xm from tbbjjs b where b.nj=k.nj and b.bj=k.bj "
                         "and b.xk=k.xk order by b.ID limit 1) t from tbkebiao k where %1 and k.xm is not "
@@ -575,13 +572,13 @@ QStringList breaches(const Scope& scope) {
                         "order by k.nj, k.bj, k.xkpx").arg(inScope),
          where, [&](const QSqlQuery& q) {
              return QStringLiteral("%1%2排了 %3 节，应排 %4 节")
-                 .arg(where_(q, 0), q.value(2).toString()).arg(q.value(4).toInt()).arg(q.value(3).toInt());
+                 .arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(q.value(4).toInt()), asText(q.value(3).toInt()));
          });
     each(QStringLiteral("select k.njmc, k.bj, k.xk, count(*) from tbkebiao k where %1 and not exists (select 1 from "
                         "tbbjxkkeshi y where y.nj=k.nj and y.bj=k.bj and y.xk=k.xk) group by k.nj, k.bj, k.xk "
                         "order by k.nj, k.bj").arg(inScope),
          where, [&](const QSqlQuery& q) {
-             return QStringLiteral("%1%2排了 %3 节，没有应排课时").arg(where_(q, 0), q.value(2).toString()).arg(q.value(3).toInt());
+             return QStringLiteral("%1%2排了 %3 节，没有应排课时").arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(q.value(3).toInt()));
          });
     return out;
 }
@@ -687,13 +684,13 @@ QString undoRefusal(const Run& run) {
             ++found;
             continue;
         }
-        classBusy.insert(QStringLiteral("%1/%2/%3").arg(q.value(1).toInt()).arg(q.value(3).toInt()).arg(q.value(6).toInt()));
+        classBusy.insert(QStringLiteral("%1/%2/%3").arg(asText(q.value(1).toInt()), asText(q.value(3).toInt()), asText(q.value(6).toInt())));
         teacherBusy.insert(fold(q.value(4).toString()) + u'/' + q.value(6).toString());
     }
     if (found != run.inserted.size()) return changed;
     for (const Row& r : run.cleared) {
         if (ids.contains(r.id) ||
-            classBusy.contains(QStringLiteral("%1/%2/%3").arg(r.nj).arg(r.bj).arg(r.jc)) ||
+            classBusy.contains(QStringLiteral("%1/%2/%3").arg(asText(r.nj), asText(r.bj), asText(r.jc))) ||
             (!r.xm.isEmpty() && teacherBusy.contains(fold(r.xm) + u'/' + QString::number(r.jc))))
             return QStringLiteral("清除前原有的课（%1 %2 %3）的位置之后已排了别的课，不能撤销。")
                 .arg(classText(r.njmc, r.bj), slot::text(r.jc), r.xk);

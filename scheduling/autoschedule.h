@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <array>
+#include <type_traits>
 #include <vector>
 
 // Automatic completion of the timetable: what is still missing of the weekly
@@ -23,6 +24,14 @@ struct Scope {
     QString njmc;
     int bj = 0;
 };
+// A value as the text a message shows. Messages fill all their places in
+// one arg() call, so a name holding "%1" is shown as it stands.
+template <class T>
+QString asText(const T& v) {
+    if constexpr (std::is_arithmetic_v<T>) return QString::number(v);
+    else return QString(v);
+}
+
 // "全校", "【高一 年级】", "【高一（3） 班】".
 QString scopeText(const Scope& s);
 // "【高一（3） 班】"

@@ -110,7 +110,7 @@ void FrmPkAuto::buildLayout() {
     rules->addWidget(new QLabel(QStringLiteral("权重"), frm_gz), 0, 1, Qt::AlignCenter);
     rules->addWidget(new QLabel(QStringLiteral("违反次数"), frm_gz), 0, 2, Qt::AlignCenter);
     for (int r = 0; r < kRules; ++r) {
-        chk_gz[r] = new QCheckBox(QStringLiteral("%1. %2").arg(r + 1).arg(ruleText(Rule(r))), frm_gz);
+        chk_gz[r] = new QCheckBox(QStringLiteral("%1. %2").arg(asText(r + 1), asText(ruleText(Rule(r)))), frm_gz);
         chk_gz[r]->setObjectName(QStringLiteral("chk_gz_%1").arg(r + 1));
         txt_qz[r] = new QSpinBox(frm_gz);
         txt_qz[r]->setObjectName(QStringLiteral("txt_qz_%1").arg(r + 1));
@@ -245,7 +245,7 @@ void FrmPkAuto::showScope() {
     if (com_find_nj->currentIndex() <= 0 || !grade::parse(com_find_nj->currentText(), &nj, &njmc))
         lbl_fw->setText(QStringLiteral("范围：全校各班"));
     else if (bj.isEmpty())
-        lbl_fw->setText(QStringLiteral("范围：%1（共 %2 个班）").arg(scopeText({nj.toInt(), njmc, 0})).arg(maxClass_));
+        lbl_fw->setText(QStringLiteral("范围：%1（共 %2 个班）").arg(asText(scopeText({nj.toInt(), njmc, 0})), asText(maxClass_)));
     else
         lbl_fw->setText(QStringLiteral("范围：%1").arg(scopeText({nj.toInt(), njmc, bj.toInt()})));
 }
@@ -309,7 +309,7 @@ void FrmPkAuto::showBroken(const Quality* q) {
 
 QString FrmPkAuto::problemsText(const QList<Problem>& problems) const {
     QStringList t;
-    for (int i = 0; i < problems.size(); ++i) t << QStringLiteral("%1. %2").arg(i + 1).arg(problems[i].text);
+    for (int i = 0; i < problems.size(); ++i) t << QStringLiteral("%1. %2").arg(asText(i + 1), asText(problems[i].text));
     return t.join(u'\n');
 }
 
@@ -321,8 +321,7 @@ void FrmPkAuto::checkOnly() {
         const Input in = read(scope, chk_qingchu->isChecked());
         const QList<Problem> problems = check(in, settings);
         QString t = QStringLiteral("检查结果：%1，%2还要排 %3 节课。\n\n")
-                        .arg(scopeText(scope), in.clearFirst ? QStringLiteral("清除原有的课表后") : QString())
-                        .arg(needed(in));
+                        .arg(asText(scopeText(scope)), asText(in.clearFirst ? QStringLiteral("清除原有的课表后") : QString()), asText(needed(in)));
         if (problems.isEmpty()) t += QStringLiteral("没有发现使课排不下的原因。");
         else t += QStringLiteral("发现 %1 个问题：\n").arg(problems.size()) + problemsText(problems);
         txt_report->setPlainText(t);
@@ -343,7 +342,7 @@ void FrmPkAuto::start() {
     if (!db::guard(QStringLiteral("读取课表"), [&] { *in = read(scope, clearing); })) return;
     problems_ = check(*in, settings_);
     const int need = needed(*in);
-    QString head = QStringLiteral("%1：还要排 %2 节课。").arg(scopeText(scope)).arg(need);
+    QString head = QStringLiteral("%1：还要排 %2 节课。").arg(asText(scopeText(scope)), asText(need));
     if (!problems_.isEmpty())
         head += QStringLiteral("\n\n检查发现 %1 个问题：\n").arg(problems_.size()) + problemsText(problems_);
     txt_report->setPlainText(head);
@@ -395,8 +394,7 @@ void FrmPkAuto::stop() {
 
 QString FrmPkAuto::progressText(int placed, int needed, int score) const {
     return QStringLiteral("已排 %1 / %2 节课　　质量分：%3　　用时 %4 秒")
-        .arg(placed).arg(needed).arg(score < 0 ? QStringLiteral("—") : QString::number(score))
-        .arg(QString::number(clock_.isValid() ? clock_.elapsed() / 1000.0 : 0.0, 'f', 1));
+        .arg(asText(placed), asText(needed), asText(score < 0 ? QStringLiteral("—") : QString::number(score)), asText(QString::number(clock_.isValid() ? clock_.elapsed() / 1000.0 : 0.0, 'f', 1)));
 }
 
 void FrmPkAuto::poll() {
@@ -419,7 +417,7 @@ void FrmPkAuto::finish() {
     if (stopAsked_ &&
         !ui::askYesNo(QStringLiteral("已停止自动排课。\r\n\r\n目前最好的结果：已排 %1 / %2 节课，质量分 %3。\r\n\r\n"
                                      "按“是”保存这个结果，按“否”放弃（课表不变）。")
-                          .arg(s.placed).arg(need).arg(q.score),
+                          .arg(asText(s.placed), asText(need), asText(q.score)),
                       QStringLiteral("停止自动排课"))) {
         txt_report->appendPlainText(QStringLiteral("\n已放弃本次自动排课的结果，课表没有改变。"));
         input_.reset();
@@ -455,7 +453,7 @@ void FrmPkAuto::finish() {
     showBroken(&q);
     cmd_undo->setEnabled(true);
     input_.reset();
-    ui::warning(QStringLiteral("自动排课完成！\r\n\r\n已排 %1 节课，未排 %2 节。").arg(s.placed).arg(need - s.placed),
+    ui::warning(QStringLiteral("自动排课完成！\r\n\r\n已排 %1 节课，未排 %2 节。").arg(asText(s.placed), asText(need - s.placed)),
                 QStringLiteral("提示"));
 }
 
