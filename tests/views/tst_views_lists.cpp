@@ -448,7 +448,7 @@ void ViewsLists::readOnlyUserBrowsesOnly() {
 
 void ViewsLists::teachersExport() {
     ViewSchool school;
-    shipTemplates();
+    school.shipTemplates();
     FakeUi fake;
     Screen<FrmPkSetbjjslist> s;
     choose(s.grade(), "1 . 高一");
@@ -615,7 +615,7 @@ void ViewsLists::removingAQuotaKeepsTheLessons() {
 
 void ViewsLists::quotasFilterAndExport() {
     ViewSchool school;
-    shipTemplates();
+    school.shipTemplates();
     FakeUi fake;
     Screen<FrmPkSetbjxkkeshilist> s;
     choose(s.grade(), "2 . 高二");
