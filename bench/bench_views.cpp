@@ -15,7 +15,6 @@
 #include "prompt.h"
 #include "sampleschool.h"
 #include "summary.h"
-#include "viewskit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -59,7 +58,7 @@ Recorder& recorder() {
 void openLargeSchool() {
     static const bool done = [] {
         sample::openTemporary(sample::large());
-        shipTemplates();
+        sample::shipFiles();
         app::g().gQx = app::kRoleAdmin;
         ui::setLauncher(&recorder());
         ui::setPrompter(&recorder());

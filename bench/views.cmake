@@ -1,1 +1,1 @@
-paike_bench(bench_views bench_views.cpp LIBS paike_views_ui paike_views_testkit Qt6::Test)
+paike_bench(bench_views bench_views.cpp LIBS paike_views_ui Qt6::Test)

@@ -21,12 +21,16 @@ Overlap overlap(int nj, int bj, const QString& oldXm, const QString& newXm) {
     return o;
 }
 
-void replace(int nj, int bj, const QString& xk, const QString& oldXm, const QString& newXm, Lessons lessons) {
-    db::Transaction t;
+void settleLessons(int nj, int bj, const QString& oldXm, const QString& newXm, Lessons lessons) {
     if (lessons == Lessons::HandOver)
         db::exec(QStringLiteral("update tbkebiao set xm=? where nj=? and bj=? and xm=?"), {newXm, nj, bj, oldXm});
     else if (lessons == Lessons::Delete)
         db::exec(QStringLiteral("delete from tbkebiao where nj=? and bj=? and xm=?"), {nj, bj, oldXm});
+}
+
+void replace(int nj, int bj, const QString& xk, const QString& oldXm, const QString& newXm, Lessons lessons) {
+    db::Transaction t;
+    settleLessons(nj, bj, oldXm, newXm, lessons);
     db::exec(QStringLiteral("update tbbjjs set xm=?, py=? where nj=? and bj=? and xk=?"),
              {newXm, get_pinyin_initials(newXm), nj, bj, xk});
     t.commit();

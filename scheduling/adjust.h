@@ -26,6 +26,10 @@ enum class Lessons {
     Delete,    // the new teacher is scheduled afresh
 };
 
+// The old teacher's lessons in the class (every subject) handed over to the
+// new teacher or deleted (Keep: left alone); inside the caller's transaction.
+void settleLessons(int nj, int bj, const QString& oldXm, const QString& newXm, Lessons lessons);
+
 // The subject xk of the class gets newXm (with its initials); the old
 // teacher's lessons in the class are handed over or deleted. All or nothing.
 void replace(int nj, int bj, const QString& xk, const QString& oldXm, const QString& newXm, Lessons lessons);

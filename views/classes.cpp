@@ -4,13 +4,13 @@
 
 namespace views {
 
-QString Scope::where(QVariantList& args, const QString& prefix) const {
+QString Scope::where(QVariantList& args) const {
     QStringList terms;
     if (nj) {
-        terms << prefix + QStringLiteral("nj=?");
+        terms << QStringLiteral("nj=?");
         args << *nj;
         if (bj) {
-            terms << prefix + QStringLiteral("bj=?");
+            terms << QStringLiteral("bj=?");
             args << *bj;
         }
     }

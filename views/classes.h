@@ -16,7 +16,7 @@ struct Scope {
 
     // " where nj=? and bj=?" (or less) for a table with nj and bj columns,
     // its values appended to args.
-    QString where(QVariantList& args, const QString& prefix = {}) const;
+    QString where(QVariantList& args) const;
 };
 
 struct ClassRef {
@@ -24,6 +24,9 @@ struct ClassRef {
     QString njmc;
     int bj = 0;
 };
+
+// A class as one number, to find its row among the rows read.
+inline quint64 classKey(int nj, int bj) { return quint64(quint32(nj)) << 32 | quint32(bj); }
 
 // The classes of the scope, by grade then class. A class number outside
 // 1..bjn of its grade names no class.

@@ -51,10 +51,7 @@ int removeSubject(qint64 id, int nj, int bj, const QString& xk) {
 
 void changeTeacher(qint64 id, int nj, int bj, const QString& oldXm, const QString& newXm, Lessons lessons) {
     db::Transaction t;
-    if (lessons == Lessons::HandOver)
-        db::exec(QStringLiteral("update tbkebiao set xm=? where nj=? and bj=? and xm=?"), {newXm, nj, bj, oldXm});
-    else if (lessons == Lessons::Delete)
-        db::exec(QStringLiteral("delete from tbkebiao where nj=? and bj=? and xm=?"), {nj, bj, oldXm});
+    scheduling::adjust::settleLessons(nj, bj, oldXm, newXm, lessons);
     db::exec(QStringLiteral("update tbbjjs set xm=?, py=? where ID=?"), {name(newXm), get_pinyin_initials(newXm), id});
     t.commit();
 }

@@ -9,8 +9,6 @@ namespace views {
 
 namespace {
 
-quint64 classKey(int nj, int bj) { return quint64(quint32(nj)) << 32 | quint32(bj); }
-
 // Where the rows of a table go: by class and subject. Subject names compare
 // without regard to letter case, as the database compares them.
 class Placement {

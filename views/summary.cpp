@@ -40,7 +40,7 @@ Summary summary(const Scope& s, int periods) {
 
     QHash<quint64, int> rowOf;
     for (int r = 0; r < m.classes.size(); ++r)
-        rowOf.insert(quint64(quint32(m.classes[r].nj)) << 32 | quint32(m.classes[r].bj), r);
+        rowOf.insert(classKey(m.classes[r].nj, m.classes[r].bj), r);
     std::array<int, 60> columnOf;
     columnOf.fill(-1);
     for (int c = 0; c < columns; ++c) columnOf[size_t(m.codes[c])] = c;
@@ -50,7 +50,7 @@ Summary summary(const Scope& s, int periods) {
     QSqlQuery q = db::exec(QStringLiteral("select nj, bj, jc, xk, xm from tbkebiao%1 order by ID").arg(where), args);
     std::vector<bool> seen(m.cells.size());
     while (q.next()) {
-        const int r = rowOf.value(quint64(quint32(q.value(0).toInt())) << 32 | quint32(q.value(1).toInt()), -1);
+        const int r = rowOf.value(classKey(q.value(0).toInt(), q.value(1).toInt()), -1);
         const int jc = q.value(2).toInt();
         const int c = jc >= 0 && jc < 60 ? columnOf[size_t(jc)] : -1;
         if (r < 0 || c < 0) continue;

@@ -193,6 +193,14 @@ void ViewsLists::pickingAClass() {
     for (int i = 0; i < xm->count(); ++i) names << xm->itemText(i);
     QCOMPARE(names, (QStringList{"", "O'Neil", "孙七", "张三", "赵六"}));
     QVERIFY(s.button("cmd_save")->isEnabled() && s.button("cmd_del")->isEnabled());
+    // The arrow keys choose too: the next row, then the next class.
+    QTest::keyClick(s.items(), Qt::Key_Down);
+    QCOMPARE(s.get<QLineEdit>("txtxk")->text(), QString("数学"));
+    QCOMPARE(xm->currentText(), QString("李四"));
+    QTest::keyClick(s.matrix(), Qt::Key_Down);
+    QCOMPARE(s.frame(), QString("高一(2)班教师2位"));
+    QCOMPARE(rows(s.items()), (QStringList{"班主任|", "语文|赵六", "数学|"}));
+    QVERIFY(!s.button("cmd_save")->isEnabled());
     // Another class resets both frames.
     s.pickClass("高一", 3);
     QCOMPARE(s.frame(), QString("高一(3)班教师0位"));
@@ -448,7 +456,7 @@ void ViewsLists::readOnlyUserBrowsesOnly() {
 
 void ViewsLists::teachersExport() {
     ViewSchool school;
-    shipTemplates();
+    school.shipTemplates();
     FakeUi fake;
     Screen<FrmPkSetbjjslist> s;
     choose(s.grade(), "1 . 高一");
@@ -510,10 +518,20 @@ void ViewsLists::quotasListEveryClass() {
     QCOMPARE(s.row(1), QString("2|1|高一|2|2|||"));
     QCOMPARE(s.row(2), QString("3|1|高一|3||||"));
     QCOMPARE(s.button("cmd_addxkjs")->text(), QString("新增学科或课时，请先从右侧选择班级"));
+    // A click into the quota box before a class is chosen is explained.
+    auto* quota = s.get<QLineEdit>("txt_addxkks");
+    QTest::mouseClick(quota, Qt::LeftButton);
+    QCOMPARE(fake.texts(), QStringList{"要新增班级学科或课时，请先从右边选择班级！"});
+    QCOMPARE(fake.last().title, QString("提示"));
+    fake.clear();
     s.pickClass("高一", 1);
     QCOMPARE(s.frame(), QString("高一(1)班学科3个"));
     QCOMPARE(rows(s.items()), (QStringList{"语文|5", "数学|4", "英语|0"}));
     QCOMPARE(s.button("cmd_addxkjs")->text(), QString("新增高一(1)班\n的学科或课时"));
+    // Then it only tells what would be added: nothing yet.
+    QTest::mouseClick(quota, Qt::LeftButton);
+    QCOMPARE(s.button("cmd_addxkjs")->text(), QString("新增学科及课时"));
+    QVERIFY(!s.button("cmd_addxkjs")->isEnabled());
     s.pickRow("数学");
     QCOMPARE(s.get<QLineEdit>("txtxk")->text(), QString("数学"));
     QCOMPARE(s.get<QLineEdit>("txt_xkks")->text(), QString("4"));
@@ -615,7 +633,7 @@ void ViewsLists::removingAQuotaKeepsTheLessons() {
 
 void ViewsLists::quotasFilterAndExport() {
     ViewSchool school;
-    shipTemplates();
+    school.shipTemplates();
     FakeUi fake;
     Screen<FrmPkSetbjxkkeshilist> s;
     choose(s.grade(), "2 . 高二");

@@ -147,7 +147,7 @@ void ViewsSummaries::summaryExport() {
     QFETCH(Answer, answer);
     QFETCH(QString, monday1);
     ViewSchool school(7);
-    shipTemplates();
+    school.shipTemplates();
     FakeUi fake;
     auto s = summaryScreen();
     fake.answer({answer});
@@ -225,7 +225,7 @@ void ViewsSummaries::checkOfAClass() {
 
 void ViewsSummaries::checkExport() {
     ViewSchool school;
-    shipTemplates();
+    school.shipTemplates();
     FakeUi fake;
     Screen<FrmPkSetbjxkkeshiView> s(new FrmPkSetbjxkkeshiView);
     QTest::mouseClick(s.tool(6), Qt::LeftButton);
@@ -261,7 +261,7 @@ void ViewsSummaries::gradeTeachers() {
 
 void ViewsSummaries::gradeTeachersExport() {
     ViewSchool school;
-    shipTemplates();
+    school.shipTemplates();
     FakeUi fake;
     Screen<FrmPknjjs_view> s(new FrmPknjjs_view);
     choose(s.get<QComboBox>("com_find_nj"), "1 . 高一");

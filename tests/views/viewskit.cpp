@@ -1,16 +1,11 @@
 #include "viewskit.h"
 
-#include "appcontext.h"
 #include "db.h"
-#include "toexcel.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QSettings>
 
 ViewSchool::ViewSchool(int periods) : TempSchool(periods) {
     db::Transaction t;
@@ -43,16 +38,6 @@ ViewSchool::ViewSchool(int periods) : TempSchool(periods) {
     lesson(2, 1, "孙七", "语文", 11);
     subjectBlocked("语文", 15);
     t.commit();
-}
-
-void shipTemplates() {
-    for (const QString& t : toExcel::allTemplates()) {
-        const QString to = toExcel::templatePath(t);
-        QDir().mkpath(QFileInfo(to).absolutePath());
-        QFile::copy(QStringLiteral(PAIKE_SOURCE_DIR "/xlt/") + t, to);
-    }
-    QSettings s(QDir(app::dataDir()).filePath(QStringLiteral("paike.ini")), QSettings::IniFormat);
-    s.setValue(QStringLiteral("output/folder"), QDir(app::programDir()).filePath(QStringLiteral("导出")));
 }
 
 QStringList sheetRows(const QString& path, int firstRow, int rows, int columns) {

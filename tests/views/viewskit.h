@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the view screen tests: a small school, the export templates,
+// Helpers of the view screen tests: a small school, the written workbooks,
 // and driving drop-down boxes and Chinese typing as a clerk does.
 #include "testkit.h"
 #include "uikit.h"
@@ -39,9 +39,6 @@ struct Shown {
     }
 };
 
-// Ships every export template into the program folder and sends the
-// exports into a folder of the program's.
-void shipTemplates();
 // The first worksheet of a written workbook, cells of a row joined with "|"
 // (rows 1..rows, columns 1..columns).
 QStringList sheetRows(const QString& path, int firstRow, int rows, int columns);

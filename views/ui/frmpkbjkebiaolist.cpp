@@ -8,6 +8,7 @@
 #include "grids.h"
 #include "lookup.h"
 #include "prompt.h"
+#include "scheduleboard.h"
 #include "screens.h"
 #include "slotcode.h"
 #include "slotgrid.h"
@@ -17,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -52,15 +52,11 @@ FrmPkbjkebiaolist::FrmPkbjkebiaolist(QWidget* parent)
                             QStringLiteral("txt_ampmbj")},
                            this);
     cmdbjkb->setPeriods(periods_);
-    frmbjkb = new QGroupBox(kGridTitle, this);
-    frmbjkb->setObjectName(QStringLiteral("frmbjkb"));
-    (new QVBoxLayout(frmbjkb))->addWidget(cmdbjkb);
-    frm_lvw_bjjs = new QGroupBox(kTeachersTitle, this);
-    frm_lvw_bjjs->setObjectName(QStringLiteral("frm_lvw_bjjs"));
-    lvw_bjjs = new QTreeWidget(frm_lvw_bjjs);
+    frmbjkb = boardFrame(QStringLiteral("frmbjkb"), kGridTitle, this, cmdbjkb);
+    lvw_bjjs = new QTreeWidget(this);
     lvw_bjjs->setObjectName(QStringLiteral("lvw_bjjs"));
     viewui::setupCentred(lvw_bjjs, {{QStringLiteral("bjjsID")}, {QStringLiteral("学科"), 1000}, {QStringLiteral("姓名"), 1100}});
-    (new QVBoxLayout(frm_lvw_bjjs))->addWidget(lvw_bjjs);
+    frm_lvw_bjjs = boardFrame(QStringLiteral("frm_lvw_bjjs"), kTeachersTitle, this, lvw_bjjs);
 
     auto* side = new QWidget(this);
     side->setFixedWidth(330);

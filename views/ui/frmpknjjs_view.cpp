@@ -43,8 +43,9 @@ FrmPknjjs_view::FrmPknjjs_view(QWidget* parent) : QDialog(parent), board_(this, 
                   {QStringLiteral("年级"), 1000},
                   {QStringLiteral("学科"), 1000},
                   {QStringLiteral("教师列表 （可调节列宽）"), 18000}});
-    // The teacher list reads from the left; its column is wide and can be
-    // narrowed or widened.
+    // The teacher list reads from the left, its heading too; the column is
+    // wide and can be narrowed or widened.
     board_.list->setItemDelegateForColumn(5, new QStyledItemDelegate(board_.list));
+    board_.list->headerItem()->setTextAlignment(5, Qt::AlignLeft | Qt::AlignVCenter);
     screens::fitToScreen(this);
 }

@@ -5,16 +5,15 @@
 #include "gradefilter.h"
 #include "lookup.h"
 #include "matrix.h"
+#include "scheduleboard.h"
 #include "screens.h"
 #include "viewwidgets.h"
 #include "workbench.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 using namespace views;
 
@@ -37,9 +36,7 @@ FrmPkSetbjxkkeshiView::FrmPkSetbjxkkeshiView(QWidget* parent)
     Text1->setMinimumWidth(Text1->fontMetrics().horizontalAdvance(Text1->text()) + 12);
     bar->addWidget(Text1);
 
-    frm_lvw_bjxkks = new QGroupBox(QStringLiteral("班级学科已排/应排课时"), this);
-    frm_lvw_bjxkks->setObjectName(QStringLiteral("frm_lvw_bjxkks"));
-    lvw_bjxkks = new QTreeWidget(frm_lvw_bjxkks);
+    lvw_bjxkks = new QTreeWidget(this);
     lvw_bjxkks->setObjectName(QStringLiteral("lvw_bjxkks"));
     viewui::setupCentred(lvw_bjxkks, {{QStringLiteral("bjxkksID")},
                                       {QStringLiteral("学科"), 1000},
@@ -47,8 +44,7 @@ FrmPkSetbjxkkeshiView::FrmPkSetbjxkkeshiView(QWidget* parent)
                                       {QStringLiteral("实排"), 550},
                                       {QStringLiteral("应排"), 550},
                                       {QStringLiteral("正确"), 550}});
-    auto* side = new QVBoxLayout(frm_lvw_bjxkks);
-    side->addWidget(lvw_bjxkks);
+    frm_lvw_bjxkks = boardFrame(QStringLiteral("frm_lvw_bjxkks"), QStringLiteral("班级学科已排/应排课时"), this, lvw_bjxkks);
     frm_lvw_bjxkks->setFixedWidth(260);
 
     board_.layOut(frm_lvw_bjxkks);
