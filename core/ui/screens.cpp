@@ -70,8 +70,10 @@ bool requireGrades() {
 }
 
 void fitToScreen(QWidget* w, int minWidth) {
-    w->adjustSize();
-    QSize want(std::max(w->width(), minWidth), w->height());
+    // The size the window asks for (adjustSize() would cap it at two thirds
+    // of the screen, which leaves the lists of the larger screens short).
+    w->ensurePolished();
+    QSize want = w->sizeHint().expandedTo(QSize(minWidth, 0));
     if (const QScreen* sc = w->screen()) want = want.boundedTo(sc->availableGeometry().size() - QSize(16, 40));
     w->resize(want.expandedTo(w->minimumSizeHint()));
 }
