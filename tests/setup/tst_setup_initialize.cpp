@@ -394,18 +394,7 @@ void SetupInitialize::menuItemOpensTheScreen() {
     QAction* item = main.item("munSet_initialize");
     QVERIFY(item->isEnabled());
     QCOMPARE(item->shortcut(), QKeySequence("Ctrl+I"));
-    QString opened;
-    bool modal = false;
-    QTimer::singleShot(0, [&] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            opened = w->objectName();
-            modal = w->isModal();
-            w->close();
-        }
-    });
-    item->trigger();
-    QCOMPARE(opened, QStringLiteral("frmPkSet_initialize"));
-    QVERIFY(modal);
+    QCOMPARE(openedModally([&] { item->trigger(); }), QStringLiteral("frmPkSet_initialize"));
     fake.answer({Answer::Yes});
     main.close();
 }
