@@ -3,25 +3,13 @@
 #include "appcontext.h"
 #include "dbfiles.h"
 #include "mdifrm.h"
+#include "notice.h"
 #include "prompt.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
 namespace dbcommands {
-
-namespace {
-
-template <class F>
-auto busy(F&& f) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto result = f();
-    QApplication::restoreOverrideCursor();
-    return result;
-}
-
-}  // namespace
 
 void restore(QWidget* parent) {
     const QString file = ui::files().openFile(QStringLiteral("数据库还原"), dbfiles::backupFolder() + QLatin1Char('/'),
@@ -31,7 +19,11 @@ void restore(QWidget* parent) {
                                      "还原前建议先备份当前数据库，以免发生意外")))
         return;
     QString why;
-    const dbfiles::Outcome outcome = busy([&] { return dbfiles::restore(file, &why); });
+    dbfiles::Outcome outcome;
+    {
+        const BusyCursor busy;
+        outcome = dbfiles::restore(file, &why);
+    }
     switch (outcome) {
     case dbfiles::Outcome::Invalid:
         ui::warning(QStringLiteral("报错，还原失败！用来还原的备份数据库文件不合法，请确认文件的真实性！"),
@@ -61,7 +53,12 @@ void compact() {
     }
     qint64 before = 0, after = 0;
     QString why;
-    if (!busy([&] { return dbfiles::compact(&before, &after, &why); })) {
+    bool compacted;
+    {
+        const BusyCursor busy;
+        compacted = dbfiles::compact(&before, &after, &why);
+    }
+    if (!compacted) {
         ui::warning(QStringLiteral("压缩失败！数据库文件没有任何改动。\r\n\r\n原因：") + why, QStringLiteral("运行错误"));
         return;
     }

@@ -63,7 +63,6 @@ void FrmPk_Help_liucheng::openStep(int index) {
     // Beside the main window: it stays when the step screen is closed.
     QWidget* w = screens::make(item, parentWidget() ? parentWidget() : this);
     if (!w) return;
-    screens::ignoreEscape(qobject_cast<QDialog*>(w));
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowModality(Qt::NonModal);
     w->show();

@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "db.h"
+#include "notice.h"
 #include "prompt.h"
 #include "reportlist.h"
 #include "screens.h"
@@ -161,10 +162,12 @@ void FrmPkSet_User::save() {
         return;
     }
     std::optional<Refusal> refused;
-    const bool done = userui::busy([&] {
-        return db::guard(editing ? QStringLiteral("保存用户修改") : QStringLiteral("保存新增用户"),
+    bool done;
+    {
+        const BusyCursor busy;  // storing a password takes a moment
+        done = db::guard(editing ? QStringLiteral("保存用户修改") : QStringLiteral("保存新增用户"),
                          [&] { refused = editing ? users::update(id_, in) : users::add(in); });
-    });
+    }
     if (!done) return;
     if (refused) {
         setupui::refuse(this, *refused);

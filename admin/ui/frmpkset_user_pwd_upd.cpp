@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "db.h"
+#include "notice.h"
 #include "prompt.h"
 #include "screens.h"
 #include "setupwidgets.h"
@@ -88,9 +89,11 @@ void FrmPkSet_User_pwd_upd::save() {
     const users::OwnChange in{txt_login->text(), txt_xm->text(), txtJMM->text(), txtXMM->text(),
                               txtQDMM->text(),   txt_sj->text(), txt_email->text()};
     std::optional<Refusal> refused;
-    const bool done = userui::busy([&] {
-        return db::guard(QStringLiteral("修改密码"), [&] { refused = users::changeOwn(app::g().gLogin, in); });
-    });
+    bool done;
+    {
+        const BusyCursor busy;  // checking and storing passwords takes a moment
+        done = db::guard(QStringLiteral("修改密码"), [&] { refused = users::changeOwn(app::g().gLogin, in); });
+    }
     if (!done) return;
     if (refused) {
         if (refused->text == users::kWrongOldPassword) txtJMM->clear();

@@ -3,7 +3,6 @@
 #include "prompt.h"
 #include "users.h"
 
-#include <QApplication>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -38,13 +37,6 @@ void checkEmailOnLeave(QLineEdit* email, const QEvent* focusOut) {
     if (email->text().isEmpty() || users::isValidEmail(email->text())) return;
     email->clear();
     ui::warning(users::kBadEmail, QStringLiteral("提示"));
-}
-
-bool busy(const std::function<bool()>& f) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = f();
-    QApplication::restoreOverrideCursor();
-    return ok;
 }
 
 }  // namespace userui

@@ -1,8 +1,6 @@
 #pragma once
 #include <QString>
 
-#include <functional>
-
 class QEvent;
 class QGridLayout;
 class QLabel;
@@ -20,7 +18,5 @@ void line(QGridLayout* form, int* row, const QString& label, QLineEdit* box, con
 // Leaving the e-mail box with an address that is not valid: says so and
 // empties the box. Focus lost to another window or a pop-up does not count.
 void checkEmailOnLeave(QLineEdit* email, const QEvent* focusOut);
-// Runs f behind a busy cursor (storing a password takes a moment).
-bool busy(const std::function<bool()>& f);
 
 }  // namespace userui

@@ -82,3 +82,7 @@ void ProgressPanel::progress(int done, int total) {
     count_->setText(QStringLiteral("当前完成： %1 / %2").arg(done).arg(total));
     repaint();
 }
+
+BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }

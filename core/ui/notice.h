@@ -38,3 +38,14 @@ private:
     QProgressBar* bar_;
     QLabel* count_;
 };
+
+// The wait cursor over the whole program while it lives, for work that takes
+// a moment (storing a password, an import, a restore). Message boxes shown
+// meanwhile keep the ordinary arrow.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};

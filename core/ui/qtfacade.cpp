@@ -40,7 +40,13 @@ public:
         if (auto* b = box.button(QMessageBox::No)) b->setText(QStringLiteral("否(&N)"));
         if (auto* b = box.button(QMessageBox::Cancel)) b->setText(QStringLiteral("取消"));
         if (auto* b = box.button(QMessageBox::Ok)) b->setText(QStringLiteral("确定"));
-        switch (box.exec()) {
+        // A question asked in the middle of busy work is answered with the
+        // ordinary arrow, not the wait cursor.
+        const bool busy = QApplication::overrideCursor() != nullptr;
+        if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+        const int answer = box.exec();
+        if (busy) QApplication::restoreOverrideCursor();
+        switch (answer) {
         case QMessageBox::Yes: return ui::Answer::Yes;
         case QMessageBox::No: return ui::Answer::No;
         case QMessageBox::Cancel: return ui::Answer::Cancel;

@@ -1,6 +1,7 @@
 #include "importform.h"
 
 #include "appcontext.h"
+#include "notice.h"
 #include "prompt.h"
 #include "screens.h"
 #include "setupwidgets.h"
@@ -156,9 +157,11 @@ void ImportForm::runImport() {
         ui::information(QStringLiteral("操作失败,请先选择要导入的文件！"));
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const imports::Outcome out = s_.run(path, [this](const QString& t) { setRemark(t); });
-    QApplication::restoreOverrideCursor();
+    imports::Outcome out;
+    {
+        const BusyCursor busy;
+        out = s_.run(path, [this](const QString& t) { setRemark(t); });
+    }
     if (out.spent) {
         txt_xls->clear();
         cmd_daoru->setEnabled(false);

@@ -148,7 +148,9 @@ FrmPkSet_initialize::FrmPkSet_initialize(QWidget* parent) : QDialog(parent) {
     Label1->setFrameShape(QFrame::StyledPanel);
     Label1->setMargin(8);
     Label1->setStyleSheet(QStringLiteral("QLabel{color:#0b3d91;background:#f6f9ff;}"));
-    Label1->setFixedWidth(360);
+    // The whole note shows: the window takes the height its eight points need.
+    Label1->setFixedWidth(560);
+    Label1->setMinimumHeight(Label1->heightForWidth(560));
 
     auto* left = new QVBoxLayout;
     for (QGroupBox* f : {fAll, fKb, fJs, fHd}) left->addWidget(f);

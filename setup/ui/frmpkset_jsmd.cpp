@@ -1,6 +1,7 @@
 #include "frmpkset_jsmd.h"
 
 #include "db.h"
+#include "inputs.h"
 #include "prompt.h"
 #include "reportlist.h"
 #include "screens.h"
@@ -10,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,17 +35,11 @@ const QString kImportScreen = QStringLiteral("munxlsin_jsmd");
 // List columns: 行号 (with the check box), the hidden ID, 教师, 拼音, 学科.
 enum Column { kRowNo, kId, kName, kInitials, kSubject };
 
-// The user moved into a box (not the window coming back after a message).
-bool entered(QEvent* e) {
-    if (e->type() != QEvent::FocusIn) return false;
-    const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
-    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
-}
-
 }  // namespace
 
 FrmPkSet_jsmd::FrmPkSet_jsmd(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmPkSet_jsmd"));
+    screens::ignoreEscape(this);
     setWindowTitle(QStringLiteral("教师总名单（基础名单）管理"));
 
     // ---- tool bar ----
@@ -436,9 +430,9 @@ bool FrmPkSet_jsmd::eventFilter(QObject* o, QEvent* e) {
             ui::warning(QStringLiteral("拼音首字母不必手工录入，在新增或修改后自动生成"), QStringLiteral("警告"));
             return true;
         }
-    } else if (o == txt_findjs && entered(e)) {
+    } else if (o == txt_findjs && inputs::enteredByUser(e)) {
         searchEntered();
-    } else if (o == com_find_xk && entered(e) && com_find_xk->currentIndex() == 0) {
+    } else if (o == com_find_xk && inputs::enteredByUser(e) && com_find_xk->currentIndex() == 0) {
         Check_listview_select->setChecked(false);
         setSearchText(QString());
         fillAll();

@@ -230,15 +230,8 @@ void AdminHelp::stepScreenOpensBesideTheMainWindow() {
     QVERIFY(!steps->isModal());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     // A step opens the real screen, modally, above the step screen.
-    QString opened;
-    QTimer::singleShot(0, [&] {
-        if (QWidget* d = QApplication::activeModalWidget()) {
-            opened = d->objectName();
-            d->close();
-        }
-    });
-    QTest::mouseClick(child<QPushButton>(steps, "cmd_liucheng_3"), Qt::LeftButton);
-    QCOMPARE(opened, QString("frmPkSet_nianji"));
+    QCOMPARE(openedModally([&] { QTest::mouseClick(child<QPushButton>(steps, "cmd_liucheng_3"), Qt::LeftButton); }),
+             QString("frmPkSet_nianji"));
     steps->close();
     fake.answer({Answer::Yes});
     main.close();

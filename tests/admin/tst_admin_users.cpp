@@ -528,15 +528,7 @@ void AdminUsers::menuItems() {
     registerAdminScreens();
     MDIfrm main;
     QCOMPARE(main.item("munDLYHGL")->shortcut(), QKeySequence("Ctrl+U"));
-    QString opened;
-    QTimer::singleShot(0, [&] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            opened = w->objectName();
-            w->close();
-        }
-    });
-    main.item("munDLYHGL")->trigger();
-    QCOMPARE(opened, QString("frmPkSet_User"));
+    QCOMPARE(openedModally([&] { main.item("munDLYHGL")->trigger(); }), QString("frmPkSet_User"));
     fake.answer({Answer::Yes});
     main.close();
 }

@@ -5,7 +5,10 @@
 #include "grade.h"
 #include "inputs.h"
 #include "mdifrm.h"
+#include "notice.h"
 #include "password.h"
+#include "prompt.h"
+#include "qtfacade.h"
 #include "reportlist.h"
 #include "screens.h"
 #include "settings.h"
@@ -19,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
@@ -46,6 +50,7 @@ private slots:
     void slotGridReportsPresses();
     void gradeItems();
     void listActsOnKeyUp();
+    void messageDuringBusyWorkShowsTheArrow();
 };
 
 void CoreUi::loginWindowOffersDefaultAccount() {
@@ -475,6 +480,33 @@ void CoreUi::listActsOnKeyUp() {
     QTest::keyRelease(&list, Qt::Key_Return);
     QCOMPARE(acted, QStringList{"9"});
     QVERIFY(list.isColumnHidden(0));
+}
+
+// The real message box, asked while a wait cursor is up: answered with the
+// arrow, and the wait cursor is back afterwards.
+void CoreUi::messageDuringBusyWorkShowsTheArrow() {
+    installQtFacades();
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    Qt::CursorShape seen = Qt::BlankCursor;
+    {
+        const BusyCursor busy;
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        QTimer::singleShot(0, [&] {
+            if (const QCursor* c = QApplication::overrideCursor()) seen = c->shape();
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::Yes)->click();
+        });
+        QVERIFY(ui::askYesNo(QStringLiteral("继续吗？")));
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    QCOMPARE(seen, Qt::ArrowCursor);
+    QVERIFY(!QApplication::overrideCursor());
+    ui::setPrompter(nullptr);
+    ui::setFileDialogs(nullptr);
+    ui::setLauncher(nullptr);
+    ui::setTerminator(nullptr);
 }
 
 QTEST_MAIN(CoreUi)

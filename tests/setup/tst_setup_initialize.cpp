@@ -116,7 +116,9 @@ void SetupInitialize::pickersListWhatTheTablesHold() {
     QCOMPARE(s.items("com_find_nj_keshi"), (QStringList{"选择年级", "1 . 高一"}));
     QCOMPARE(s.items("com_find_nj_bzr"), both);
     QCOMPARE(s.items("com_find_bj"), QStringList{"选择班级"});
-    QVERIFY(child<QLabel>(&s.w, "Label1")->text().contains("一键清空系统中所有数据"));
+    auto* note = child<QLabel>(&s.w, "Label1");
+    QVERIFY(note->text().contains("一键清空系统中所有数据"));
+    QVERIFY(note->height() >= note->heightForWidth(note->width()));  // the whole note shows
 
     // The class picker asks for a grade first.
     QTest::mouseClick(s.box("com_find_bj"), Qt::LeftButton);
@@ -394,18 +396,7 @@ void SetupInitialize::menuItemOpensTheScreen() {
     QAction* item = main.item("munSet_initialize");
     QVERIFY(item->isEnabled());
     QCOMPARE(item->shortcut(), QKeySequence("Ctrl+I"));
-    QString opened;
-    bool modal = false;
-    QTimer::singleShot(0, [&] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            opened = w->objectName();
-            modal = w->isModal();
-            w->close();
-        }
-    });
-    item->trigger();
-    QCOMPARE(opened, QStringLiteral("frmPkSet_initialize"));
-    QVERIFY(modal);
+    QCOMPARE(openedModally([&] { item->trigger(); }), QStringLiteral("frmPkSet_initialize"));
     fake.answer({Answer::Yes});
     main.close();
 }

@@ -563,18 +563,7 @@ void SetupRoster::menuItemOpensTheRoster() {
     QAction* item = main.item("munSetjsmd");
     QVERIFY(item->isEnabled());
     QCOMPARE(item->shortcut(), QKeySequence("Ctrl+B"));
-    QString opened;
-    bool modal = false;
-    QTimer::singleShot(0, [&] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            opened = w->objectName();
-            modal = w->isModal();
-            w->close();
-        }
-    });
-    item->trigger();
-    QCOMPARE(opened, QStringLiteral("frmPkSet_jsmd"));
-    QVERIFY(modal);
+    QCOMPARE(openedModally([&] { item->trigger(); }), QStringLiteral("frmPkSet_jsmd"));
 }
 
 QTEST_MAIN(SetupRoster)

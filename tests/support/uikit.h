@@ -1,8 +1,12 @@
 #pragma once
 // Helpers of the screen tests: finding controls and pressing lists as the
 // user does.
+#include <QApplication>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <functional>
 
 template <class T>
 T* child(QWidget* w, const QString& name) {
@@ -19,6 +23,20 @@ inline void clickRow(QTreeWidget* list, int row, bool twice = false) {
     const QPoint at = list->visualItemRect(item).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     if (twice) QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Runs an action of the user (a menu item, a click) and names the window it
+// opened modally, which is closed again at once; empty when none opened.
+inline QString openedModally(const std::function<void()>& action) {
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            opened = w->objectName();
+            w->close();
+        }
+    });
+    action();
+    return opened;
 }
 
 // Index of the first row whose column holds text, or -1.
