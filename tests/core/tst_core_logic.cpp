@@ -655,6 +655,9 @@ void CoreLogic::startupRefusals() {
         QCOMPARE(fake.last().text, QString("程序已经运行！"));
         holder.kill();
         holder.waitForFinished();
+        // The lock goes with the process (on a loaded machine it may take a
+        // moment after the process is reported finished).
+        QTRY_COMPARE(folders::Lock(app::dataDir()).state(), folders::Lock::State::Held);
         fake.clear();
         QVERIFY2(startup::run(), qPrintable(fake.texts().join(" | ")));
         QVERIFY(fake.shown.isEmpty());
