@@ -49,13 +49,7 @@ Recorder& recorder() {
 void openLargeSchool() {
     static const bool done = [] {
         sample::openTemporary(sample::large());
-        for (const QString& t : toExcel::allTemplates()) {
-            const QString to = toExcel::templatePath(t);
-            QDir().mkpath(QFileInfo(to).absolutePath());
-            QFile::copy(QStringLiteral(PAIKE_SOURCE_DIR "/xlt/") + t, to);
-        }
-        QSettings s(QDir(app::dataDir()).filePath(QStringLiteral("paike.ini")), QSettings::IniFormat);
-        s.setValue(QStringLiteral("output/folder"), QDir(app::programDir()).filePath(QStringLiteral("导出")));
+        sample::shipFiles();
         ui::setLauncher(&recorder());
         ui::setPrompter(&recorder());
         return true;

@@ -39,7 +39,7 @@ void replace(int nj, int bj, const QString& xk, const QString& oldXm, const QStr
 void removeTeacher(int nj, int bj, const QString& xk, const QString& xm) {
     db::Transaction t;
     db::exec(QStringLiteral("update tbbjjs set xm='', py='' where xk=? and nj=? and bj=?"), {xk, nj, bj});
-    db::exec(QStringLiteral("delete from tbkebiao where xm=? and nj=? and bj=?"), {xm, nj, bj});
+    settleLessons(nj, bj, xm, {}, Lessons::Delete);
     t.commit();
 }
 

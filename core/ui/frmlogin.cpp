@@ -3,6 +3,7 @@
 #include "appcontext.h"
 #include "db.h"
 #include "login.h"
+#include "notice.h"
 #include "prompt.h"
 #include "settings.h"
 
@@ -197,9 +198,10 @@ void FrmLogin::login() {
     if (r == ::login::Refusal::None) {
         busy_ = true;
         QPointer<FrmLogin> self(this);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        runAside([&check, &pass, stored = account.pwd] { check = password::check(pass, stored); });
-        QApplication::restoreOverrideCursor();
+        {
+            const BusyCursor busy;
+            runAside([&check, &pass, stored = account.pwd] { check = password::check(pass, stored); });
+        }
         if (!self) return;
         busy_ = false;
         if (!check.ok) r = ::login::Refusal::WrongPassword;

@@ -186,14 +186,7 @@ void AutoScheduleScreenTest::completesTheSampleSchoolAndUndoes() {
     QCOMPARE(stored[TeacherRun].weight, 7);
 
     // Seen on the workbench, which opens from here.
-    QString opened;
-    QTimer::singleShot(0, [&] {
-        QWidget* m = QApplication::activeModalWidget();
-        opened = m ? m->objectName() : QString();
-        if (m) m->close();
-    });
-    s.click("cmd_paike");
-    QCOMPARE(opened, QString("frmpaike"));
+    QCOMPARE(openedModally([&] { s.click("cmd_paike"); }), QString("frmpaike"));
 
     // Undone after a question.
     fake.clear();
