@@ -4,6 +4,7 @@
 #include "folders.h"
 #include "gbk.h"
 #include "login.h"
+#include "names.h"
 #include "password.h"
 #include "pinyin.h"
 #include "schema.h"
@@ -92,6 +93,8 @@ private slots:
     void settingsAreChecked();
     void quoteInNameRoundTrips();
     void textComparesWithoutCase();
+    void namesCleanedAndChecked_data();
+    void namesCleanedAndChecked();
     void namesSortInPinyinOrder();
     void fileOpensWithoutOurCollation();
     void failedTransactionLeavesNothing();
@@ -885,6 +888,38 @@ void CoreLogic::sampleToolArguments() {
     }
     QCOMPARE(run({school.path()}, &text), 0);
     QVERIFY(QFile::exists(school.filePath("data/pkmaindata.db")));
+}
+
+void CoreLogic::namesCleanedAndChecked_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("cleaned");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("plain") << QStringLiteral("张琪") << QStringLiteral("张琪") << false;
+    QTest::newRow("trailing space") << QStringLiteral("张琪 ") << QStringLiteral("张琪") << false;
+    QTest::newRow("tab and newline around") << QStringLiteral("\t张琪\r\n") << QStringLiteral("张琪") << false;
+    QTest::newRow("full-width space") << QStringLiteral("\u3000张琪\u3000") << QStringLiteral("张琪") << false;
+    QTest::newRow("no-break space") << QStringLiteral("\u00a0张琪") << QStringLiteral("张琪") << false;
+    QTest::newRow("blank inside stays") << QStringLiteral(" 欧阳 明 ") << QStringLiteral("欧阳 明") << false;
+    QTest::newRow("only blanks") << QStringLiteral(" \u3000\t") << QString() << true;
+    QTest::newRow("tab inside") << QStringLiteral("张\t琪") << QStringLiteral("张\t琪") << true;
+    QTest::newRow("newline inside") << QStringLiteral("张\n琪") << QStringLiteral("张\n琪") << true;
+    QTest::newRow("direction override") << QStringLiteral("张\u202e琪") << QStringLiteral("张\u202e琪") << true;
+    QTest::newRow("zero-width space") << QStringLiteral("张\u200b琪") << QStringLiteral("张\u200b琪") << true;
+    QTest::newRow("lone surrogate") << QString(QChar(0xd83d)) + QStringLiteral("琪")
+                                    << QString(QChar(0xd83d)) + QStringLiteral("琪") << true;
+    QTest::newRow("emoji is a character") << QStringLiteral("琪\U0001F600") << QStringLiteral("琪\U0001F600") << false;
+}
+
+void CoreLogic::namesCleanedAndChecked() {
+    QFETCH(QString, typed);
+    QFETCH(QString, cleaned);
+    QFETCH(bool, refused);
+    QCOMPARE(names::clean(typed), cleaned);
+    const QString why = names::problem(names::clean(typed), QStringLiteral("教师姓名"));
+    QCOMPARE(!why.isEmpty(), refused);
+    if (refused) QVERIFY(why.startsWith(QStringLiteral("教师姓名")));
+    QCOMPARE(names::problem(QStringLiteral("abcdef"), QStringLiteral("登录名"), 5),
+             QStringLiteral("登录名不能超过 5 个字符！"));
 }
 
 QTEST_GUILESS_MAIN(CoreLogic)
