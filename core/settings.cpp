@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace settings {
@@ -13,6 +14,7 @@ namespace {
 
 const QString kPasswordKey = QStringLiteral("security/default_password");
 const QString kSiteKey = QStringLiteral("about/site");
+const QString kOutputKey = QStringLiteral("output/folder");
 
 QVariant read(const QString& key, const QVariant& fallback = {}) {
     QSettings s(filePath(), QSettings::IniFormat);
@@ -40,10 +42,27 @@ QString defaultPassword() {
     return kBuiltInPassword;
 }
 
+QString defaultOutputFolder() {
+    QString base = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (base.isEmpty()) base = QDir::homePath();
+    return QDir(base).filePath(QStringLiteral("排课导出"));
+}
+
 QString outputFolder() {
-    const QString dir = read(QStringLiteral("output/folder")).toString();
+    const QString dir = read(kOutputKey).toString();
     if (!dir.isEmpty()) return dir;
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("排课导出"));
+    return defaultOutputFolder();
+}
+
+bool setOutputFolder(const QString& dir, QString* error) {
+    QDir().mkpath(app::dataDir());
+    QSettings s(filePath(), QSettings::IniFormat);
+    if (dir.isEmpty() || QDir(dir) == QDir(defaultOutputFolder())) s.remove(kOutputKey);
+    else s.setValue(kOutputKey, QDir::cleanPath(dir));
+    s.sync();
+    if (s.status() == QSettings::NoError) return true;
+    if (error) *error = QStringLiteral("无法保存设置文件：%1").arg(QDir::toNativeSeparators(filePath()));
+    return false;
 }
 
 QString aboutSite() {

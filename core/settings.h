@@ -14,10 +14,15 @@ QString defaultPassword();
 inline const QString kDefaultLogin = QStringLiteral("admin");
 inline const QString kBuiltInPassword = QStringLiteral("paike");
 
-// Folder that finished spreadsheets and documents are written to before the
-// desktop opens them: output/folder of the settings file, else 排课导出 in the
-// system's temporary folder.
+// Folder that finished spreadsheets and documents are written to:
+// output/folder of the settings file, else defaultOutputFolder(). It is
+// created when first needed.
 QString outputFolder();
+// 排课导出 in the user's documents folder (the home folder when there is none).
+QString defaultOutputFolder();
+// Stores the folder as output/folder (the default or an empty text removes
+// the setting). False with a reason when the settings file cannot be written.
+bool setOutputFolder(const QString& dir, QString* error = nullptr);
 
 // The web site the about box opens: about/site of the settings file when it
 // is an http or https address, else the help's front page beside the
