@@ -1015,6 +1015,12 @@ void ImportScreens::pictures() {
             Rows sheet = teachersSheet();
             sheet[3][4] = V("张三");
             s.import(writeBook(dir.path(), "t.xlsx", sheet));
+        } else if (menu == kQuotas) {  // refused, with every problem listed
+            s.import(writeBook(dir.path(), "q.xlsx",
+                               {{V("年级"), V("班级"), V("语文"), V("数学")},
+                                {V("高一"), V(1), V(5), V("五")},
+                                {V("初三"), V(2), V(50), V(4)},
+                                {V("高二"), V(7), V(5), V(4)}}));
         }
         s.w->grab().save(qEnvironmentVariable("PAIKE_SHOTS") + u'/' + s.w->objectName() + ".png");
     }
