@@ -111,8 +111,6 @@ private slots:
     void badInputChangesNothing();
     void blanksAroundNamesAreDropped();
     void emptyRowsAreSkipped();
-    void wrongKindOfWorkbookIsNamed_data();
-    void wrongKindOfWorkbookIsNamed();
     void everyProblemIsListedAtOnce();
     void missingFileIsNamed();
     void libreOfficeFilesImport_data();
@@ -494,6 +492,25 @@ void ImportScreens::badInputChangesNothing_data() {
         << Rows{{V("姓名"), V("学科")}, {V("张三"), V("体育")}, {V("李四"), V("语文")}, {V("王五"), V("美术")}, {V("赵六"), V("体育")}}
         << "操作失败！   Excel文件的名单中 【学科】 在系统中不存在，请先在系统中添加EXCEL中出现的学科！\r\n\r\n"
            "在系统中不存在的学科如下：\r\n\r\n体育、美术";
+    const Rows rosterBook{{V("姓名"), V("学科")}, {V("张三"), V("语文")}};
+    const Rows teachersBook{{V("年级"), V("班级"), V("语文"), V("数学")}, {V("高一"), V(1), V("张三"), V("李四")}};
+    const Rows quotasBook{{V("年级"), V("班级"), V("语文"), V("数学")}, {V("高一"), V(1), V(5), V("6")}};
+    const Rows headBook{{V("年级"), V("班级"), V("班主任")}, {V("高一"), V(1), V("张三")}};
+    const QString failed = QStringLiteral("操作失败！   ");
+    // A workbook of another kind is refused by name, before anything in it
+    // is looked at; so are headers out of their places.
+    QTest::newRow("wrong kind: roster as class teachers") << kTeachers << "w.xlsx" << rosterBook << failed + "这是教师基础名单，不是班级任课教师表！";
+    QTest::newRow("wrong kind: roster as head teachers") << kHead << "w.xlsx" << rosterBook << failed + "这是教师基础名单，不是班主任名单表！";
+    QTest::newRow("wrong kind: class teachers as roster") << kRoster << "w.xlsx" << teachersBook << failed + "这是班级任课教师表，不是教师基础名单！";
+    QTest::newRow("wrong kind: quotas as class teachers") << kTeachers << "w.xlsx" << quotasBook << failed + "这是学科应排课时表，不是班级任课教师表！";
+    QTest::newRow("wrong kind: class teachers as quotas") << kQuotas << "w.xlsx" << teachersBook << failed + "这是班级任课教师表，不是学科应排课时表！";
+    QTest::newRow("wrong kind: class teachers as head teachers") << kHead << "w.xlsx" << teachersBook << failed + "这是班级任课教师表，不是班主任名单表！";
+    QTest::newRow("wrong kind: head teachers as quotas") << kQuotas << "w.xlsx" << headBook << failed + "这是班主任名单表，不是学科应排课时表！";
+    QTest::newRow("header: another third column") << kHead << "w.xlsx" << Rows{{V("年级"), V("班级"), V("备注")}, {V("高一"), V(1), V("张三")}}
+        << failed + "Excel文件第 1 行（表头）第 3 列是“备注”，应为“班主任姓名”！";
+    QTest::newRow("header: grade not first") << kTeachers << "w.xlsx" << Rows{{V("班级"), V("年级"), V("语文")}, {V(1), V("高一"), V("张三")}}
+        << kInvalid + "\r\n\r\nEXCEL中必须包含“Sheet1”表，且第一列必须为【年级】，第二列必须为【班级】，第三开始为【学科】"
+                      "\r\n\r\n（原因：单元格 A1 是“班级”，应为“年级”；单元格 B1 是“年级”，应为“班级”）";
     QTest::newRow("100,000 rows") << kHead << "big.xlsx" << Rows{} << "操作失败！   导入年级的最大班级不得大于系统中存在的年级的最大班级！";
 }
 
@@ -649,50 +666,6 @@ void ImportScreens::emptyRowsAreSkipped() {
         QCOMPARE(query("select njmc, bj, xk, xm from tbbjjs order by ID"),
                  (QStringList{"高一|1|语文|张琪", "高一|1|数学|李四", "高一|2|语文|张琪", "高一|2|英语|欧阳 明", "高二|1|数学|王五"}));
     }
-}
-
-void ImportScreens::wrongKindOfWorkbookIsNamed_data() {
-    QTest::addColumn<QString>("screen");
-    QTest::addColumn<Rows>("sheet");
-    QTest::addColumn<QString>("message");  // how it begins
-    const Rows roster{{V("姓名"), V("学科")}, {V("张三"), V("语文")}};
-    const Rows teachers{{V("年级"), V("班级"), V("语文"), V("数学")}, {V("高一"), V(1), V("张三"), V("李四")}};
-    const Rows quotas{{V("年级"), V("班级"), V("语文"), V("数学")}, {V("高一"), V(1), V(5), V("6")}};
-    const Rows head{{V("年级"), V("班级"), V("班主任")}, {V("高一"), V(1), V("张三")}};
-    const QString failed = QStringLiteral("操作失败！   ");
-    QTest::newRow("roster as class teachers") << kTeachers << roster << failed + "这是教师基础名单，不是班级任课教师表！";
-    QTest::newRow("roster as head teachers") << kHead << roster << failed + "这是教师基础名单，不是班主任名单表！";
-    QTest::newRow("class teachers as roster") << kRoster << teachers << failed + "这是班级任课教师表，不是教师基础名单！";
-    QTest::newRow("quotas as class teachers") << kTeachers << quotas << failed + "这是学科应排课时表，不是班级任课教师表！";
-    QTest::newRow("class teachers as quotas") << kQuotas << teachers << failed + "这是班级任课教师表，不是学科应排课时表！";
-    QTest::newRow("class teachers as head teachers") << kHead << teachers << failed + "这是班级任课教师表，不是班主任名单表！";
-    QTest::newRow("head teachers as quotas") << kQuotas << head << failed + "这是班主任名单表，不是学科应排课时表！";
-    QTest::newRow("another third column")
-        << kHead << Rows{{V("年级"), V("班级"), V("备注")}, {V("高一"), V(1), V("张三")}}
-        << failed + "Excel文件第 1 行（表头）第 3 列是“备注”，应为“班主任姓名”！";
-    QTest::newRow("grade not first")
-        << kTeachers << Rows{{V("班级"), V("年级"), V("语文")}, {V(1), V("高一"), V("张三")}}
-        << kInvalid + "\r\n\r\nEXCEL中必须包含“Sheet1”表，且第一列必须为【年级】，第二列必须为【班级】，第三开始为【学科】"
-                      "\r\n\r\n（原因：单元格 A1 是“班级”，应为“年级”；单元格 B1 是“年级”，应为“班级”）";
-}
-
-// Each import reads the header row before anything else and refuses a
-// workbook of another kind by name, telling where it belongs.
-void ImportScreens::wrongKindOfWorkbookIsNamed() {
-    QFETCH(QString, screen);
-    QFETCH(Rows, sheet);
-    QFETCH(QString, message);
-    TempSchool school;
-    fillSchool(school);
-    FakeUi fake;
-    QTemporaryDir dir;
-    const QStringList before = snapshot();
-    Screen s(screen, fake);
-    s.import(writeBook(dir.path(), "w.xlsx", sheet));
-    QCOMPARE(fake.shown.size(), 1);
-    QVERIFY2(fake.shown[0].text.startsWith(message), qPrintable(fake.shown[0].text));
-    QCOMPARE(snapshot(), before);
-    QVERIFY(s.remark().startsWith(kRefused));
 }
 
 // A refused workbook lists every problem it has in one message: where, what
