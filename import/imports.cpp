@@ -559,11 +559,11 @@ Target targetOf(Kind k) {
 QList<QList<int>> quotaCells(const sheet::Table& t, Problems& p) {
     QList<QList<int>> out;
     for (int i = 0; i < t.rows.size(); ++i) {
-        QList<int> line_;
+        QList<int> cells;
         for (int c = 3; c <= t.columns(); ++c) {
             const Value& v = t.at(i, c);
             if (v.isEmpty()) {
-                line_ << 0;
+                cells << 0;
                 continue;
             }
             const std::optional<qint64> n = wholeNumber(v);
@@ -576,12 +576,12 @@ QList<QList<int>> quotaCells(const sheet::Table& t, Problems& p) {
                                         .arg(t.header(c), visible(v.text()), t.cellName(i, c))
                                         .arg(kMaxQuota) +
                               kBlank + QStringLiteral("课时必须用半角数字填写，为空则按 0 课时导入，请修改后再执行导入。"));
-                line_ << 0;
+                cells << 0;
                 continue;
             }
-            line_ << int(*n);
+            cells << int(*n);
         }
-        out << line_;
+        out << cells;
     }
     return out;
 }
