@@ -11,6 +11,7 @@ class LoggingPrompter final : public Prompter {
 public:
     Answer show(const Message& m) override {
         qWarning().noquote() << "[message]" << m.title << ":" << m.text;
+        for (const QString& line : m.details) qWarning().noquote() << "  " << line;
         switch (m.buttons) {
         case Buttons::Ok: return Answer::Ok;
         case Buttons::YesNo: return Answer::No;
@@ -60,6 +61,10 @@ Answer show(const QString& text, const QString& title, Icon icon, Buttons button
 }
 
 void warning(const QString& text, const QString& title) { show(text, title, Icon::Warning); }
+
+void warning(const QString& text, const QString& title, const QStringList& details) {
+    gPrompter->show(Message{text, title, Icon::Warning, Buttons::Ok, details});
+}
 
 void information(const QString& text, const QString& title) { show(text, title, Icon::Information); }
 

@@ -17,6 +17,9 @@ struct Message {
     QString title;
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
+    // Lines listed below the text in a scrollable box that can be copied
+    // (every problem of a refused file); empty for a plain message.
+    QStringList details;
 };
 
 class Prompter {
@@ -57,6 +60,8 @@ Launcher& launcher();
 Answer show(const QString& text, const QString& title, Icon icon, Buttons buttons = Buttons::Ok);
 // A refusal or result: warning icon, OK.
 void warning(const QString& text, const QString& title = QStringLiteral("提示"));
+// The same with a list of lines below the text (no list when it is empty).
+void warning(const QString& text, const QString& title, const QStringList& details);
 // A message with the information icon, OK.
 void information(const QString& text, const QString& title = QStringLiteral("提示"));
 // A question: information icon, Yes/No. True for Yes.

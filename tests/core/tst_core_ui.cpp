@@ -16,6 +16,7 @@
 #include "testkit.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -23,10 +24,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QSignalSpy>
 #include <QtTest>
@@ -51,6 +55,7 @@ private slots:
     void gradeItems();
     void listActsOnKeyUp();
     void messageDuringBusyWorkShowsTheArrow();
+    void messageWithAListCanBeCopied();
 };
 
 void CoreUi::loginWindowOffersDefaultAccount() {
@@ -503,6 +508,44 @@ void CoreUi::messageDuringBusyWorkShowsTheArrow() {
     }
     QCOMPARE(seen, Qt::ArrowCursor);
     QVERIFY(!QApplication::overrideCursor());
+    ui::setPrompter(nullptr);
+    ui::setFileDialogs(nullptr);
+    ui::setLauncher(nullptr);
+    ui::setTerminator(nullptr);
+}
+
+// The real message with a list below (every problem of a refused file): all
+// lines in a scrolling box, copied whole by its button, closed with Enter.
+void CoreUi::messageWithAListCanBeCopied() {
+    installQtFacades();
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QStringList lines;
+    for (int i = 2; i <= 201; ++i) lines << QStringLiteral("第 %1 行 A%1：年级是空的").arg(i);
+    QString shownText, listed;
+    bool scrolls = false, closed = false;
+    QGuiApplication::clipboard()->clear();
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || box->objectName() != QLatin1String("frmMessageList")) return;
+        shownText = box->windowTitle() + u'|' + box->findChild<QLabel*>("lbl_text")->text();
+        auto* list = box->findChild<QPlainTextEdit*>("txt_details");
+        listed = list->toPlainText();
+        scrolls = list->verticalScrollBar()->maximum() > 0;
+        QTest::mouseClick(box->findChild<QPushButton*>("cmd_copy"), Qt::LeftButton);
+        QVERIFY(box->isVisible());  // copying keeps the message up
+        if (!qEnvironmentVariableIsEmpty("PAIKE_SHOTS"))
+            box->grab().save(qEnvironmentVariable("PAIKE_SHOTS") + "/frmMessageList.png");
+        QTest::keyClick(box, Qt::Key_Return);
+        closed = !box->isVisible();
+    });
+    ui::warning(QStringLiteral("操作失败！\r\n\r\n共有 200 处问题"), QStringLiteral("错误"), lines);
+    QCOMPARE(shownText, QStringLiteral("错误|操作失败！\n\n共有 200 处问题"));
+    QCOMPARE(listed, lines.join(u'\n'));
+    QVERIFY(scrolls);
+    QCOMPARE(QGuiApplication::clipboard()->text(), lines.join(u'\n'));
+    QVERIFY(closed);
     ui::setPrompter(nullptr);
     ui::setFileDialogs(nullptr);
     ui::setLauncher(nullptr);
