@@ -47,10 +47,21 @@ public:
     virtual void endProgram(int code) = 0;
 };
 
+// Shows that the program is waiting for something outside it (the wait
+// cursor) from begin() to end(); calls nest.
+class WaitIndicator {
+public:
+    virtual ~WaitIndicator() = default;
+    virtual void begin() = 0;
+    virtual void end() = 0;
+};
+
 void setPrompter(Prompter* p);
 void setFileDialogs(FileDialogs* f);
 void setLauncher(Launcher* l);
 void setTerminator(Terminator* t);
+void setWaitIndicator(WaitIndicator* w);
+WaitIndicator& waitIndicator();
 FileDialogs& files();
 Launcher& launcher();
 

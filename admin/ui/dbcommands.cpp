@@ -26,7 +26,7 @@ void restore(QWidget* parent) {
     }
     switch (outcome) {
     case dbfiles::Outcome::Invalid:
-        ui::warning(QStringLiteral("报错，还原失败！用来还原的备份数据库文件不合法，请确认文件的真实性！"),
+        ui::warning(QStringLiteral("报错，还原失败！用来还原的备份数据库文件不合法，请确认文件的真实性！\r\n\r\n原因：") + why,
                     QStringLiteral("警告"));
         return;
     case dbfiles::Outcome::Failed:
