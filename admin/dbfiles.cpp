@@ -181,12 +181,6 @@ void dropOldJournal() {
 
 }  // namespace
 
-QString backupFolder() { return scratch::backupFolder(); }
-
-QString restoreScratch() { return scratch::restoreCopy(); }
-
-QString compactScratch() { return scratch::compactCopy(); }
-
 QString dateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-M-d")); }
 
 bool labelAllowed(const QString& label) {
@@ -204,11 +198,11 @@ bool labelAllowed(const QString& label) {
 QString backupPath(const QString& label, const QDate& date) {
     QString name = QStringLiteral("排课_") + dateText(date);
     if (!label.isEmpty()) name += QLatin1Char('_') + label;
-    return QDir(backupFolder()).filePath(name + QStringLiteral(".bak"));
+    return QDir(scratch::backupFolder()).filePath(name + QStringLiteral(".bak"));
 }
 
 QList<Backup> backups() {
-    QDir dir(backupFolder());
+    QDir dir(scratch::backupFolder());
     if (!dir.exists()) QDir().mkpath(dir.path());
     QList<Backup> out;
     const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Name);
@@ -299,7 +293,7 @@ bool reopen(QString* why) {
 }
 
 Outcome restore(const QString& source, QString* why) {
-    const QString scratchCopy = restoreScratch();
+    const QString scratchCopy = scratch::restoreCopy();
     scratch::removeWithJournals(scratchCopy);
     if (!QFileInfo(source).isFile()) {
         *why = QStringLiteral("找不到文件 %1").arg(native(source));
@@ -347,7 +341,7 @@ Outcome restore(const QString& source, QString* why) {
 }
 
 bool compact(qint64* before, qint64* after, QString* why) {
-    const QString live = app::databasePath(), temp = compactScratch();
+    const QString live = app::databasePath(), temp = scratch::compactCopy();
     *before = QFileInfo(live).size();
     scratch::removeWithJournals(temp);
     if (QFileInfo::exists(temp)) {

@@ -4,17 +4,11 @@
 #include <QString>
 
 // The database file as a whole: backups in the folder backup_数据库备份,
-// restoring one over the live database, and compacting the live database.
+// restoring one over the live database, and compacting the live database
+// (their scratch files: scratch.h).
 // The live file is only ever replaced whole, by renaming a checked copy that
 // lies beside it over it, so it is either the old or the new database.
 namespace dbfiles {
-
-// backup_数据库备份 below the program folder.
-QString backupFolder();
-// The scratch copy a backup is checked in before a restore, and the
-// compacted copy, both beside the live file.
-QString restoreScratch();
-QString compactScratch();
 
 // The date as backup names carry it: 2013-3-9.
 QString dateText(const QDate& date);

@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "dbfiles.h"
+#include "scratch.h"
 #include "notice.h"
 #include "prompt.h"
 #include "screens.h"
@@ -132,7 +133,7 @@ void FrmPk_db_backup::fillBackupList() {
         item->setCheckState(0, Qt::Unchecked);
     }
     frm_list->setTitle(QStringLiteral("当前存在的数据库备份的文件列表%1个").arg(n));
-    txt_lujin->setText(native(dbfiles::backupFolder()));
+    txt_lujin->setText(native(scratch::backupFolder()));
     cmd_del->setText(kDeleteCaption);
 }
 

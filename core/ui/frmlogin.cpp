@@ -69,7 +69,8 @@ FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent) {
     Image1->setAutoDefault(false);
     Image1->setMinimumHeight(34);
     Image1->setStyleSheet(QStringLiteral("QPushButton{background:#2f6db5;color:white;font-size:15px;"
-                                         "border-radius:4px;}QPushButton:hover{background:#3d82d0;}"));
+                                         "border-radius:4px;}QPushButton:hover{background:#3d82d0;}"
+                                         "QPushButton:disabled{background:#9fb7d6;}"));
 
     lbl_wait = new QLabel(Shape1);
     lbl_wait->setObjectName(QStringLiteral("lbl_wait"));
