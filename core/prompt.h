@@ -3,7 +3,8 @@
 #include <QStringList>
 
 // The program's facades for message boxes, questions, file dialogs, opening a
-// file with its associated application and ending the program. Logic code
+// file with its associated application, ending the program and showing that
+// it waits. Logic code
 // talks only to these; the forms library installs the real implementations
 // and tests install scripted ones.
 namespace ui {

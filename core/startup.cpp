@@ -98,19 +98,17 @@ std::unique_ptr<Instance> run() {
         fatal(QStringLiteral("无法打开数据库文件：\r\n%1\r\n\r\n%2").arg(native(path), why));
         return nullptr;
     }
-    // A newer program's file is left as it is: this one could spoil it.
-    why = schema::newerVersion(db::connection());
-    if (!why.isEmpty()) {
-        db::close();
-        fatal(QStringLiteral("数据库文件是较新版本的排课软件建立的，本程序不能使用：\r\n%1\r\n\r\n%2\r\n\r\n数据库文件没有任何改动。")
-                  .arg(native(path), why));
-        return nullptr;
-    }
     int code = 0;
     why = schema::verify(db::connection(), &code);
     if (!why.isEmpty()) {
+        // A newer program's file is left as it is: this one could spoil it.
+        const bool newer = !isBusy(code) && !schema::newerVersion(db::connection()).isEmpty();
         db::close();
         if (isBusy(code)) inUse(path, why);
+        else if (newer)
+            fatal(QStringLiteral("数据库文件是较新版本的排课软件建立的，本程序不能使用：\r\n%1\r\n\r\n%2\r\n\r\n"
+                                 "数据库文件没有任何改动。")
+                      .arg(native(path), why));
         else damaged(path, why);
         return nullptr;
     }
