@@ -38,6 +38,12 @@ public:
     void endProgram(int code) override { qWarning() << "[end program]" << code; }
 };
 
+class NoIndicator final : public WaitIndicator {
+public:
+    void begin() override {}
+    void end() override {}
+};
+
 LoggingPrompter gLogging;
 NoFiles gNoFiles;
 NoLauncher gNoLauncher;
@@ -46,6 +52,8 @@ Prompter* gPrompter = &gLogging;
 FileDialogs* gFiles = &gNoFiles;
 Launcher* gLauncher = &gNoLauncher;
 Terminator* gTerminator = &gNoTerminator;
+NoIndicator gNoIndicator;
+WaitIndicator* gIndicator = &gNoIndicator;
 
 }  // namespace
 
@@ -53,7 +61,9 @@ void setPrompter(Prompter* p) { gPrompter = p ? p : &gLogging; }
 void setFileDialogs(FileDialogs* f) { gFiles = f ? f : &gNoFiles; }
 void setLauncher(Launcher* l) { gLauncher = l ? l : &gNoLauncher; }
 void setTerminator(Terminator* t) { gTerminator = t ? t : &gNoTerminator; }
+void setWaitIndicator(WaitIndicator* w) { gIndicator = w ? w : &gNoIndicator; }
 FileDialogs& files() { return *gFiles; }
+WaitIndicator& waitIndicator() { return *gIndicator; }
 Launcher& launcher() { return *gLauncher; }
 
 Answer show(const QString& text, const QString& title, Icon icon, Buttons buttons) {

@@ -3,7 +3,8 @@
 #include <QStringList>
 
 // The program's facades for message boxes, questions, file dialogs, opening a
-// file with its associated application and ending the program. Logic code
+// file with its associated application, ending the program and showing that
+// it waits. Logic code
 // talks only to these; the forms library installs the real implementations
 // and tests install scripted ones.
 namespace ui {
@@ -50,10 +51,21 @@ public:
     virtual void endProgram(int code) = 0;
 };
 
+// Shows that the program is waiting for something outside it (the wait
+// cursor) from begin() to end(); calls nest.
+class WaitIndicator {
+public:
+    virtual ~WaitIndicator() = default;
+    virtual void begin() = 0;
+    virtual void end() = 0;
+};
+
 void setPrompter(Prompter* p);
 void setFileDialogs(FileDialogs* f);
 void setLauncher(Launcher* l);
 void setTerminator(Terminator* t);
+void setWaitIndicator(WaitIndicator* w);
+WaitIndicator& waitIndicator();
 FileDialogs& files();
 Launcher& launcher();
 

@@ -1,8 +1,10 @@
 #include "settings.h"
 
 #include "appcontext.h"
+#include "folders.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QUrl>
@@ -33,6 +35,15 @@ bool acceptableSite(const QString& s) {
 }  // namespace
 
 QString filePath() { return QDir(app::dataDir()).filePath(QStringLiteral("paike.ini")); }
+
+void write(const QString& key, const QVariant& value) {
+    // The file is rewritten through a new file that takes the old one's
+    // permissions, so it is made private once, before its first write.
+    if (!QFileInfo::exists(filePath()) && QDir().mkpath(app::dataDir())) folders::createPrivate(filePath());
+    QSettings s(filePath(), QSettings::IniFormat);
+    s.setValue(key, value);
+    s.sync();
+}
 
 QString defaultPassword() {
     const QVariant v = read(kPasswordKey);

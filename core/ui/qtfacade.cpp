@@ -160,6 +160,12 @@ public:
     }
 };
 
+class QtWaitCursor final : public ui::WaitIndicator {
+public:
+    void begin() override { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    void end() override { QApplication::restoreOverrideCursor(); }
+};
+
 }  // namespace
 
 void installQtFacades() {
@@ -167,8 +173,10 @@ void installQtFacades() {
     static QtFiles files;
     static QtLauncher launcher;
     static QtTerminator terminator;
+    static QtWaitCursor waitCursor;
     ui::setPrompter(&prompter);
     ui::setFileDialogs(&files);
     ui::setLauncher(&launcher);
     ui::setTerminator(&terminator);
+    ui::setWaitIndicator(&waitCursor);
 }
