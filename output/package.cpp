@@ -1,5 +1,7 @@
 #include "package.h"
 
+#include "filewrite.h"
+
 #include "prompt.h"
 #include "settings.h"
 
@@ -7,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <zip.h>
 
@@ -195,12 +196,7 @@ bool Package::write(const QString& path, QString* error) const {
     }
     const QByteArray bytes = toBytes(error);
     if (bytes.isEmpty()) return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error) *error = QStringLiteral("无法写入文件：%1（%2）").arg(path, f.errorString());
-        return false;
-    }
-    return true;
+    return files::writeNew(path, bytes, error);
 }
 
 QString newFileName(const QString& dir, const QString& base, const QString& ext) {

@@ -13,7 +13,8 @@ QString classSummary(int periods) {
 }
 
 QStringList allTemplates() {
-    QStringList all{kReport, kClassTeachers, kClassQuotas, kPlacedAgainstRequired, kGradeTeachers, kMonthlyCount};
+    QStringList all{kReport, kClassTeachers, kClassQuotas, kPlacedAgainstRequired, kGradeTeachers, kMonthlyCount,
+                     kCountRecords};
     for (int p = 6; p <= 9; ++p) all << classSummary(p);
     return all;
 }

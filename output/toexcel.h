@@ -19,12 +19,13 @@
 namespace toExcel {
 
 // The templates, by their path below the xlt folder.
-inline const QString kReport = QStringLiteral("导出模板/导出报表.xltx");  // roster, lesson-count records
+inline const QString kReport = QStringLiteral("导出模板/导出报表.xltx");  // the roster
 inline const QString kClassTeachers = QStringLiteral("导出模板/各班任课教师名单导出.xltx");
 inline const QString kClassQuotas = QStringLiteral("导出模板/各班各科课时.xltx");
 inline const QString kPlacedAgainstRequired = QStringLiteral("导出模板/各班各科实际排课课时.xltx");
 inline const QString kGradeTeachers = QStringLiteral("导出模板/年级教师简表.xltx");
 inline const QString kMonthlyCount = QStringLiteral("导出模板/月课时统计.xltx");
+inline const QString kCountRecords = QStringLiteral("导出模板/月课时记录.xltx");  // the stored lesson counts
 // The class timetable summary for 6, 7, 8 or 9 periods a day.
 QString classSummary(int periods);
 QStringList allTemplates();

@@ -21,26 +21,36 @@ Overlap overlap(int nj, int bj, const QString& oldXm, const QString& newXm) {
     return o;
 }
 
-void settleLessons(int nj, int bj, const QString& oldXm, const QString& newXm, Lessons lessons) {
+int settleLessons(int nj, int bj, const QString& oldXm, const QString& newXm, Lessons lessons) {
     if (lessons == Lessons::HandOver)
-        db::exec(QStringLiteral("update tbkebiao set xm=? where nj=? and bj=? and xm=?"), {newXm, nj, bj, oldXm});
-    else if (lessons == Lessons::Delete)
-        db::exec(QStringLiteral("delete from tbkebiao where nj=? and bj=? and xm=?"), {nj, bj, oldXm});
+        return db::exec(QStringLiteral("update tbkebiao set xm=? where nj=? and bj=? and xm=?"), {newXm, nj, bj, oldXm})
+            .numRowsAffected();
+    if (lessons == Lessons::Delete)
+        return db::exec(QStringLiteral("delete from tbkebiao where nj=? and bj=? and xm=?"), {nj, bj, oldXm})
+            .numRowsAffected();
+    return 0;
 }
 
-void replace(int nj, int bj, const QString& xk, const QString& oldXm, const QString& newXm, Lessons lessons) {
+bool replace(int nj, int bj, const QString& xk, const QString& oldXm, const QString& newXm, Lessons lessons) {
     db::Transaction t;
     settleLessons(nj, bj, oldXm, newXm, lessons);
-    db::exec(QStringLiteral("update tbbjjs set xm=?, py=? where nj=? and bj=? and xk=?"),
-             {newXm, get_pinyin_initials(newXm), nj, bj, xk});
+    const int changed = db::exec(QStringLiteral("update tbbjjs set xm=?, py=? where nj=? and bj=? and xk=?"),
+                                 {newXm, get_pinyin_initials(newXm), nj, bj, xk})
+                            .numRowsAffected();
+    if (changed <= 0) return false;  // the lessons settled above roll back with the transaction
     t.commit();
+    return true;
 }
 
-void removeTeacher(int nj, int bj, const QString& xk, const QString& xm) {
+bool removeTeacher(int nj, int bj, const QString& xk, const QString& xm) {
     db::Transaction t;
-    db::exec(QStringLiteral("update tbbjjs set xm='', py='' where xk=? and nj=? and bj=?"), {xk, nj, bj});
-    settleLessons(nj, bj, xm, {}, Lessons::Delete);
+    const int cleared = db::exec(QStringLiteral("update tbbjjs set xm='', py='' where xk=? and nj=? and bj=?"),
+                                 {xk, nj, bj})
+                            .numRowsAffected();
+    const int deleted = settleLessons(nj, bj, xm, {}, Lessons::Delete);
+    if (cleared <= 0 && deleted <= 0) return false;
     t.commit();
+    return true;
 }
 
 // Texts are joined with + so that a name holding "%1" stays as it is.
@@ -68,6 +78,11 @@ QString replaceCaption(const QString& njmc, int bj, const QString& xk, const QSt
 QString removeCaption(const QString& njmc, int bj, const QString& xk, const QString& xm) {
     return QStringLiteral("<<-- 将") + njmc + u'(' + QString::number(bj) + QStringLiteral("）班\r\n") + xk +
            QStringLiteral("教师 【") + xm + QStringLiteral("】 移除");
+}
+
+QString unchangedText(const QString& njmc, int bj, const QString& xk) {
+    return QStringLiteral("未作修改：") + njmc + u'(' + QString::number(bj) + QStringLiteral("）班已没有“") + xk +
+           QStringLiteral("”学科，请重新选择班级！");
 }
 
 QString removedText(const QString& njmc, int bj, const QString& xk, const QString& xm) {

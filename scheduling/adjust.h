@@ -28,15 +28,19 @@ enum class Lessons {
 
 // The old teacher's lessons in the class (every subject) handed over to the
 // new teacher or deleted (Keep: left alone); inside the caller's transaction.
-void settleLessons(int nj, int bj, const QString& oldXm, const QString& newXm, Lessons lessons);
+// The number of lessons changed.
+int settleLessons(int nj, int bj, const QString& oldXm, const QString& newXm, Lessons lessons);
 
 // The subject xk of the class gets newXm (with its initials); the old
-// teacher's lessons in the class are handed over or deleted. All or nothing.
-void replace(int nj, int bj, const QString& xk, const QString& oldXm, const QString& newXm, Lessons lessons);
+// teacher's lessons in the class are handed over or deleted. All or nothing:
+// false, with nothing changed, when the class no longer has the subject.
+bool replace(int nj, int bj, const QString& xk, const QString& oldXm, const QString& newXm, Lessons lessons);
 
 // The subject stays in the class without a teacher, and every lesson of the
-// teacher in the class (whatever the subject) is deleted. All or nothing.
-void removeTeacher(int nj, int bj, const QString& xk, const QString& xm);
+// teacher in the class (whatever the subject) is deleted. All or nothing:
+// false when there was nothing to change (the class no longer has the
+// subject and the teacher no lesson in it).
+bool removeTeacher(int nj, int bj, const QString& xk, const QString& xm);
 
 // The questions and messages of the adjustment screen.
 QString clashQuestion(const QString& xk, const QString& oldXm, const QString& njmc, int bj, int lessons,
@@ -44,6 +48,8 @@ QString clashQuestion(const QString& xk, const QString& oldXm, const QString& nj
 QString handOverQuestion(const QString& oldXm, const QString& newXm);
 QString replaceCaption(const QString& njmc, int bj, const QString& xk, const QString& oldXm, const QString& newXm);
 QString removeCaption(const QString& njmc, int bj, const QString& xk, const QString& xm);
+// Why nothing changed: the class no longer has the subject.
+QString unchangedText(const QString& njmc, int bj, const QString& xk);
 QString removedText(const QString& njmc, int bj, const QString& xk, const QString& xm);
 
 }  // namespace scheduling::adjust

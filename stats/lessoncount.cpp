@@ -103,11 +103,21 @@ std::optional<qint64> earlier(const Request& r) {
     return id.toLongLong();
 }
 
-QString replaceQuestion(const Request& r) {
+namespace {
+
+// "1至4周，" or "2026-09-01至2026-09-30日，": the weeks, or the dates when
+// the period was given by dates.
+QString periodText(const Request& r) {
     const QString first = r.byWeeks() ? r.zc1.toString() : r.rq1.toString();
     const QString last = r.byWeeks() ? r.zc2.toString() : r.rq2.toString();
     const QString unit = r.byWeeks() ? QStringLiteral("周，") : QStringLiteral("日，");
-    return QStringLiteral("警告： ") + r.xnd + r.xueqi + first + QStringLiteral("至") + last + unit + r.njmc +
+    return first + QStringLiteral("至") + last + unit;
+}
+
+}  // namespace
+
+QString replaceQuestion(const Request& r) {
+    return QStringLiteral("警告： ") + r.xnd + r.xueqi + periodText(r) + r.njmc +
            QStringLiteral("年级的课时此前已经计算过\r\n\r\n"
                           "您可以从“月课时计算 / 月课时查看”菜单中直接查看之前计算的结果，也可以重新计算\r\n\r\n"
                           " （ 注意：如重新计算将会自动删除此年级此时间段原来的计算结果，请慎重！）\r\n\r\n"
@@ -219,8 +229,7 @@ Result compute(const Request& r, std::optional<qint64> replace) {
 }
 
 QString title(const Request& r, int rows, const QDate& today) {
-    return r.xnd + r.xueqi + r.zc1.toString() + QStringLiteral("至") + r.zc2.toString() + QStringLiteral("周，") + r.njmc +
-           QStringLiteral("年级的课时记录（") + QString::number(rows) + QStringLiteral("）条 --") +
+    return r.xnd + r.xueqi + periodText(r) + r.njmc + QStringLiteral("年级的课时记录（") + QString::number(rows) + QStringLiteral("）条 --") +
            today.toString(QStringLiteral("yyyy-M-d"));
 }
 

@@ -61,8 +61,19 @@ void refuseLater(QObject* owner, const QString& text) {
 class DigitsValidator final : public QValidator {
 public:
     DigitsValidator(QObject* parent, const QString& placeholder) : QValidator(parent), placeholder_(placeholder) {}
-    State validate(QString& input, int&) const override {
+    State validate(QString& input, int& pos) const override {
         if (!placeholder_.isEmpty() && input == placeholder_) return Acceptable;
+        // Typed or pasted into the placeholder: what came in replaces it.
+        const qsizetype added = input.size() - placeholder_.size();
+        if (!placeholder_.isEmpty() && added > 0 && pos >= added && pos <= input.size() &&
+            QString(input).remove(pos - added, added) == placeholder_) {
+            const QString digits = asDigits(input.mid(pos - added, added));
+            if (!digits.isNull()) {
+                input = digits;
+                pos = int(digits.size());
+                return Acceptable;
+            }
+        }
         const QString digits = asDigits(input);
         if (!digits.isNull()) {
             input = digits;

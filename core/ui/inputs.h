@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QString>
 
 class QComboBox;
 class QEvent;
@@ -8,13 +9,16 @@ class QWidget;
 
 namespace inputs {
 
+// The first item of a class box that stands for no class chosen yet.
+inline const QString kChooseClass = QStringLiteral("选择班级");
+
 // Typed characters must be digits: any other printable character is refused
 // with "只能录入数字" (warning, "警告"); so is pasted or dropped text that is
 // not all digits. Full-width digits (from a Chinese input method) count as
 // the digits they are. Navigation, editing and shortcut keys (Tab, Delete,
 // Esc, Ctrl+A/C/V/X/Z ...) work as anywhere. Works on line edits and
 // editable combo boxes. placeholder is a first item the box may show as it
-// stands ("选择班级").
+// stands (kChooseClass); what is typed or pasted into it replaces it.
 void digitsOnly(QWidget* box, const QString& placeholder = {});
 
 // A grade picker can only be chosen from: a typed printable character (or an

@@ -32,7 +32,7 @@
 namespace {
 
 const QString kNoGrade = QStringLiteral("选择年级");
-const QString kNoClass = QStringLiteral("选择班级");
+using inputs::kChooseClass;
 const QString kNoSlot = QStringLiteral("选择节次");
 const QString kWithFixed = QStringLiteral("同时打印固定课程 (课程可从右侧配置)");
 const QString kWithTeachers = QStringLiteral("同时显示班级任课教师名单");
@@ -242,7 +242,7 @@ void FrmPkPrint_kebiaobj::classChanged() {
     }
     const QString text = com_find_bj->currentText().trimmed();
     // Nothing to show for the placeholder or an erased box.
-    if (text == kNoClass || text.isEmpty()) {
+    if (text == kChooseClass || text.isEmpty()) {
         clearPreview();
         return;
     }
@@ -286,7 +286,7 @@ void FrmPkPrint_kebiaobj::gradeAllChosen() {
 
 void FrmPkPrint_kebiaobj::printClass() {
     const QString text = com_find_bj->currentText().trimmed();
-    if (com_find_nj->currentIndex() <= 0 || text == kNoClass || text.isEmpty()) {
+    if (com_find_nj->currentIndex() <= 0 || text == kChooseClass || text.isEmpty()) {
         ui::warning(QStringLiteral("请先选择年级与班级"), QStringLiteral("警告"));
         return;
     }

@@ -196,7 +196,7 @@ FrmPkPrint_kebiaojs::FrmPkPrint_kebiaojs(QWidget* parent) : QDialog(parent) {
     picLOAD = new ProgressPanel(this, QStringLiteral("Label2"), QStringLiteral("正在处理数据，请稍候......"));
 
     inputs::noTyping(cmd_find_nj_all);
-    inputs::digitsOnly(com_find_bj_all);
+    inputs::digitsOnly(com_find_bj_all, inputs::kChooseClass);
     for (QWidget* w : {static_cast<QWidget*>(txt_findjs), static_cast<QWidget*>(bz), static_cast<QWidget*>(bz_nj)})
         w->installEventFilter(this);
     for (QTreeWidget* l : {lvw_alljs, lvw_js_sel, lvw_js_nj}) {
@@ -256,7 +256,7 @@ bool FrmPkPrint_kebiaojs::load() {
     printui::fillClasses(com_find_bj_all, -1);
     searchSchoolTeachers();
     gradeChosen();
-    resize(1300, 700);
+    screens::fitToScreen(this, 1300);
     return true;
 }
 

@@ -39,7 +39,7 @@ void stepClass(QComboBox* gradeBox, QComboBox* classBox, classstep::Step s, int 
         return;
     }
     const QString text = classBox->currentText();
-    const QString next = classstep::step(s, text, classes, QStringLiteral("选择班级"));
+    const QString next = classstep::step(s, text, classes, inputs::kChooseClass);
     if (next != text) classBox->setEditText(next);
 }
 
@@ -50,7 +50,7 @@ void fillClasses(QComboBox* classBox, int classes) {
         classBox->setEditText(QString());
         return;
     }
-    classBox->addItem(QStringLiteral("选择班级"));
+    classBox->addItem(inputs::kChooseClass);
     for (int bj = 1; bj <= classes; ++bj) classBox->addItem(QString::number(bj));
     classBox->setCurrentIndex(0);
 }
@@ -78,7 +78,7 @@ ClassFinder::ClassFinder(QWidget* parent, QGridLayout* g, std::function<int()> c
     }
     g->addLayout(steps, 1, 0, 1, 4);
     inputs::noTyping(grade);
-    inputs::digitsOnly(cls);
+    inputs::digitsOnly(cls, inputs::kChooseClass);
 }
 
 }  // namespace printui

@@ -27,6 +27,7 @@ namespace {
 const QString kReplaceDefault = QStringLiteral("教师修改 -->>");
 const QString kRemoveDefault = QStringLiteral("<<-- 教师移除");
 const QString kTitle = QStringLiteral("提示");
+const QString kChooseClassFirst = QStringLiteral("请先选择班级！");
 
 const QString kHelp = QStringLiteral(
     "使用说明：\n"
@@ -291,6 +292,12 @@ void FrmPk_jsweitiao::replaceTeacher() {
         ui::warning(QStringLiteral("要修改教师，请先从右侧选择班级，再从左侧选择用来修改的教师！"), kTitle);
         return;
     }
+    // The grade may have been switched or the class box emptied since the
+    // caption was set: it acts on the class chosen now, or on none.
+    if (!sel_.hasClass()) {
+        ui::warning(kChooseClassFirst, kTitle);
+        return;
+    }
     if (!ui::askYesNo(QStringLiteral("确认要修改吗？"), kTitle)) return;
     const int nj = sel_.gradeNo(), bj = sel_.classNo();
     const QString xk = newXk_, oldXm = oldXm_, newXm = newXm_;
@@ -306,7 +313,11 @@ void FrmPk_jsweitiao::replaceTeacher() {
                                                                                           : adjust::Lessons::Delete;
             }
         }
-        adjust::replace(nj, bj, xk, oldXm, newXm, lessons);
+        if (!adjust::replace(nj, bj, xk, oldXm, newXm, lessons)) {
+            ui::warning(adjust::unchangedText(sel_.njmc, bj, xk), kTitle);
+            classChosen();
+            return;
+        }
         sel_.xm = newXm;
         // The selection follows the new teacher's subject, so the next
         // placement is written for the subject the teacher now teaches.
@@ -332,13 +343,20 @@ void FrmPk_jsweitiao::removeTeacher() {
         ui::warning(QStringLiteral("要移除教师，请先从右侧选择班级，再选择要移除的教师！"), kTitle);
         return;
     }
+    if (!sel_.hasClass()) {
+        ui::warning(kChooseClassFirst, kTitle);
+        return;
+    }
     if (!ui::askYesNo(QStringLiteral("确认 ") + cmd_bjjsout->text() +
                           QStringLiteral(" ？\r\n\r\n（注：移除之后，此教师的在该班的排课也将会删除，请慎用）"),
                       kTitle))
         return;
-    if (!sel_.hasClass()) return;
     const bool done = db::guard(QStringLiteral("移除任课教师"), [&] {
-        adjust::removeTeacher(sel_.gradeNo(), sel_.classNo(), sel_.xk, sel_.xm);
+        if (!adjust::removeTeacher(sel_.gradeNo(), sel_.classNo(), sel_.xk, sel_.xm)) {
+            ui::warning(adjust::unchangedText(sel_.njmc, sel_.classNo(), sel_.xk), kTitle);
+            classChosen();
+            return;
+        }
         ui::warning(adjust::removedText(sel_.njmc, sel_.classNo(), sel_.xk, sel_.xm), kTitle);
         sel_.xm.clear();
         board_.listClassTeachers(sel_);

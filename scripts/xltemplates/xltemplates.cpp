@@ -1,5 +1,6 @@
 #include "xltemplates.h"
 
+#include "countrecords.h"
 #include "toexcel.h"
 
 #include <QDir>
@@ -88,8 +89,7 @@ SheetDesign classMatrix(const QString& header, int leading, double width) {
 }
 
 SheetDesign report() {
-    // The roster (姓名, 学科) and the lesson-count records (a caption, then
-    // nine columns) both start at row 1.
+    // The roster: 姓名, 学科 and the rest from row 1.
     return headedList({}, {{1, 1, 18}, {2, 3, 12}, {4, 6, 10}, {7, 9, 9}}, kData);
 }
 
@@ -104,14 +104,15 @@ SheetDesign gradeTeachers() {
     return s;
 }
 
-SheetDesign monthlyCount() {
+// A title the program writes over the whole width (row 1), the headings
+// (row 2) and the data below.
+SheetDesign titledTable(const QList<SheetDesign::Column>& columns, const QStringList& heads) {
     SheetDesign s;
-    s.columns = {{1, 1, 10}, {2, 2, 12}, {3, 3, 10}, {4, 6, 11}};
-    merged(s, 1, 1, 1, 6, {}, kTitle);
+    s.columns = columns;
+    const int n = int(heads.size());
+    merged(s, 1, 1, 1, n, {}, kTitle);
     s.rowHeights.insert(1, 42);
-    const QStringList heads{QStringLiteral("年级"), QStringLiteral("姓名"),     QStringLiteral("学科"),
-                            QStringLiteral("总节数"), QStringLiteral("文科节数"), QStringLiteral("理科节数")};
-    for (int c = 1; c <= 6; ++c) {
+    for (int c = 1; c <= n; ++c) {
         cell(s, 2, c, heads[c - 1], kHeading);
         cell(s, 3, c, {}, kDataCentred);
     }
@@ -120,6 +121,20 @@ SheetDesign monthlyCount() {
     s.repeatRows = 2;
     s.fitToWidth = true;
     s.pageNumbers = true;
+    return s;
+}
+
+SheetDesign monthlyCount() {
+    return titledTable({{1, 1, 10}, {2, 2, 12}, {3, 3, 10}, {4, 6, 11}},
+                       {QStringLiteral("年级"), QStringLiteral("姓名"), QStringLiteral("学科"), QStringLiteral("总节数"),
+                        QStringLiteral("文科节数"), QStringLiteral("理科节数")});
+}
+
+// The stored lesson counts as the viewer lists them: every column wide
+// enough for what it holds.
+SheetDesign countRecords() {
+    SheetDesign s = titledTable({{1, 1, 19}, {2, 2, 24}, {3, 3, 12}, {4, 6, 11}, {7, 9, 10}}, stats::records::headings());
+    s.landscape = true;
     return s;
 }
 
@@ -162,6 +177,7 @@ QList<std::pair<QString, Design>> all() {
                    design(classMatrix(QStringLiteral("各班各科实际排课课时（实排\\应排）"), 2, 9))};
     t << std::pair{toExcel::kGradeTeachers, design(gradeTeachers())};
     t << std::pair{toExcel::kMonthlyCount, design(monthlyCount())};
+    t << std::pair{toExcel::kCountRecords, design(countRecords())};
     for (int p = 6; p <= 9; ++p) t << std::pair{toExcel::classSummary(p), design(classSummary(p))};
     return t;
 }

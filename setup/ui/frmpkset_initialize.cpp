@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "grade.h"
+#include "inputs.h"
 #include "prompt.h"
 #include "screens.h"
 #include "setupwidgets.h"
@@ -21,7 +22,7 @@ using initialize::Source;
 namespace {
 
 const QString kChooseGrade = QStringLiteral("选择年级");
-const QString kChooseClass = QStringLiteral("选择班级");
+using inputs::kChooseClass;
 
 QComboBox* picker(QWidget* parent, const char* name) {
     auto* c = new QComboBox(parent);

@@ -178,6 +178,7 @@ void FrmPkSetks_count_view::listRecords(const QList<records::Record>& rows, cons
                                                  QString::number(r.countId)} +
                                      r.cells());
     lvwkeshi->addTopLevelItems(items);
+    shown_ = rows;
     lvwkeshi->setUpdatesEnabled(true);
     frm_kslist->setTitle(caption);
     picLOAD->hide();
@@ -239,16 +240,15 @@ void FrmPkSetks_count_view::exportRows() {
         return;
     }
     toExcel::Export x;
-    if (!x.xlt_open(toExcel::kReport)) return;
+    if (!x.xlt_open(toExcel::kCountRecords)) return;
     x.cell(1, 1, frm_kslist->title());
-    QList<xlsx::Value> heads;
-    for (const QString& h : records::headings()) heads << h;
-    x.cells(2, 1, heads);
-    for (int i = 0; i < lvwkeshi->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* it = lvwkeshi->topLevelItem(i);
+    int row = 3;
+    for (const records::Record& r : shown_) {
         QList<xlsx::Value> cells;
-        for (int c = 3; c < 12; ++c) cells << it->text(c);
-        x.cells(i + 3, 1, cells);
+        for (const QString& text : QStringList{r.countdt, r.term, r.weeks, r.njmc, r.xm, r.xk}) cells << text;
+        // The counts go out as numbers, so the workbook can sum them.
+        for (const QString& n : {r.total, r.wk, r.lk}) cells << (n.isEmpty() ? xlsx::Value() : xlsx::Value(n.toDouble()));
+        x.cells(row++, 1, cells);
     }
     x.xlt_show();
 }
@@ -273,5 +273,6 @@ void FrmPkSetks_count_view::deleteChecked() {
     if (!db::guard(QStringLiteral("删除月课时统计"), [&] { records::remove(ids); })) return;
     db::guard(QStringLiteral("读取月课时统计"), [this] { listComputations(records::computations()); });
     lvwkeshi->clear();
+    shown_.clear();
     ui::information(QStringLiteral("记录删除成功！"), kTitle);
 }

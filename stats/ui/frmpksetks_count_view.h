@@ -40,4 +40,5 @@ private:
     QGroupBox* frm_kslist;
     QTreeWidget* lvwkeshi;
     WaitNotice* picLOAD;
+    QList<stats::records::Record> shown_;  // the rows of lvwkeshi, for the export
 };

@@ -6,9 +6,15 @@
 #include "xltemplates.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <memory>
+#include <optional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -41,6 +47,38 @@ QByteArray bytesOf(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// A file system of 64 KiB mounted over a folder and filled up,
+// for as long as the object lives. Only the superuser can mount one.
+struct TinyDisk {
+    QString dir;
+    bool mounted = false;
+    QStringList filler{QStringLiteral(".filler")};
+    explicit TinyDisk(const QString& folder) : dir(folder) {
+        QDir().mkpath(dir);
+        mounted = QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", dir}) == 0;
+        if (!mounted) return;
+        QFile f(QDir(dir).filePath(filler[0]));
+        if (f.open(QIODevice::WriteOnly)) f.write(QByteArray(64 * 1024, 'x'));  // as much as fits
+    }
+    ~TinyDisk() {
+        if (mounted) QProcess::execute(QStringLiteral("umount"), {dir});
+    }
+};
+
+// The process may write files of at most the given size (as a quota would
+// allow), for as long as the object lives.
+struct FileSizeLimit {
+    rlimit before{};
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        rlimit r = before;
+        r.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &before); }
+};
 
 class RefusingLauncher : public ui::Launcher {
 public:
@@ -87,6 +125,10 @@ void OutputExport::templatesSuitTheirCallers_data() {
     QTest::newRow("月课时统计") << toExcel::kMonthlyCount
                            << QStringList{"2,1=年级", "2,2=姓名", "2,3=学科", "2,4=总节数", "2,5=文科节数", "2,6=理科节数"}
                            << 6;
+    QTest::newRow("月课时记录") << toExcel::kCountRecords
+                           << QStringList{"2,1=统计日期", "2,2=学期", "2,3=周次段", "2,4=年级", "2,5=姓名", "2,6=学科",
+                                          "2,7=总节数", "2,8=文科节数", "2,9=理科节数"}
+                           << 9;
     for (int p = 6; p <= 9; ++p)
         QTest::newRow(qPrintable(QStringLiteral("各班课表汇总表%1").arg(p)))
             << toExcel::classSummary(p)
@@ -159,6 +201,10 @@ void OutputExport::failuresAreTold_data() {
     QTest::newRow("folder cannot be written") << "folder" << QStringList{"导出失败", "无法创建文件夹"} << 0;
     QTest::newRow("desktop cannot open it") << "launcher" << QStringList{"无法用关联的程序打开", "导出报表_"} << 1;
     QTest::newRow("sheet name refused") << "name" << QStringList{"工作表不能命名为“高一/二”", "不允许的字符"} << 1;
+    // The disk fills while the workbook is written: nothing may stay behind,
+    // not even a file of 0 bytes, and the reason is told.
+    QTest::newRow("disk full") << "full" << QStringList{"无法写入文件", "磁盘空间不足"} << 0;
+    QTest::newRow("file size limit") << "limit" << QStringList{"无法写入文件", "文件超出了允许的大小"} << 0;
 }
 
 void OutputExport::failuresAreTold() {
@@ -182,6 +228,13 @@ void OutputExport::failuresAreTold() {
         program.setOutput(program.dir.filePath("占用/导出"));
     }
     if (damage == "launcher") ui::setLauncher(&refusing);
+    std::unique_ptr<TinyDisk> disk;
+    if (damage == "full") {
+        disk = std::make_unique<TinyDisk>(program.out);
+        if (!disk->mounted) QSKIP("no tmpfs can be mounted here (needs the superuser)");
+    }
+    std::optional<FileSizeLimit> limit;
+    if (damage == "limit") limit.emplace(2000);
 
     int shownBeforeHook = -1;
     toExcel::Export x([&] { shownBeforeHook = int(fake.shown.size()); });
@@ -195,6 +248,8 @@ void OutputExport::failuresAreTold() {
     for (const QString& t : told) QVERIFY2(fake.last().text.contains(t), qPrintable(fake.last().text));
     QCOMPARE(fake.last().icon, ui::Icon::Warning);
     QCOMPARE(program.written().size(), files);
+    if (damage == "full" || damage == "limit")  // no hidden part file either
+        QCOMPARE(QDir(program.out).entryList(QDir::Files | QDir::Hidden | QDir::System), disk ? disk->filler : QStringList());
 }
 
 QTEST_GUILESS_MAIN(OutputExport)

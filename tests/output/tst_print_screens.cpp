@@ -87,6 +87,39 @@ struct Screen {
     QString classText() const { return get<QComboBox>("com_find_bj")->currentText(); }
 };
 
+// A grade is chosen, the class box shows "选择班级"; the clerk clicks into it
+// and types a class number, or pastes one.
+template <class W>
+void typeOverPlaceholder(const QString& gradeBox, const QString& classBox) {
+    FakeUi fake;
+    Screen<W> s;
+    auto* box = s.template get<QComboBox>(classBox);
+    s.choose(gradeBox, 1);
+    QTest::qWait(1);  // refusals of the box's text come queued
+    QCOMPARE(box->currentText(), "选择班级");
+    QLineEdit* edit = box->lineEdit();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    QTest::keyClick(edit, Qt::Key_2);
+    QTest::qWait(1);
+    QCOMPARE(box->currentText(), "2");
+    s.choose(gradeBox, 2);
+    s.choose(gradeBox, 1);
+    QTest::qWait(1);
+    QCOMPARE(box->currentText(), "选择班级");
+    edit->setCursorPosition(4);
+    edit->insert(QStringLiteral("３"));  // a paste or an input method's full-width digit
+    QTest::qWait(1);
+    QCOMPARE(box->currentText(), "3");
+    QVERIFY2(fake.shown.isEmpty(), qPrintable(fake.texts().join('|')));
+    // A letter is still refused, and leaves the placeholder as it was.
+    s.choose(gradeBox, 2);
+    s.choose(gradeBox, 1);
+    QTest::keyClick(edit, Qt::Key_A);
+    QTest::qWait(1);
+    QCOMPARE(fake.texts(), QStringList{"只能录入数字"});
+    QCOMPARE(box->currentText(), "选择班级");
+}
+
 }  // namespace
 
 class PrintScreens : public QObject {
@@ -106,6 +139,8 @@ private slots:
     void teacherListsAndPreview();
     void movingTeachers();
     void printingTeachers();
+    void classBoxPlaceholderTakesTypedDigits();
+    void teacherScreenFitsTheScreen();
 };
 
 void PrintScreens::registeredAndEnabled() {
@@ -456,6 +491,30 @@ void PrintScreens::printingTeachers() {
     // The remark stays when the box is entered again.
     QTest::mouseClick(remark, Qt::LeftButton);
     QCOMPARE(remark->text(), "单周");
+}
+
+void PrintScreens::classBoxPlaceholderTakesTypedDigits() {
+    TempSchool school;
+    fillSchool(school);
+    typeOverPlaceholder<FrmPkPrint_kebiaobj>("com_find_nj", "com_find_bj");
+    typeOverPlaceholder<FrmPkPrint_kebiaojs>("com_find_nj", "com_find_bj");
+    typeOverPlaceholder<FrmPkPrint_kebiaojs>("cmd_find_nj_all", "com_find_bj_all");
+}
+
+// On a 1366 x 768 screen the work area leaves 728 pixels, less the title
+// bar: the window takes what the screen leaves and never asks for more.
+void PrintScreens::teacherScreenFitsTheScreen() {
+    TempSchool school;
+    fillSchool(school);
+    FakeUi fake;
+    Screen<FrmPkPrint_kebiaojs> s;
+    const QSize least = s.w->minimumSizeHint().expandedTo(s.w->minimumSize());
+    QVERIFY2(least.width() <= 1366 && least.height() <= 690,
+             qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
+    const QSize room = s.w->screen()->availableGeometry().size() - QSize(16, 40);
+    QVERIFY2(s.w->height() <= std::max(room.height(), least.height()),
+             qPrintable(QStringLiteral("%1 in %2").arg(s.w->height()).arg(room.height())));
+    QVERIFY(s.w->width() <= std::max(room.width(), least.width()));
 }
 
 QTEST_MAIN(PrintScreens)

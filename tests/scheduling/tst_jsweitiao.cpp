@@ -99,6 +99,9 @@ private slots:
     void failedReplacementChangesNothing();
     void otherClassesOnlyThroughTheFinder();
     void classGridRemovalNeedsOnlyAClass();
+    void buttonsActOnlyOnAChosenClass_data();
+    void buttonsActOnlyOnAChosenClass();
+    void nothingChangedIsNoSuccess();
 };
 
 void JsweitiaoTest::opensWithDefaultButtons() {
@@ -324,6 +327,77 @@ void JsweitiaoTest::classGridRemovalNeedsOnlyAClass() {
     QTest::mouseClick(s.w->board().cmdbjkb->widget(31), Qt::RightButton);
     QCOMPARE(query("select count(*) from tbkebiao where bj=3"), QStringList{"0"});
     QCOMPARE(s.w->board().cmdbjkb->caption(31), QString());
+}
+
+void JsweitiaoTest::buttonsActOnlyOnAChosenClass_data() {
+    QTest::addColumn<bool>("switchGrade");
+    QTest::newRow("class box emptied") << false;
+    QTest::newRow("grade switched") << true;
+}
+
+// Both captions are set for 高一(1); then the class is gone from the finder.
+// Neither button may act on "no class" (it used to update nothing and say
+// "操作成功！").
+void JsweitiaoTest::buttonsActOnlyOnAChosenClass() {
+    QFETCH(bool, switchGrade);
+    School school;
+    school.grade(2, "高二", 2);
+    FakeUi fake;
+    Screen s;
+    s.chooseClass(1);
+    s.pickClassTeacher("语文");
+    s.pickNewTeacher("孙七");
+    QVERIFY(s.caption("cmd_tobjjs") != QString("教师修改 -->>"));
+    QVERIFY(s.caption("cmd_bjjsout") != QString("<<-- 教师移除"));
+    if (switchGrade) {
+        auto* grades = s.get<QComboBox>("com_find_nj");
+        grades->setFocus();
+        QTest::keyClick(grades, Qt::Key_Down);
+        QCOMPARE(grades->currentText(), QString("2 . 高二"));
+    } else {
+        QLineEdit* box = s.get<QComboBox>("com_find_bj")->lineEdit();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+    }
+    const QStringList lessonsBefore = lessons(), teachersBefore = classTeachers();
+    fake.clear();
+    fake.answer({Answer::Yes, Answer::Yes, Answer::Yes, Answer::Yes});
+    s.press("cmd_tobjjs");
+    s.press("cmd_bjjsout");
+    QCOMPARE(fake.texts(), (QStringList{"请先选择班级！", "请先选择班级！"}));
+    QCOMPARE(fake.last().icon, ui::Icon::Warning);
+    QCOMPARE(lessons(), lessonsBefore);
+    QCOMPARE(classTeachers(), teachersBefore);
+}
+
+// The class lost the subject behind the screen's back (another screen):
+// the replacement writes nothing, hands no lesson over and says so.
+void JsweitiaoTest::nothingChangedIsNoSuccess() {
+    School school;
+    FakeUi fake;
+    Screen s;
+    s.chooseClass(1);
+    s.pickClassTeacher("语文");
+    s.pickNewTeacher("孙七");
+    db::exec("delete from tbbjjs where bj=1 and xk='语文'");
+    const QStringList lessonsBefore = lessons(), teachersBefore = classTeachers();
+    fake.clear();
+    fake.answer({Answer::Yes, Answer::Yes});
+    s.press("cmd_tobjjs");
+    QCOMPARE(fake.texts().size(), 3);
+    QCOMPARE(fake.texts().last(), QString("未作修改：高一(1）班已没有“语文”学科，请重新选择班级！"));
+    QCOMPARE(lessons(), lessonsBefore);  // 张三's lessons were not handed over
+    QCOMPARE(classTeachers(), teachersBefore);
+
+    // Removing 英语 after the class lost it and its teacher's lessons there.
+    s.chooseClass(1);
+    s.pickClassTeacher("英语");
+    db::exec("delete from tbbjjs where bj=1 and xk='英语'");
+    db::exec("delete from tbkebiao where bj=1 and xm='王五'");
+    fake.clear();
+    fake.answer({Answer::Yes});
+    s.press("cmd_bjjsout");
+    QCOMPARE(fake.texts().last(), QString("未作修改：高一(1）班已没有“英语”学科，请重新选择班级！"));
 }
 
 QTEST_MAIN(JsweitiaoTest)

@@ -161,6 +161,10 @@ void CountRecords::exportsWhatIsShown() {
     }
     QCOMPARE(heads, (QStringList{"统计日期", "学期", "周次段", "年级", "姓名", "学科", "总节数", "文科节数", "理科节数"}));
     QCOMPARE(row.mid(1), (QStringList{"2025-2026 学年度上学期", "1~4", "高二", "张三", "语文", "24", "0", "0"}));
+    // Counts are numbers the workbook can sum; the title spans every column.
+    for (int c = 7; c <= 9; ++c) QCOMPARE(sheet.cell(3, c).type(), xlsx::Value::Type::Number);
+    QCOMPARE(sheet.cell(3, 5).type(), xlsx::Value::Type::Text);
+    QVERIFY(sheet.merged.contains(xlsx::Range{1, 1, 1, 9}));
     // Nothing shown: nothing exported.
     s.choose("com_xnd", 1);
     s.choose("com_nj", 1);

@@ -69,6 +69,7 @@ private slots:
     void failureLeavesEverythingAsItWas();
     void workbookHoldsTheRows();
     void datePickerFillsTheBox();
+    void workbookTitleNamesTheDates();
 };
 
 void LessonCount::figuresFollowTheRule_data() {
@@ -366,6 +367,29 @@ void LessonCount::datePickerFillsTheBox() {
     QTest::keyClick(rq1, Qt::Key_Tab);
     QCOMPARE(fake.texts(), QStringList{"日期不合法！且不能有空格！"});
     QTRY_VERIFY(rq1->hasFocus());
+}
+
+// The period given by dates only: the title says the dates, not "0至0周".
+void LessonCount::workbookTitleNamesTheDates() {
+    TempSchool school;
+    smallSchool(school, false);
+    school.shipTemplates();
+    school.lesson(2, 1, "张三", "语文", 11);
+    FakeUi fake;
+    Screen s;
+    s.type("zc1", "");
+    s.type("zc2", "");
+    s.type("rq1", "2026-9-1");
+    s.type("rq2", "2026-9-30");
+    s.chooseGrade(1);
+    s.count();
+    QCOMPARE(fake.opened.size(), 1);
+    QString why;
+    const auto book = xlsx::read(fake.opened[0], &why);
+    QVERIFY2(book, qPrintable(why));
+    QCOMPARE(book->sheet(" 高二")->cell(1, 1).text(),
+             QStringLiteral("2026-2027 学年度上学期2026-09-01至2026-09-30日， 高二年级的课时记录（1）条 --") +
+                 QDate::currentDate().toString("yyyy-M-d"));
 }
 
 QTEST_MAIN(LessonCount)

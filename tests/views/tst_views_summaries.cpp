@@ -58,6 +58,8 @@ private slots:
     void summaryExport_data();
     void summaryExport();
     void summaryNeedsAGrade();
+    void summaryRefusesAClassBeyondTheGrade();
+    void summaryForgetsADeletedClass();
 
     void checkMatrix();
     void checkOfAClass();
@@ -186,6 +188,45 @@ void ViewsSummaries::summaryNeedsAGrade() {
     QVERIFY(!FrmPkbjkebiaolist::create());
     QVERIFY(fake.ended);
     QCOMPARE(fake.last().title, QString("警告"));
+}
+
+// "5" in a grade of three classes is refused while typed and stays in the
+// box; the export refuses it too instead of writing an empty workbook.
+void ViewsSummaries::summaryRefusesAClassBeyondTheGrade() {
+    ViewSchool school;
+    school.shipTemplates();
+    FakeUi fake;
+    auto s = summaryScreen();
+    choose(s.get<QComboBox>("com_find_nj"), "1 . 高一");
+    retype(s.get<QComboBox>("com_find_bj"), "5");
+    QCOMPARE(fake.texts(), QStringList{"班级超出范围，该年级最大班级为：3"});
+    fake.clear();
+    fake.answer({Answer::Yes});
+    QTest::mouseClick(s.tool(6), Qt::LeftButton);
+    QCOMPARE(fake.texts(), QStringList{"班级超出范围，该年级最大班级为：3"});
+    QCOMPARE(fake.last().title, QString("警告"));
+    QVERIFY(fake.opened.isEmpty());
+}
+
+// The class shown belongs to a grade deleted meanwhile: refreshing the list
+// clears its timetable and teachers instead of leaving them captioned.
+void ViewsSummaries::summaryForgetsADeletedClass() {
+    ViewSchool school;
+    FakeUi fake;
+    auto s = summaryScreen();
+    clickShownRow(s.list("lvw_xxjs"), 0);
+    QCOMPARE(s.title("frmbjkb"), QString("高一 （1 ）班课程表 8节"));
+    db::exec("delete from tbkebiao where nj=1");
+    db::exec("delete from tbbjjs where nj=1");
+    db::exec("delete from tbnianji where nj=1");
+    QTest::mouseClick(s.get<QToolButton>("Image_search"), Qt::LeftButton);
+    QCOMPARE(s.list("lvw_xxjs")->topLevelItemCount(), 12);
+    QCOMPARE(s.title("frmbjkb"), QString("班级课程表"));
+    QCOMPARE(s.title("frm_lvw_bjjs"), QString("班级教师列表"));
+    QCOMPARE(s.list("lvw_bjjs")->topLevelItemCount(), 0);
+    SlotGrid* grid = s.get<QGroupBox>("frmbjkb")->findChild<SlotGrid*>();
+    QCOMPARE(grid->caption(11), QString());
+    QVERIFY(fake.shown.isEmpty());
 }
 
 // ---- placed against required ----

@@ -44,7 +44,10 @@ void FilteredList::rebuild() {
     picLOAD->showNow();
     db::guard(QStringLiteral("读取列表"), [this] {
         viewui::fill(list, rows(Picture1->scope()));
-        if (shown) viewui::showClass(list, *shown);
+        if (shown && !viewui::showClass(list, *shown)) {
+            shown.reset();
+            if (lost) lost();
+        }
     });
     picLOAD->hide();
 }
@@ -55,6 +58,7 @@ void FilteredList::pick() {
 }
 
 void FilteredList::exportList(const std::function<void(const std::function<void()>&)>& run) {
+    if (!Picture1->classInRange()) return;
     picLOAD->showNow();
     db::guard(QStringLiteral("导出"), [&] { run([this] { picLOAD->hide(); }); });
     picLOAD->hide();

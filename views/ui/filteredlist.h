@@ -38,11 +38,14 @@ public:
     // Puts the filter at the tool bar's right edge (after the screen's
     // buttons) and lists with "所有年级" chosen.
     void start(const QList<viewui::Column>& columns);
-    // Lists again; the row of the class shown stays current.
+    // Lists again; the row of the class shown stays current. A class shown
+    // that is no longer listed (its grade or class deleted meanwhile) is
+    // forgotten and lost() runs, so the screen clears what it showed of it.
     void rebuild();
     std::optional<views::ClassRef> shown;
+    std::function<void()> lost;
     // Runs an export behind the wait notice; hide hides it before a failure
-    // message.
+    // message. A class number beyond the grade is refused first.
     void exportList(const std::function<void(const std::function<void()>& hide)>& run);
 
 private:

@@ -84,6 +84,7 @@ FrmPkbjkebiaolist::FrmPkbjkebiaolist(QWidget* parent)
         return rows;
     };
     board_.picked = [this] { classPicked(); };
+    board_.lost = [this] { clearClass(); };
 
     QList<viewui::Column> columns;
     for (const QString& h : slotHeaders(periods_)) columns << viewui::Column{h, 1200};
@@ -114,6 +115,7 @@ void FrmPkbjkebiaolist::classPicked() {
 }
 
 void FrmPkbjkebiaolist::exportList() {
+    if (!board_.Picture1->classInRange()) return;
     const bool names = ui::askYesNo(QStringLiteral("选择提示（导出需要您耐心等待一些时间）：\r\n\r\n"
                                                    "1、如果导出的excel中要包含 “ 教师姓名 ”，请按【是】\r\n\r\n"
                                                    "2、不要包含 “ 教师姓名 ”，请按【否】"));

@@ -21,7 +21,7 @@
 namespace {
 
 const QString kAllGrades = QStringLiteral("所有年级");
-const QString kChooseClass = QStringLiteral("选择班级");
+using inputs::kChooseClass;
 
 // A magnifying glass.
 QIcon searchIcon() {
@@ -122,6 +122,13 @@ views::Scope GradeFilter::scope() const {
     return s;
 }
 
+bool GradeFilter::classInRange() const {
+    const views::Scope s = scope();
+    if (!s.nj || !s.bj || *s.bj <= classes_) return true;
+    ui::warning(ClassFinder::outOfRangeText(classes_), QStringLiteral("警告"));
+    return false;
+}
+
 void GradeFilter::gradeChosen() {
     emit changed();
     if (com_find_bj) {
@@ -148,12 +155,8 @@ void GradeFilter::classTyped(const QString& text) {
         ui::warning(QStringLiteral("选择或录入班级之前，请先选择年级"), QStringLiteral("警告"));
         return;
     }
-    bool number = false;
-    const int bj = text.trimmed().toInt(&number);
-    if (number && bj > classes_) {
-        ui::warning(ClassFinder::outOfRangeText(classes_), QStringLiteral("警告"));
-        return;
-    }
+    Q_UNUSED(text);
+    if (!classInRange()) return;
     emit rebuild();
 }
 

@@ -36,6 +36,9 @@ public:
     // every class of the grade.
     views::Scope scope() const;
     bool allGrades() const;
+    // False, after the warning the class box gives, when it holds a class
+    // number beyond the grade's classes (typed and refused, but left there).
+    bool classInRange() const;
 
 signals:
     // The filter changed (before any message or rebuild).

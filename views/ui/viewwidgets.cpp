@@ -121,16 +121,17 @@ views::ClassRef classOf(const QTreeWidgetItem* item) {
     return {item->text(2).toInt(), item->text(3), item->text(4).toInt()};
 }
 
-void showClass(QTreeWidget* list, const views::ClassRef& c) {
+bool showClass(QTreeWidget* list, const views::ClassRef& c) {
     const QSignalBlocker b(list);
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = list->topLevelItem(i);
         if (item->text(2).toInt() == c.nj && item->text(4).toInt() == c.bj) {
             list->setCurrentItem(item);
             list->scrollToItem(item);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 QList<QStringList> itemRows(const QList<views::ClassItem>& items) {

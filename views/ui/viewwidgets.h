@@ -55,8 +55,9 @@ QList<Column> classColumns(const QList<Column>& more);
 QStringList classCells(int number, const views::ClassRef& c);
 // The class of a class row.
 views::ClassRef classOf(const QTreeWidgetItem* item);
-// Makes the row of a class current, quietly (no click happens).
-void showClass(QTreeWidget* list, const views::ClassRef& c);
+// Makes the row of a class current, quietly (no click happens); false when the
+// list holds no such class.
+bool showClass(QTreeWidget* list, const views::ClassRef& c);
 
 // The rows of a class matrix: the class's cells, the lead column when given
 // (one text a row), then text(cell) for each subject.
