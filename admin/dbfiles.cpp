@@ -4,6 +4,7 @@
 #include "db.h"
 #include "folders.h"
 #include "schema.h"
+#include "scratch.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -63,10 +65,6 @@ private:
     QString why_;
 };
 
-void removeWithCompanions(const QString& path) {
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
-}
-
 bool syncFile(const QString& path, QString* why) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
@@ -78,39 +76,100 @@ bool syncFile(const QString& path, QString* why) {
     return true;
 }
 
-// Writes a compacted, consistent copy of the live database to target, which
-// must not exist.
-bool vacuumInto(const QString& target, QString* why) {
-    const QString live = app::databasePath();
-    if (!QFileInfo::exists(live)) {
-        *why = QStringLiteral("找不到数据库文件：%1").arg(native(live));
-        return false;
-    }
-    SideConnection side(live, true);
-    if (!side.ok()) {
-        *why = side.why();
-        return false;
-    }
-    QSqlQuery q(side.conn());
+// Why writing a copy of the database to target failed, from the engine's error.
+QString copyFailure(const QSqlError& e, const QString& target) {
+    if (db::codeOf(e) == db::Full)
+        return QStringLiteral("磁盘空间不足，无法写入文件 %1。（%2）").arg(native(target), e.databaseText());
+    return SideConnection::engine(e);
+}
+
+// Writes a compacted, consistent copy of the database open on conn to
+// target, a new file that only its owner may read.
+bool vacuumInto(QSqlDatabase conn, const QString& target, QString* why) {
+    if (!folders::createPrivate(target, why)) return false;
+    QSqlQuery q(conn);
     if (!q.prepare(QStringLiteral("vacuum into ?"))) {
         *why = SideConnection::engine(q.lastError());
         return false;
     }
     q.addBindValue(target);
     if (!q.exec()) {
-        *why = SideConnection::engine(q.lastError());
+        *why = copyFailure(q.lastError(), target);
         return false;
     }
     return syncFile(target, why);
 }
 
-// The new file takes the live file's permissions, so a read-only backup does
-// not make the live database read-only.
+// The live database locked against every other program while this lives:
+// no other connection reads or writes it. Taken before the live file is
+// replaced, so that no other program's transaction is cut off and no
+// change of its is lost. When another program holds the database longer
+// than a statement waits, ok() is false and why() says so as any other
+// busy write does.
+class LiveLock {
+public:
+    LiveLock() {
+        const QString live = app::databasePath();
+        if (!QFileInfo::exists(live)) {  // opening would make an empty one
+            why_ = QStringLiteral("找不到数据库文件：%1").arg(native(live));
+            return;
+        }
+        side_.emplace(live, false);
+        if (!side_->ok()) {
+            why_ = side_->why();
+            return;
+        }
+        QSqlQuery q(side_->conn());
+        // In exclusive locking mode the lock taken stays after the commit.
+        if (!q.exec(QStringLiteral("pragma locking_mode = exclusive")) ||
+            !q.exec(QStringLiteral("begin exclusive")) || !q.exec(QStringLiteral("commit")))
+            why_ = SideConnection::engine(q.lastError());
+    }
+    bool ok() const { return why_.isEmpty(); }
+    QString why() const { return why_; }
+    QSqlDatabase conn() const { return side_->conn(); }
+
+private:
+    std::optional<SideConnection> side_;
+    QString why_;
+};
+
+// A new file takes the live file's permissions for its owner and none for
+// anybody else: a read-only backup does not make the live database
+// read-only, and staff data and password hashes stay the owner's.
 void takePermissions(const QString& path) {
     const QFileInfo live(app::databasePath());
-    QFile::setPermissions(path, live.exists() ? live.permissions()
-                                              : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                    QFile::ReadOther);
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+    QFile::setPermissions(path, live.exists() ? live.permissions() & owner : owner);
+}
+
+// Copies source to target, a new file that only its owner may read.
+bool copyPrivately(const QString& source, const QString& target, QString* why) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("无法读取文件 %1（%2）").arg(native(source), in.errorString());
+        return false;
+    }
+    if (!folders::createPrivate(target, why)) return false;
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *why = QStringLiteral("无法写入文件 %1（%2）").arg(native(target), out.errorString());
+        return false;
+    }
+    QByteArray block;
+    while (!(block = in.read(1 << 20)).isEmpty()) {
+        if (out.write(block) != block.size()) {
+            *why = out.error() == QFileDevice::ResourceError
+                       ? QStringLiteral("磁盘空间不足，无法写入文件 %1。").arg(native(target))
+                       : QStringLiteral("无法写入文件 %1（%2）").arg(native(target), out.errorString());
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        *why = QStringLiteral("无法读取文件 %1（%2）").arg(native(source), in.errorString());
+        return false;
+    }
+    return true;
 }
 
 // After the live file was replaced, a journal of the old file must not be
@@ -121,12 +180,6 @@ void dropOldJournal() {
 }
 
 }  // namespace
-
-QString backupFolder() { return QDir(app::programDir()).filePath(QStringLiteral("backup_数据库备份")); }
-
-QString restoreScratch() { return QDir(app::dataDir()).filePath(QStringLiteral("check_db_temp.db")); }
-
-QString compactScratch() { return QDir(app::dataDir()).filePath(QStringLiteral("temp.db")); }
 
 QString dateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-M-d")); }
 
@@ -145,11 +198,11 @@ bool labelAllowed(const QString& label) {
 QString backupPath(const QString& label, const QDate& date) {
     QString name = QStringLiteral("排课_") + dateText(date);
     if (!label.isEmpty()) name += QLatin1Char('_') + label;
-    return QDir(backupFolder()).filePath(name + QStringLiteral(".bak"));
+    return QDir(scratch::backupFolder()).filePath(name + QStringLiteral(".bak"));
 }
 
 QList<Backup> backups() {
-    QDir dir(backupFolder());
+    QDir dir(scratch::backupFolder());
     if (!dir.exists()) QDir().mkpath(dir.path());
     QList<Backup> out;
     const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Name);
@@ -159,29 +212,44 @@ QList<Backup> backups() {
 
 bool backup(const QString& target, QString* why) {
     const QFileInfo info(target);
-    if (!QDir().mkpath(info.absolutePath())) {
-        *why = QStringLiteral("无法创建文件夹 %1").arg(native(info.absolutePath()));
+    const QString folder = info.absolutePath();
+    if (!QDir().mkpath(folder)) {
+        *why = QStringLiteral("无法创建文件夹 %1（没有写入权限）").arg(native(folder));
+        return false;
+    }
+    if (!folders::canWriteIn(folder)) {
+        *why = QStringLiteral("没有在文件夹 %1 中写入文件的权限。").arg(native(folder));
         return false;
     }
     if (info.exists()) {
         *why = QStringLiteral("文件已存在：%1").arg(native(target));
         return false;
     }
+    const QString live = app::databasePath();
+    if (!QFileInfo::exists(live)) {
+        *why = QStringLiteral("找不到数据库文件：%1").arg(native(live));
+        return false;
+    }
     // Written under a hidden name first, so an interrupted backup never
     // shows up as one.
-    const QString part = info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".part"));
-    QFile::remove(part);
-    if (!vacuumInto(part, why)) {
-        QFile::remove(part);
-        return false;
+    const QString part = scratch::partOf(target);
+    scratch::removeWithJournals(part);
+    bool ok = false;
+    {
+        SideConnection side(live, true);
+        if (!side.ok()) *why = side.why();
+        else ok = vacuumInto(side.conn(), part, why);
     }
-    if (QFileInfo::exists(target) ||
-        std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
+    if (ok && (QFileInfo::exists(target) ||
+               std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0)) {
         *why = QStringLiteral("无法写入文件 %1（%2）").arg(native(target), systemError());
-        QFile::remove(part);
+        ok = false;
+    }
+    if (!ok) {
+        scratch::removeWithJournals(part);
         return false;
     }
-    folders::sync(info.absolutePath());
+    folders::sync(folder);
     return true;
 }
 
@@ -225,23 +293,20 @@ bool reopen(QString* why) {
 }
 
 Outcome restore(const QString& source, QString* why) {
-    const QString scratch = restoreScratch();
-    removeWithCompanions(scratch);
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("无法读取文件 %1（%2）").arg(native(source), in.errorString());
-        return Outcome::Invalid;
-    }
-    in.close();
-    if (!QFile::copy(source, scratch)) {
-        *why = QStringLiteral("无法在文件夹 %1 中写入文件").arg(native(app::dataDir()));
-        removeWithCompanions(scratch);
+    const QString scratchCopy = scratch::restoreCopy();
+    scratch::removeWithJournals(scratchCopy);
+    if (!QFileInfo(source).isFile()) {
+        *why = QStringLiteral("找不到文件 %1").arg(native(source));
         return Outcome::Failed;
     }
-    takePermissions(scratch);
-    *why = checkDatabase(scratch);
+    if (!copyPrivately(source, scratchCopy, why)) {
+        scratch::removeWithJournals(scratchCopy);
+        return Outcome::Failed;
+    }
+    takePermissions(scratchCopy);
+    *why = checkDatabase(scratchCopy);
     if (!why->isEmpty()) {
-        removeWithCompanions(scratch);
+        scratch::removeWithJournals(scratchCopy);
         return Outcome::Invalid;
     }
 
@@ -251,7 +316,7 @@ Outcome restore(const QString& source, QString* why) {
     Outcome outcome = Outcome::Done;
     QString reason;
     // A backup of an older database of ours is brought up to date in the copy.
-    if (!db::open(scratch, &reason)) {
+    if (!db::open(scratchCopy, &reason)) {
         outcome = Outcome::Failed;
     } else {
         try {
@@ -262,9 +327,13 @@ Outcome restore(const QString& source, QString* why) {
         }
         db::close();
     }
-    if (outcome == Outcome::Done && !replace(scratch, app::databasePath(), &reason)) outcome = Outcome::Failed;
-    if (outcome == Outcome::Done) dropOldJournal();
-    removeWithCompanions(scratch);
+    if (outcome == Outcome::Done) {
+        const LiveLock lock;
+        if (!lock.ok()) reason = lock.why();
+        else if (replace(scratchCopy, app::databasePath(), &reason)) dropOldJournal();
+        if (!reason.isEmpty()) outcome = Outcome::Failed;
+    }
+    scratch::removeWithJournals(scratchCopy);
     QString reopened;
     if (!reopen(&reopened) && reason.isEmpty()) reason = reopened;
     *why = reason;
@@ -272,27 +341,29 @@ Outcome restore(const QString& source, QString* why) {
 }
 
 bool compact(qint64* before, qint64* after, QString* why) {
-    const QString live = app::databasePath(), temp = compactScratch();
+    const QString live = app::databasePath(), temp = scratch::compactCopy();
     *before = QFileInfo(live).size();
-    removeWithCompanions(temp);
+    scratch::removeWithJournals(temp);
     if (QFileInfo::exists(temp)) {
         *why = QStringLiteral("无法删除上次压缩留下的临时文件 %1").arg(native(temp));
         return false;
     }
-    if (!vacuumInto(temp, why)) {
-        removeWithCompanions(temp);
-        return false;
-    }
-    takePermissions(temp);
-    *why = checkDatabase(temp);
-    if (!why->isEmpty()) {
-        removeWithCompanions(temp);
-        return false;
-    }
+    // The live file is locked from before the compacted copy is taken until
+    // it has replaced the live file: no change of another program falls
+    // between the two.
     db::close();
-    const bool replaced = replace(temp, live, why);
-    if (replaced) dropOldJournal();
-    removeWithCompanions(temp);
+    bool replaced = false;
+    {
+        const LiveLock lock;
+        if (!lock.ok()) *why = lock.why();
+        else if (vacuumInto(lock.conn(), temp, why)) {
+            takePermissions(temp);
+            *why = checkDatabase(temp);
+            if (why->isEmpty()) replaced = replace(temp, live, why);
+            if (replaced) dropOldJournal();
+        }
+    }
+    scratch::removeWithJournals(temp);
     QString reopened;
     if (!reopen(&reopened) && why->isEmpty()) *why = reopened;
     *after = QFileInfo(live).size();

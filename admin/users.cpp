@@ -2,6 +2,8 @@
 
 #include "appcontext.h"
 #include "db.h"
+#include "login.h"
+#include "names.h"
 #include "password.h"
 
 namespace users {
@@ -15,10 +17,6 @@ Refusal refusal(const QString& text, const QString& focus = {}, const QString& t
     return Refusal{text, title, focus, false};
 }
 
-// Length in characters as the user counts them (a character outside the
-// basic plane is one, not two).
-qsizetype characters(const QString& s) { return s.toUcs4().size(); }
-
 bool allowedChar(QChar c) {
     const char16_t u = c.unicode();
     return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == '-' ||
@@ -31,9 +29,18 @@ QString storedHash(const QString& plain) {
     return h;
 }
 
-// Another user than `except` already has this name or address.
+// The input as it is stored: the user name without blanks around it.
+Input cleaned(const Input& in) {
+    Input out = in;
+    out.login = names::clean(in.login);
+    return out;
+}
+
+// Another user than `except` already has this name (stored perhaps with
+// blanks around it, before names were cleaned) or address.
 std::optional<Refusal> duplicates(const Input& in, qint64 except) {
-    if (db::exists(QStringLiteral("select ID from admin_User where login=? and ID<>?"), {in.login, except}))
+    if (db::exists(QStringLiteral("select ID from admin_User where trim(login, ?) = ? collate nocase and ID<>?"),
+                   {names::blanks(), in.login, except}))
         return refusal(QStringLiteral("操作失败，用户名重复！"), {}, kWarning);
     if (!in.email.isEmpty() &&
         db::exists(QStringLiteral("select ID from admin_User where Email=? and ID<>?"), {in.email, except}))
@@ -72,21 +79,27 @@ bool isValidEmail(const QString& address) {
     return !address.contains(QStringLiteral(".."));
 }
 
-std::optional<Refusal> check(const Input& in, bool adding) {
+std::optional<Refusal> check(const Input& typed, bool adding) {
+    const Input in = cleaned(typed);
     if (in.login.isEmpty()) return refusal(QStringLiteral("请录入用户名！"), QStringLiteral("txt_login"));
+    if (const QString why = login::nameProblem(in.login); !why.isEmpty())
+        return refusal(why, QStringLiteral("txt_login"));
     if (in.xm.isEmpty()) return refusal(QStringLiteral("请录入真实姓名！"), QStringLiteral("txt_xm"));
     if (in.sj.isEmpty()) return refusal(QStringLiteral("请录入手机号！"), QStringLiteral("txt_sj"));
     if (!in.email.isEmpty() && !isValidEmail(in.email)) return refusal(kBadEmail);
     if (in.qx != app::kRoleAdmin && in.qx != app::kRoleReadOnly) return refusal(QStringLiteral("请选择一种角色！"));
     if (adding) {
         if (in.pwd.isEmpty()) return refusal(QStringLiteral("请录入密码！"), QStringLiteral("txt_pwd"));
-        if (characters(in.pwd) < kMinPassword)
+        if (login::characters(in.pwd) < kMinPassword)
             return refusal(QStringLiteral("密码至少要5位数！"), QStringLiteral("txt_pwd"));
     }
+    if (const QString why = login::passwordProblem(in.pwd); !why.isEmpty())
+        return refusal(why, QStringLiteral("txt_pwd"));
     return std::nullopt;
 }
 
-std::optional<Refusal> add(const Input& in) {
+std::optional<Refusal> add(const Input& typed) {
+    const Input in = cleaned(typed);
     const QString pwd = storedHash(in.pwd);
     db::Transaction t;
     if (auto r = duplicates(in, 0)) return r;
@@ -100,7 +113,8 @@ std::optional<Refusal> add(const Input& in) {
     return std::nullopt;
 }
 
-std::optional<Refusal> update(qint64 id, const Input& in) {
+std::optional<Refusal> update(qint64 id, const Input& typed) {
+    const Input in = cleaned(typed);
     const QString pwd = in.pwd.isEmpty() ? QString() : storedHash(in.pwd);
     db::Transaction t;
     QSqlQuery old = db::exec(QStringLiteral("select qx, login from admin_User where ID=?"), {id});
@@ -164,8 +178,10 @@ std::optional<Refusal> changeOwn(const QString& who, const OwnChange& in) {
     if (!isValidEmail(in.email)) return refusal(kBadEmail);
     if (db::exists(QStringLiteral("select ID from admin_User where Email=? and ID<>?"), {in.email, me->id}))
         return refusal(QStringLiteral("操作失败，email重复！"), QStringLiteral("txt_email"), kWarning);
-    if (!in.newPwd.isEmpty() && characters(in.newPwd) < kMinPassword)
+    if (!in.newPwd.isEmpty() && login::characters(in.newPwd) < kMinPassword)
         return refusal(QStringLiteral("密码至少要5位数！"), QStringLiteral("txtXMM"));
+    if (const QString why = login::passwordProblem(in.newPwd); !why.isEmpty())
+        return refusal(why, QStringLiteral("txtXMM"));
     const QString pwd = in.newPwd.isEmpty() ? QString() : storedHash(in.newPwd);
     db::Transaction t;
     if (!pwd.isEmpty()) db::exec(QStringLiteral("update admin_User set pwd=? where ID=?"), {pwd, me->id});

@@ -38,11 +38,15 @@ struct Input {
 };
 
 // The checks that need no database, in the screen's order (user name, full
-// name, mobile, e-mail, role; when adding also the password).
+// name, mobile, e-mail, role; when adding also the password). The user name
+// is taken without the blanks around it (names::clean) and checked as a
+// name of at most login::kMaxName characters; a password typed has at most
+// login::kMaxPassword.
 std::optional<Refusal> check(const Input& in, bool adding);
 
 // Adds a user after check(): refuses a user name or an e-mail address that
-// another user has (an empty address is no address and never a duplicate).
+// another user has (an empty address is no address and never a duplicate;
+// names compare without regard to case and to blanks around them).
 std::optional<Refusal> add(const Input& in);
 
 // Rewrites user id after check(); the password only when one was typed.

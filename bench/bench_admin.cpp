@@ -3,6 +3,7 @@
 // backup, a whole restore, and a compaction.
 #include "appcontext.h"
 #include "dbfiles.h"
+#include "scratch.h"
 #include "sampleschool.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@ namespace {
 QString backupOfLargeSchool() {
     static const QString path = [] {
         sample::openTemporary(sample::large());
-        const QString p = QDir(dbfiles::backupFolder()).filePath(QStringLiteral("large.bak"));
+        const QString p = QDir(scratch::backupFolder()).filePath(QStringLiteral("large.bak"));
         QString why;
         if (!dbfiles::backup(p, &why)) qFatal("backup: %s", qPrintable(why));
         return p;
@@ -27,7 +28,7 @@ QString backupOfLargeSchool() {
 
 void BM_Backup(benchmark::State& state) {
     backupOfLargeSchool();
-    const QString target = QDir(dbfiles::backupFolder()).filePath(QStringLiteral("bench.bak"));
+    const QString target = QDir(scratch::backupFolder()).filePath(QStringLiteral("bench.bak"));
     for (auto _ : state) {
         QFile::remove(target);
         QString why;

@@ -3,6 +3,7 @@
 #include "gbk.h"
 #include "prompt.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -17,6 +18,40 @@ namespace {
 
 int gDepth = 0;       // open Transactions on the current connection
 quint64 gEpoch = 1;   // counts connections; a Transaction belongs to one
+
+// How long a statement waits for another program to release the database
+// before it gives up with Busy.
+constexpr qint64 kBusyWaitMs = 3000;
+bool gWaiting = false;  // a statement has waited; the wait indicator is on
+QElapsedTimer gWaitClock;
+
+// The engine calls this while another connection holds the lock it needs;
+// the wait indicator goes on at the first call and off when the statement
+// has its answer (Settled).
+int busyWait(void*, int count) {
+    if (count == 0) {
+        gWaitClock.start();
+        if (!gWaiting) {
+            gWaiting = true;
+            ui::waitIndicator().begin();
+        }
+    }
+    if (gWaitClock.elapsed() >= kBusyWaitMs) return 0;
+    sqlite3_sleep(count < 6 ? 1 << count : 50);
+    return 1;
+}
+
+// Ends the wait indicator of a statement that waited, however it ended.
+struct Settled {
+    Settled() = default;
+    Settled(const Settled&) = delete;
+    Settled& operator=(const Settled&) = delete;
+    ~Settled() {
+        if (!gWaiting) return;
+        gWaiting = false;
+        ui::waitIndicator().end();
+    }
+};
 
 int gbkCollate(void*, int alen, const void* a, int blen, const void* b) {
     return gbk::compare(static_cast<const char16_t*>(a), alen / 2, static_cast<const char16_t*>(b),
@@ -48,7 +83,13 @@ Error::Error(const QString& m, const QString& s, int c)
 int codeOf(const QSqlError& e) {
     bool ok = false;
     const int code = e.nativeErrorCode().toInt(&ok);
-    return ok ? (code & 0xFF) : 0;
+    if (ok) return code & 0xFF;
+    // Qt drops the code when a begin or a commit fails: the engine's own
+    // text tells it then.
+    const QString text = e.databaseText().trimmed();
+    for (int c : {Busy, Locked, ReadOnly, IoError, Corrupt, Full, CantOpen, NotADatabase})
+        if (text.compare(QString::fromUtf8(sqlite3_errstr(c)), Qt::CaseInsensitive) == 0) return c;
+    return 0;
 }
 
 QString explain(int code, const QString& engineText) {
@@ -94,6 +135,7 @@ bool open(const QString& path, QString* error, bool readOnly) {
         return false;
     }
     registerCollation(conn);
+    if (sqlite3* h = handle()) sqlite3_busy_handler(h, busyWait, nullptr);
     return true;
 }
 
@@ -123,6 +165,7 @@ bool isReadOnly() {
 QSqlDatabase connection() { return QSqlDatabase::database(kConnection, false); }
 
 QSqlQuery exec(const QString& sql, const QVariantList& args) {
+    const Settled settled;
     QSqlQuery q(connection());
     q.setForwardOnly(true);
     if (!q.prepare(sql)) throw errorOf(q.lastError(), sql);
@@ -164,6 +207,7 @@ Transaction::Transaction() : epoch_(gEpoch) {
 }
 
 void Transaction::commit() {
+    const Settled settled;
     if (done_) return;
     done_ = true;
     if (epoch_ != gEpoch)
@@ -177,6 +221,7 @@ void Transaction::commit() {
 }
 
 Transaction::~Transaction() {
+    const Settled settled;
     if (done_ || epoch_ != gEpoch) return;  // a closed connection already rolled it back
     --gDepth;
     if (outer_) connection().rollback();

@@ -31,7 +31,8 @@ enum Code { Busy = 5, Locked = 6, ReadOnly = 8, IoError = 10, Corrupt = 11, Full
 // A Chinese explanation of an engine error, followed by the engine's own text
 // in brackets for support ("数据库正被其他程序使用…（database is locked）").
 QString explain(int code, const QString& engineText);
-// The primary result code of a Qt SQL error (0 when it carries none).
+// The primary result code of a Qt SQL error (0 when it carries none and
+// its text is none of the engine's own for the codes above).
 int codeOf(const QSqlError& e);
 
 inline const QString kConnection = QStringLiteral("paike");
@@ -39,7 +40,9 @@ inline const QString kConnection = QStringLiteral("paike");
 // Opens (or reopens) the shared connection on an existing file and registers
 // the GBK collation. False with a reason when the file cannot be opened.
 // readOnly opens it for reading only (a folder the engine cannot write its
-// journal to).
+// journal to). A statement that finds the file locked by another program
+// waits up to three seconds for it, with the wait indicator on meanwhile
+// (ui::waitIndicator()), before it fails with Busy.
 bool open(const QString& path, QString* error = nullptr, bool readOnly = false);
 // Closes the shared connection. A transaction still open is rolled back and
 // its Transaction object goes inert (its commit() throws), so closing and

@@ -5,8 +5,10 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace folders {
@@ -21,6 +23,19 @@ void sync(const QString& dir) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+bool createPrivate(const QString& path, QString* why) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (why)
+            *why = QStringLiteral("无法建立文件 %1（%2）")
+                       .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    ::fchmod(fd, 0600);  // whatever the process's file-creation mask
+    ::close(fd);
+    return true;
 }
 
 Lock::Lock(const QString& dir) {

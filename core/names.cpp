@@ -4,6 +4,16 @@ namespace names {
 
 QString clean(const QString& text) { return text.trimmed(); }
 
+QString blanks() {
+    static const QString all = [] {
+        QString s;
+        for (char16_t u = 1; u < 0xFFFF; ++u)
+            if (QChar(u).isSpace()) s += QChar(u);
+        return s;
+    }();
+    return all;
+}
+
 bool hasControl(const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);

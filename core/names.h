@@ -10,6 +10,11 @@ namespace names {
 // full-width U+3000, the no-break U+00A0), tabs and line ends.
 QString clean(const QString& text);
 
+// Every character clean() drops around a name, for the engine's
+// trim(text, characters), to compare with names stored before they were
+// cleaned.
+QString blanks();
+
 // True when the text holds a character no name may hold: control characters
 // (tab, newline, ...), invisible format characters (direction overrides,
 // zero-width spaces, byte-order marks), line and paragraph separators, or a

@@ -13,6 +13,7 @@ class LoggingPrompter final : public Prompter {
 public:
     Answer show(const Message& m) override {
         qWarning().noquote() << "[message]" << m.title << ":" << m.text;
+        for (const QString& line : m.details) qWarning().noquote() << "  " << line;
         switch (m.buttons) {
         case Buttons::Ok: return Answer::Ok;
         case Buttons::YesNo: return Answer::No;
@@ -40,6 +41,12 @@ public:
     void endProgram(int code) override { qWarning() << "[end program]" << code; }
 };
 
+class NoIndicator final : public WaitIndicator {
+public:
+    void begin() override {}
+    void end() override {}
+};
+
 LoggingPrompter gLogging;
 NoFiles gNoFiles;
 NoLauncher gNoLauncher;
@@ -48,6 +55,8 @@ Prompter* gPrompter = &gLogging;
 FileDialogs* gFiles = &gNoFiles;
 Launcher* gLauncher = &gNoLauncher;
 Terminator* gTerminator = &gNoTerminator;
+NoIndicator gNoIndicator;
+WaitIndicator* gIndicator = &gNoIndicator;
 
 }  // namespace
 
@@ -55,7 +64,9 @@ void setPrompter(Prompter* p) { gPrompter = p ? p : &gLogging; }
 void setFileDialogs(FileDialogs* f) { gFiles = f ? f : &gNoFiles; }
 void setLauncher(Launcher* l) { gLauncher = l ? l : &gNoLauncher; }
 void setTerminator(Terminator* t) { gTerminator = t ? t : &gNoTerminator; }
+void setWaitIndicator(WaitIndicator* w) { gIndicator = w ? w : &gNoIndicator; }
 FileDialogs& files() { return *gFiles; }
+WaitIndicator& waitIndicator() { return *gIndicator; }
 Launcher& launcher() { return *gLauncher; }
 
 Answer show(const QString& text, const QString& title, Icon icon, Buttons buttons) {
@@ -63,6 +74,10 @@ Answer show(const QString& text, const QString& title, Icon icon, Buttons button
 }
 
 void warning(const QString& text, const QString& title) { show(text, title, Icon::Warning); }
+
+void warning(const QString& text, const QString& title, const QStringList& details) {
+    gPrompter->show(Message{text, title, Icon::Warning, Buttons::Ok, details});
+}
 
 void information(const QString& text, const QString& title) { show(text, title, Icon::Information); }
 

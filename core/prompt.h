@@ -3,7 +3,8 @@
 #include <QStringList>
 
 // The program's facades for message boxes, questions, file dialogs, opening a
-// file with its associated application and ending the program. Logic code
+// file with its associated application, ending the program and showing that
+// it waits. Logic code
 // talks only to these; the forms library installs the real implementations
 // and tests install scripted ones.
 namespace ui {
@@ -19,6 +20,9 @@ struct Message {
     QString title;
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
+    // Lines listed below the text in a scrollable box that can be copied
+    // (every problem of a refused file); empty for a plain message.
+    QStringList details;
 };
 
 class Prompter {
@@ -49,16 +53,29 @@ public:
     virtual void endProgram(int code) = 0;
 };
 
+// Shows that the program is waiting for something outside it (the wait
+// cursor) from begin() to end(); calls nest.
+class WaitIndicator {
+public:
+    virtual ~WaitIndicator() = default;
+    virtual void begin() = 0;
+    virtual void end() = 0;
+};
+
 void setPrompter(Prompter* p);
 void setFileDialogs(FileDialogs* f);
 void setLauncher(Launcher* l);
 void setTerminator(Terminator* t);
+void setWaitIndicator(WaitIndicator* w);
+WaitIndicator& waitIndicator();
 FileDialogs& files();
 Launcher& launcher();
 
 Answer show(const QString& text, const QString& title, Icon icon, Buttons buttons = Buttons::Ok);
 // A refusal or result: warning icon, OK.
 void warning(const QString& text, const QString& title = QStringLiteral("提示"));
+// The same with a list of lines below the text (no list when it is empty).
+void warning(const QString& text, const QString& title, const QStringList& details);
 // A message with the information icon, OK.
 void information(const QString& text, const QString& title = QStringLiteral("提示"));
 // A question: information icon, Yes/No. True for Yes.

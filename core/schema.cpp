@@ -1,5 +1,6 @@
 #include "schema.h"
 
+#include "appcontext.h"
 #include "db.h"
 #include "folders.h"
 #include "password.h"
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -80,6 +83,9 @@ QList<Table> build() {
     // Automatic scheduling: each soft rule (gz 1..5) switched on (qy 1) or off
     // and its weight qz; a rule without a row keeps its default.
     t << make("tb_set_zdpk_gz", {{"ID", kId}, {"gz", kNum}, {"qy", kNum}, {"qz", kNum}}, 2);
+    // Wrong passwords in a row (cs) per login name and when the last one
+    // came (zhsj, milliseconds since 1970 UTC); the login makes later tries wait.
+    t << make("tb_login_fail", {{"ID", kId}, {"login", kText}, {"cs", kNum}, {"zhsj", kNum}}, 3);
     return t;
 }
 
@@ -115,9 +121,12 @@ bool createDatabase(const QString& path, QString* error) {
     const QString temp = path + QStringLiteral(".new");
     QFile::remove(temp);
     QFile::remove(temp + QStringLiteral("-journal"));
+    QString why;
+    // Only the owner may read it: it holds staff data and password hashes
+    // (the engine gives its journal the same permissions).
+    if (!folders::createPrivate(temp, &why)) return fail(why);
     const QString name = QStringLiteral("paike_create");
     bool ok = true;
-    QString why;
     {
         QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         conn.setDatabaseName(temp);
@@ -188,6 +197,81 @@ QString checkFile(const QString& path) {
     return {};
 }
 
+QString newerVersion(QSqlDatabase conn) {
+    QSqlQuery q(conn);
+    if (!q.exec(QStringLiteral("pragma user_version")) || !q.next()) return {};  // verify() tells
+    const int v = q.value(0).toInt();
+    if (v <= kVersion) return {};
+    return QStringLiteral("数据库文件的版本为 %1，由较新版本的排课软件建立；本程序只能使用版本 %2 及以前的数据库，"
+                          "为免损坏其中的数据，不能使用它。请使用新版本的排课软件。")
+        .arg(v)
+        .arg(kVersion);
+}
+
+namespace {
+
+// A CHECK constraint in a create statement (names and texts in quotes aside).
+bool hasCheck(const QString& ddl) {
+    static const QRegularExpression quoted(QStringLiteral(R"("[^"]*"|`[^`]*`|\[[^\]]*\]|'[^']*')"));
+    static const QRegularExpression check(QStringLiteral(R"(\bCHECK\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return QString(ddl).replace(quoted, QStringLiteral(" ")).contains(check);
+}
+
+// Collations an index of ours may use: the engine's and our own.
+bool knownCollation(const QString& name) {
+    for (const char* c : {"BINARY", "NOCASE", "RTRIM", "GBK"})
+        if (name.compare(QLatin1String(c), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+QStringList foreignObjects(QSqlDatabase conn) {
+    QHash<QString, QString> ours;  // lower-case name -> our create statement
+    for (const Table& t : tables()) ours.insert(t.name.toLower(), t.ddl);
+    QStringList found;
+    QSqlQuery q(conn);
+    q.exec(QStringLiteral("select type, name, coalesce(sql, '') from sqlite_master order by type, name"));
+    QStringList ownTables;
+    while (q.next()) {
+        const QString type = q.value(0).toString(), name = q.value(1).toString(), sql = q.value(2).toString();
+        if (type == QLatin1String("trigger")) found << QStringLiteral("触发器 %1").arg(name);
+        else if (type == QLatin1String("view")) found << QStringLiteral("视图 %1").arg(name);
+        else if (type != QLatin1String("table")) continue;
+        else if (sql.simplified().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
+            found << QStringLiteral("虚拟表 %1").arg(name);
+        else if (ours.contains(name.toLower())) {
+            ownTables << name;
+            if (sql != ours.value(name.toLower()) && hasCheck(sql))
+                found << QStringLiteral("表 %1 上的检查约束").arg(name);
+        }
+    }
+    for (const QString& table : ownTables) {
+        QSqlQuery info(conn);
+        info.prepare(QStringLiteral("select name from pragma_table_xinfo(?) where hidden in (2, 3)"));
+        info.addBindValue(table);
+        info.exec();
+        while (info.next()) found << QStringLiteral("表 %1 的计算列 %2").arg(table, info.value(0).toString());
+        QSqlQuery list(conn);
+        list.prepare(QStringLiteral("select name, \"unique\", partial from pragma_index_list(?)"));
+        list.addBindValue(table);
+        list.exec();
+        while (list.next()) {
+            const QString index = list.value(0).toString();
+            bool foreign = list.value(1).toInt() != 0 || list.value(2).toInt() != 0;
+            QSqlQuery keys(conn);
+            keys.prepare(QStringLiteral("select cid, coll from pragma_index_xinfo(?) where key = 1"));
+            keys.addBindValue(index);
+            keys.exec();
+            while (keys.next())
+                if (keys.value(0).toInt() == -2 || !knownCollation(keys.value(1).toString())) foreign = true;
+            if (foreign) found << QStringLiteral("表 %1 上的索引 %2").arg(table, index);
+        }
+    }
+    return found;
+}
+
 QString verify(QSqlDatabase conn, int* code) {
     if (code) *code = 0;
     auto engine = [&](const QSqlError& e, const QString& what) {
@@ -199,6 +283,7 @@ QString verify(QSqlDatabase conn, int* code) {
         return engine(q.lastError(), QString());
     if (!q.exec(QStringLiteral("pragma user_version")) || !q.next()) return engine(q.lastError(), QString());
     const int fileVersion = q.value(0).toInt();
+    if (const QString newer = newerVersion(conn); !newer.isEmpty()) return newer;
     QStringList missing;
     for (const Table& t : tables()) {
         QSqlQuery info(conn);
@@ -216,7 +301,18 @@ QString verify(QSqlDatabase conn, int* code) {
             if (!have.contains(c, Qt::CaseInsensitive))
                 missing << QStringLiteral("表 %1 缺少列 %2").arg(t.name, c);
     }
-    return missing.join(QStringLiteral("\r\n"));
+    if (!missing.isEmpty()) return missing.join(QStringLiteral("\r\n"));
+    const QStringList foreign = foreignObjects(conn);
+    if (!foreign.isEmpty())
+        return QStringLiteral("数据库中有本程序不会建立的%1，文件可能被其他程序改动过。")
+            .arg(foreign.join(QStringLiteral("、")));
+    QSqlQuery admins(conn);
+    admins.prepare(QStringLiteral("select count(*) from admin_User where qx=?"));
+    admins.addBindValue(app::kRoleAdmin);
+    if (!admins.exec() || !admins.next()) return engine(admins.lastError(), QStringLiteral("无法读取表 admin_User："));
+    if (admins.value(0).toInt() == 0)
+        return QStringLiteral("数据库中没有角色为“超级管理员”的用户，无法登录管理。");
+    return {};
 }
 
 int version() { return db::value(QStringLiteral("pragma user_version"), {}, 0).toInt(); }

@@ -17,12 +17,14 @@ const QList<Table>& tables();
 
 // Version of the database's contents (kept in the file's user_version):
 // 1 = pinyin initials computed with the Unihan readings;
-// 2 = the automatic scheduling's rule settings (tb_set_zdpk_gz).
-inline constexpr int kVersion = 2;
+// 2 = the automatic scheduling's rule settings (tb_set_zdpk_gz);
+// 3 = wrong passwords in a row per login name (tb_login_fail).
+// A file of a higher version was made by a newer program and is refused.
+inline constexpr int kVersion = 3;
 
 // Creates a new database file with every table, the administrator account
-// (default password) and one periods-per-day row. The folder is created when
-// missing. The file is built under a temporary name beside path and renamed
+// (default password) and one periods-per-day row, readable by its owner
+// only. The folder is created when missing. The file is built under a temporary name beside path and renamed
 // into place only when complete, so an interrupted creation never leaves a
 // half-made database under the live name. False with a reason when that
 // fails; an existing file is refused.
@@ -34,11 +36,27 @@ bool createDatabase(const QString& path, QString* error = nullptr);
 // which the engine rolls back). Reads the first bytes only.
 QString checkFile(const QString& path);
 
-// Empty when the open database has every table and column; otherwise a
-// description of what is missing or why it cannot be read (then *code holds
-// the engine's result code, e.g. db::Busy). A table added by a later version
-// than the file's is not missed: upgrade() adds it. Changes nothing.
+// Empty when the open database can serve as this program's database;
+// otherwise why not, or why it cannot be read (then *code holds the
+// engine's result code, e.g. db::Busy). It must not come from a newer
+// program (newerVersion), must have every table and column (a table added by
+// a later version than the file's is not missed: upgrade() adds it), must
+// hold no schema object of another program that changes what our
+// statements do (foreignObjects), and must keep a user with the role
+// "超级管理员", or nobody could manage it. Changes nothing.
 QString verify(QSqlDatabase conn, int* code = nullptr);
+
+// Why a file made by a newer version of the program cannot be used (its
+// version named); empty when its version is ours or older.
+QString newerVersion(QSqlDatabase conn);
+
+// The schema objects this program never makes and that change what its
+// statements do: triggers, views, virtual tables, and on its own tables
+// indexes that refuse rows or need another program's code (unique, partial,
+// on expressions, with an unknown collation), CHECK constraints and
+// generated columns. Each as its kind and name. Tables of other programs,
+// and plain indexes on them, are left alone.
+QStringList foreignObjects(QSqlDatabase conn);
 
 // Brings the open database's contents up to kVersion, in one transaction:
 // recomputes the pinyin initials py of tbjsmd, tbbjjs and tb_set_js_hd that

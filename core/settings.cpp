@@ -1,8 +1,10 @@
 #include "settings.h"
 
 #include "appcontext.h"
+#include "folders.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
@@ -36,6 +38,17 @@ bool acceptableSite(const QString& s) {
 
 QString filePath() { return QDir(app::dataDir()).filePath(QStringLiteral("paike.ini")); }
 
+bool write(const QString& key, const QVariant& value) {
+    // The file is rewritten through a new file that takes the old one's
+    // permissions, so it is made private once, before its first write.
+    if (!QFileInfo::exists(filePath()) && QDir().mkpath(app::dataDir())) folders::createPrivate(filePath());
+    QSettings s(filePath(), QSettings::IniFormat);
+    if (value.isValid()) s.setValue(key, value);
+    else s.remove(key);
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
 QString defaultPassword() {
     const QVariant v = read(kPasswordKey);
     if (v.isValid() && acceptablePassword(v.toString())) return v.toString();
@@ -55,12 +68,8 @@ QString outputFolder() {
 }
 
 bool setOutputFolder(const QString& dir, QString* error) {
-    QDir().mkpath(app::dataDir());
-    QSettings s(filePath(), QSettings::IniFormat);
-    if (dir.isEmpty() || QDir(dir) == QDir(defaultOutputFolder())) s.remove(kOutputKey);
-    else s.setValue(kOutputKey, QDir::cleanPath(dir));
-    s.sync();
-    if (s.status() == QSettings::NoError) return true;
+    const bool useDefault = dir.isEmpty() || QDir(dir) == QDir(defaultOutputFolder());
+    if (write(kOutputKey, useDefault ? QVariant() : QVariant(QDir::cleanPath(dir)))) return true;
     if (error) *error = QStringLiteral("无法保存设置文件：%1").arg(QDir::toNativeSeparators(filePath()));
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // Optional program settings in data/paike.ini beside the database. Every
 // value has a built-in default, so the file need not exist; a value that is
@@ -35,5 +36,11 @@ QStringList problems();
 
 // The settings file's path.
 QString filePath();
+
+// Writes one value to the settings file (an invalid value removes the key).
+// A file it creates only its owner may read (the folder holds staff data);
+// an existing one keeps its permissions. False when the file cannot be
+// written.
+bool write(const QString& key, const QVariant& value);
 
 }  // namespace settings

@@ -5,6 +5,7 @@
 #include "folders.h"
 #include "prompt.h"
 #include "schema.h"
+#include "scratch.h"
 #include "settings.h"
 
 #include <QDir>
@@ -69,7 +70,10 @@ std::unique_ptr<Instance> run() {
         return nullptr;
     }
     const bool dataWritable = folders::canWriteIn(data);
-    if (dataWritable) QFile::remove(lockPath());
+    if (dataWritable) {
+        QFile::remove(lockPath());
+        scratch::removeLeftovers();  // of a run killed in a backup, restore or compaction
+    }
 
     // A 0-byte file is what an interrupted first start of older versions
     // left: it holds nothing, so it counts as no database.
@@ -97,8 +101,14 @@ std::unique_ptr<Instance> run() {
     int code = 0;
     why = schema::verify(db::connection(), &code);
     if (!why.isEmpty()) {
+        // A newer program's file is left as it is: this one could spoil it.
+        const bool newer = !isBusy(code) && !schema::newerVersion(db::connection()).isEmpty();
         db::close();
         if (isBusy(code)) inUse(path, why);
+        else if (newer)
+            fatal(QStringLiteral("数据库文件是较新版本的排课软件建立的，本程序不能使用：\r\n%1\r\n\r\n%2\r\n\r\n"
+                                 "数据库文件没有任何改动。")
+                      .arg(native(path), why));
         else damaged(path, why);
         return nullptr;
     }
@@ -129,10 +139,9 @@ std::unique_ptr<Instance> run() {
         notes << QStringLiteral("数据库文件“%1”%2，程序只能查看数据，不能保存修改。")
                      .arg(native(path), dataWritable ? QStringLiteral("是只读的")
                                                      : QStringLiteral("所在的文件夹不能写入"));
-    QDir dir(app::programDir());
     QStringList missing;
-    for (const QString& sub : {QStringLiteral("backup_数据库备份"), QStringLiteral("photos")})
-        if (!dir.mkpath(sub)) missing << sub;
+    for (const QString& folder : {scratch::backupFolder(), QDir(app::programDir()).filePath(QStringLiteral("photos"))})
+        if (!QDir().mkpath(folder)) missing << QFileInfo(folder).fileName();
     if (!missing.isEmpty())
         notes << QStringLiteral("无法在程序文件夹“%1”中创建文件夹 %2（没有写入权限），数据库备份将无法进行。")
                      .arg(native(app::programDir()), missing.join(QStringLiteral("、")));

@@ -10,8 +10,10 @@ class Lock;
 namespace startup {
 
 // The start-up steps before the login window: claim the program's data folder
-// (one running instance), open (or on first start create) the database and
-// check it, read the periods per day into gJnall, bring older database
+// (one running instance), remove what a killed run left of its scratch
+// files, open (or on first start create) the database and check it (a file
+// of a newer program is refused untouched), read the periods per day into
+// gJnall, bring older database
 // contents up to date, create the folders backup_数据库备份 and photos, and
 // tell in one message what only works read-only. Every refusal is shown
 // through the message facade. On success the returned instance must be kept

@@ -51,7 +51,7 @@ Db::Db(const Table& t) : name_(QStringLiteral("paike_sheet_%1").arg(++gCount)) {
     const QString sql = QStringLiteral("insert into sheet values (?, %1)").arg(marks.join(QLatin1Char(',')));
     if (!q.prepare(sql)) throw errorOf(q.lastError(), sql);
     for (qsizetype i = 0; i < t.rows.size(); ++i) {
-        q.addBindValue(qint64(i + 2));
+        q.addBindValue(qint64(t.sheetRow(int(i))));
         for (const xlsx::Value& v : t.rows[i]) q.addBindValue(sqlValue(v));
         if (t.columns() == 0) q.addBindValue(QVariant());
         if (!q.exec()) throw errorOf(q.lastError(), sql);

@@ -6,12 +6,12 @@
 #include <QString>
 #include <QVariantList>
 
-// A sheet held as a table of a private in-memory database, so that the
-// imports ask it the questions they ask the school's database: grades with
-// their largest class, rows with a name or subject missing, repeated names,
-// the subjects used. The table is "sheet"; its columns are c1, c2, ... in the
-// sheet's order (header names never become SQL), text compared without
-// regard to letter case as in the school's database.
+// A sheet held as a table of a private in-memory database, so that an
+// import can ask it what it would ask the school's database (which teachers
+// the sheet gives two subjects). The table is "sheet"; its columns are c1,
+// c2, ... in the sheet's order (header names never become SQL), with the
+// sheet's row number in rowno, text compared without regard to letter case
+// as in the school's database.
 namespace sheet {
 
 class Db {

@@ -3,7 +3,9 @@
 #include "biff.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <freexl.h>
 
@@ -52,7 +54,11 @@ bool build(int rows, int cols, const std::function<xlsx::Value(int, int)>& cell,
     if (lastRow == 0) return true;
     t->headers = rowOf(1);
     t->rows.reserve(lastRow - 1);
-    for (int r = 2; r <= lastRow; ++r) t->rows << rowOf(r);
+    t->rowNumbers.reserve(lastRow - 1);
+    for (int r = 2; r <= lastRow; ++r) {
+        t->rows << rowOf(r);
+        t->rowNumbers << r;
+    }
     for (const xlsx::Range& m : merged) {
         const bool single = m.row1 == m.row2 && m.col1 == m.col2;
         if (!single && m.row1 <= lastRow && m.col1 <= lastCol) t->merged << m;
@@ -151,9 +157,35 @@ Read readXls(const QString& path, const QString& sheetName, const QByteArray& by
 
 }  // namespace
 
+QString Table::cellName(int i, int col) const { return xlsx::cellName(sheetRow(i), col); }
+
+void Table::dropEmptyRows(const QList<int>& cols) {
+    if (rowNumbers.size() != rows.size()) {
+        rowNumbers.clear();
+        for (qsizetype i = 0; i < rows.size(); ++i) rowNumbers << int(i + 2);
+    }
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        bool empty = true;
+        for (int c : cols)
+            if (c >= 1 && c <= rows[i].size() && !rows[i][c - 1].isEmpty()) empty = false;
+        if (empty) continue;
+        if (kept != i) {
+            rows[kept] = std::move(rows[i]);
+            rowNumbers[kept] = rowNumbers[i];
+        }
+        ++kept;
+    }
+    rows.resize(kept);
+    rowNumbers.resize(kept);
+}
+
 Read read(const QString& path, const QString& sheetName) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return failed(Failure::Unreadable, QStringLiteral("无法打开文件（%1）").arg(f.errorString()));
+    // Not there, a folder, or not to be opened: the system's own reason is
+    // left out (it would be in English).
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        return failed(Failure::Missing, QStringLiteral("文件不存在或无法读取：%1").arg(QDir::toNativeSeparators(path)));
     if (f.size() > kMaxFileBytes) return failed(Failure::Unreadable, QStringLiteral("文件过大，无法导入"));
     const QByteArray head = f.peek(8);
     if (head.startsWith("PK\x03\x04")) {
@@ -164,7 +196,6 @@ Read read(const QString& path, const QString& sheetName) {
     return failed(Failure::Unreadable, QStringLiteral("文件不是Excel工作簿"));
 }
 
-QString cellName(int dataRow, int col) { return xlsx::cellName(dataRow + 2, col); }
 QString headerCellName(int col) { return xlsx::cellName(1, col); }
 
 }  // namespace sheet

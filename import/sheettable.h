@@ -14,17 +14,27 @@ namespace sheet {
 struct Table {
     QList<xlsx::Value> headers;       // row 1, one per column
     QList<QList<xlsx::Value>> rows;   // rows 2.., each as wide as the header
+    QList<int> rowNumbers;            // each data row's row in the sheet
     QList<xlsx::Range> merged;        // merged ranges reaching into the table
 
     int columns() const { return int(headers.size()); }
     // The header's text ("" for an empty one).
     QString header(int col) const { return headers.value(col - 1).text(); }
-    // A data row's cell; data row i (from 0) is sheet row i + 2.
+    // A data row's cell (data rows count from 0).
     const xlsx::Value& at(int i, int col) const { return rows[i][col - 1]; }
+    // The sheet's row of data row i ("3" for the second row below the header
+    // when no empty row was dropped) and the name of one of its cells ("C3").
+    int sheetRow(int i) const { return rowNumbers.value(i, i + 2); }
+    QString cellName(int i, int col) const;
+    // Drops the data rows that hold nothing in any of these columns (the
+    // separators people leave between rows, and rows that only carry a
+    // number in a column nobody reads); the others keep their sheet rows.
+    void dropEmptyRows(const QList<int>& cols);
 };
 
-// Why a workbook could not be read.
-enum class Failure { None, Unreadable, NoSheet };
+// Why a workbook could not be read: it is not there (or cannot be opened at
+// all), it is not a workbook that can be read, or it lacks the sheet.
+enum class Failure { None, Missing, Unreadable, NoSheet };
 
 struct Read {
     std::optional<Table> table;
@@ -40,8 +50,7 @@ struct Read {
 // the limits (a million cells) are refused, never read half.
 Read read(const QString& path, const QString& sheetName = QStringLiteral("Sheet1"));
 
-// "C5" for data row i (from 0) and a column; "C1" for a header.
-QString cellName(int dataRow, int col);
+// "C1" for a header.
 QString headerCellName(int col);
 
 }  // namespace sheet

@@ -1,11 +1,27 @@
 #include "fixedlessons.h"
 
 #include "db.h"
+#include "names.h"
 #include "slotcode.h"
 
 namespace fixedlessons {
 
-bool isBlank(const QString& mc) { return mc.trimmed().isEmpty(); }
+bool isBlank(const QString& mc) { return names::clean(mc).isEmpty(); }
+
+namespace {
+const QString kWhat = QStringLiteral("固定课程名称");
+}  // namespace
+
+std::optional<Refusal> check(const QMap<int, QString>& typed) {
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
+        const QString mc = names::clean(it.value());
+        if (mc.isEmpty()) continue;
+        const QString what = QStringLiteral("%1第 %2 节的").arg(slot::dayName(slot::day(it.key()))).arg(slot::period(it.key())) + kWhat;
+        if (const QString why = names::problem(mc, what); !why.isEmpty())
+            return Refusal{why, QStringLiteral("提示"), QStringLiteral("cmdgrkb_%1").arg(it.key())};
+    }
+    return std::nullopt;
+}
 
 QMap<int, QString> read() {
     QMap<int, QString> m;
@@ -14,12 +30,12 @@ QMap<int, QString> read() {
     return m;
 }
 
-void save(const QMap<int, QString>& names) {
+void save(const QMap<int, QString>& typed) {
     db::Transaction t;
     db::exec(QStringLiteral("delete from tb_gudingPk"));
     for (int jc : slot::all()) {
-        const QString mc = names.value(jc);
-        if (isBlank(mc)) continue;
+        const QString mc = names::clean(typed.value(jc));
+        if (mc.isEmpty()) continue;
         db::insert(QStringLiteral("tb_gudingPk"), {{"jc", jc}, {"mc", mc}});
     }
     t.commit();
@@ -42,6 +58,8 @@ QStringList slotChoices(int jnall) {
 std::optional<Refusal> check(const QString& mc, const QString& jcText, int jnall) {
     const QString hint = QStringLiteral("提示");
     if (isBlank(mc)) return Refusal{QStringLiteral("请录入固定课程名称！"), hint, QStringLiteral("txt_ggkemc")};
+    if (const QString why = names::problem(names::clean(mc), kWhat); !why.isEmpty())
+        return Refusal{why, hint, QStringLiteral("txt_ggkemc")};
     bool number = false;
     jcText.trimmed().toInt(&number);
     if (!number)
@@ -51,10 +69,12 @@ std::optional<Refusal> check(const QString& mc, const QString& jcText, int jnall
     return std::nullopt;
 }
 
-qint64 add(const QString& mc, int jc) { return db::insert(QStringLiteral("tb_gudingPk"), {{"mc", mc}, {"jc", jc}}); }
+qint64 add(const QString& mc, int jc) {
+    return db::insert(QStringLiteral("tb_gudingPk"), {{"mc", names::clean(mc)}, {"jc", jc}});
+}
 
 void update(qint64 id, const QString& mc, int jc) {
-    db::exec(QStringLiteral("update tb_gudingPk set mc=?, jc=? where ID=?"), {mc, jc, id});
+    db::exec(QStringLiteral("update tb_gudingPk set mc=?, jc=? where ID=?"), {names::clean(mc), jc, id});
 }
 
 void remove(qint64 id) { db::exec(QStringLiteral("delete from tb_gudingPk where ID=?"), {id}); }

@@ -13,14 +13,18 @@
 // by one (where a slot may get a second name).
 namespace fixedlessons {
 
-// A name of blanks only is no fixed lesson.
+// A name of blanks only is no fixed lesson. Names are stored without the
+// blanks around them.
 bool isBlank(const QString& mc);
 
 // Name per slot code; where a slot has several rows the last one counts.
 QMap<int, QString> read();
+// Why the boxes of the week cannot be stored (a name holding a control
+// character; focus: that slot's box "cmdgrkb_<jc>"), or nothing.
+std::optional<Refusal> check(const QMap<int, QString>& typed);
 // Rewrites the table from the boxes: a name of blanks only is no fixed
-// lesson, any other is stored as typed. All or nothing.
-void save(const QMap<int, QString>& names);
+// lesson. All or nothing.
+void save(const QMap<int, QString>& typed);
 
 struct Row {
     qint64 id = 0;

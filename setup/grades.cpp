@@ -1,6 +1,7 @@
 #include "grades.h"
 
 #include "db.h"
+#include "names.h"
 #include "typed.h"
 
 namespace grades {
@@ -24,7 +25,7 @@ Refusal duplicate(const char* what) {
 
 QList<std::pair<QString, QVariant>> columns(const Input& in) {
     return {{"nj", asTyped(in.nj)},
-            {"njmc", in.njmc},
+            {"njmc", names::clean(in.njmc)},
             {"bjn", asTyped(in.bjn)},
             {"wkbj1", numberOrNull(in.wkbj1)},
             {"wkbj2", numberOrNull(in.wkbj2)},
@@ -63,7 +64,10 @@ QList<Row> all() {
 std::optional<Refusal> check(const Input& in) {
     const QString tip = QStringLiteral("提示");
     if (in.nj.isEmpty()) return Refusal{QStringLiteral("请录入年级序号！"), tip, QStringLiteral("txt_nj")};
-    if (in.njmc.isEmpty()) return Refusal{QStringLiteral("请录入年级名称！"), tip, QStringLiteral("txt_njmc")};
+    const QString njmc = names::clean(in.njmc);
+    if (njmc.isEmpty()) return Refusal{QStringLiteral("请录入年级名称！"), tip, QStringLiteral("txt_njmc")};
+    if (const QString why = names::problem(njmc, QStringLiteral("年级名称")); !why.isEmpty())
+        return Refusal{why, tip, QStringLiteral("txt_njmc")};
     if (in.bjn.isEmpty()) return Refusal{QStringLiteral("请录入班级个数！"), tip, QStringLiteral("txt_bjn")};
     if (rangeIllegal(in.wkbj1, in.wkbj2))
         return Refusal{QStringLiteral("文科起止班级不合法！"), tip, QStringLiteral("txt_wkbj1")};
@@ -78,7 +82,8 @@ std::optional<Refusal> check(const Input& in) {
 std::optional<Refusal> add(const Input& in) {
     if (db::exists(QStringLiteral("select ID from tbnianji where nj=?"), {asTyped(in.nj)}))
         return duplicate("年级序号");
-    if (db::exists(QStringLiteral("select ID from tbnianji where njmc=?"), {in.njmc})) return duplicate("年级名称");
+    if (db::exists(QStringLiteral("select ID from tbnianji where njmc=?"), {names::clean(in.njmc)}))
+        return duplicate("年级名称");
     db::insert(QStringLiteral("tbnianji"), columns(in));
     return std::nullopt;
 }
@@ -90,7 +95,8 @@ std::optional<Refusal> update(qint64 id, const Input& in) {
     const QVariant nj = asTyped(in.nj);
     if (db::exists(QStringLiteral("select ID from tbnianji where ID<>? and nj=?"), {id, nj}))
         return duplicate("年级序号");
-    if (db::exists(QStringLiteral("select ID from tbnianji where ID<>? and njmc=?"), {id, in.njmc}))
+    const QString njmc = names::clean(in.njmc);
+    if (db::exists(QStringLiteral("select ID from tbnianji where ID<>? and njmc=?"), {id, njmc}))
         return duplicate("年级名称");
 
     db::Transaction t;
@@ -112,9 +118,9 @@ std::optional<Refusal> update(qint64 id, const Input& in) {
     if (nj != oldNj)
         for (const QString& table : copyTables())
             db::exec(QStringLiteral("update %1 set nj=? where nj=?").arg(table), {nj, oldNj});
-    if (in.njmc != oldNjmc)
+    if (njmc != oldNjmc)
         for (const QString& table : copyTables())
-            db::exec(QStringLiteral("update %1 set njmc=? where njmc=?").arg(table), {in.njmc, oldNjmc});
+            db::exec(QStringLiteral("update %1 set njmc=? where njmc=?").arg(table), {njmc, oldNjmc});
     t.commit();
     return std::nullopt;
 }

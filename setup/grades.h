@@ -27,7 +27,8 @@ const QStringList& copyTables();
 // All grades ordered by number.
 QList<Row> all();
 
-// The checks of the boxes, in order; nothing when they pass.
+// The checks of the boxes, in order; nothing when they pass. The grade name
+// is taken without the blanks around it, here and when it is stored.
 std::optional<Refusal> check(const Input& in);
 
 // Adds a grade (after check()); refuses a number or name already in use.

@@ -1,6 +1,7 @@
 #include "roster.h"
 
 #include "db.h"
+#include "names.h"
 #include "pinyin.h"
 
 namespace roster {
@@ -52,19 +53,27 @@ QString obtainableText(int n) {
     return QStringLiteral("当前可从班级教师中获取 ") + QString::number(n) + QStringLiteral(" 位教师");
 }
 
-std::optional<Refusal> check(const QString& xm, const QString& xk) {
-    if (xm.isEmpty()) return Refusal{QStringLiteral("请录入姓名！"), QStringLiteral("提示"), QStringLiteral("txtxm")};
-    if (xk.isEmpty()) return Refusal{QStringLiteral("请录入学科！"), QStringLiteral("提示"), QStringLiteral("com_xk")};
+std::optional<Refusal> check(const QString& typedXm, const QString& typedXk) {
+    const QString tip = QStringLiteral("提示");
+    const QString xm = names::clean(typedXm), xk = names::clean(typedXk);
+    if (xm.isEmpty()) return Refusal{QStringLiteral("请录入姓名！"), tip, QStringLiteral("txtxm")};
+    if (xk.isEmpty()) return Refusal{QStringLiteral("请录入学科！"), tip, QStringLiteral("com_xk")};
+    if (const QString why = names::problem(xm, QStringLiteral("教师姓名")); !why.isEmpty())
+        return Refusal{why, tip, QStringLiteral("txtxm")};
+    if (const QString why = names::problem(xk, QStringLiteral("学科名称")); !why.isEmpty())
+        return Refusal{why, tip, QStringLiteral("com_xk")};
     return std::nullopt;
 }
 
-std::optional<Refusal> add(const QString& xm, const QString& xk) {
+std::optional<Refusal> add(const QString& typedXm, const QString& typedXk) {
+    const QString xm = names::clean(typedXm), xk = names::clean(typedXk);
     if (db::exists(QStringLiteral("select ID from tbjsmd where xm=?"), {xm})) return duplicateName();
     db::insert(QStringLiteral("tbjsmd"), {{"xm", xm}, {"py", get_pinyin_initials(xm)}, {"xk", xk}});
     return std::nullopt;
 }
 
-std::optional<Refusal> update(qint64 id, const QString& xm, const QString& xk) {
+std::optional<Refusal> update(qint64 id, const QString& typedXm, const QString& typedXk) {
+    const QString xm = names::clean(typedXm), xk = names::clean(typedXk);
     if (db::exists(QStringLiteral("select ID from tbjsmd where ID<>? and xm=?"), {id, xm})) return duplicateName();
     db::Transaction t;
     QSqlQuery old = db::exec(QStringLiteral("select xm, xk from tbjsmd where ID=?"), {id});

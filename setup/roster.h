@@ -34,7 +34,9 @@ QString withoutClassesText(int n);
 int obtainable();
 QString obtainableText(int n);
 
-// The checks of the two boxes; nothing when they pass.
+// The checks of the two boxes, blanks around them dropped first (the name
+// and subject rule of core/names); nothing when they pass. add() and
+// update() store the names without those blanks.
 std::optional<Refusal> check(const QString& xm, const QString& xk);
 // Adds a teacher; refuses a name already on the roster.
 std::optional<Refusal> add(const QString& xm, const QString& xk);

@@ -1,6 +1,7 @@
 #include "subjects.h"
 
 #include "db.h"
+#include "names.h"
 #include "typed.h"
 
 namespace subjects {
@@ -21,13 +22,18 @@ QStringList names() {
     return n;
 }
 
-std::optional<Refusal> check(const QString& px, const QString& xk) {
-    if (px.isEmpty()) return Refusal{QStringLiteral("请录入序号！"), QStringLiteral("提示"), QStringLiteral("txtpx")};
-    if (xk.isEmpty()) return Refusal{QStringLiteral("请录入学科！"), QStringLiteral("提示"), QStringLiteral("txtxk")};
+std::optional<Refusal> check(const QString& px, const QString& typedXk) {
+    const QString tip = QStringLiteral("提示");
+    const QString xk = names::clean(typedXk);
+    if (px.isEmpty()) return Refusal{QStringLiteral("请录入序号！"), tip, QStringLiteral("txtpx")};
+    if (xk.isEmpty()) return Refusal{QStringLiteral("请录入学科！"), tip, QStringLiteral("txtxk")};
+    if (const QString why = names::problem(xk, QStringLiteral("学科名称")); !why.isEmpty())
+        return Refusal{why, tip, QStringLiteral("txtxk")};
     return std::nullopt;
 }
 
-std::optional<Refusal> add(const QString& px, const QString& xk) {
+std::optional<Refusal> add(const QString& px, const QString& typedXk) {
+    const QString xk = names::clean(typedXk);
     if (db::exists(QStringLiteral("select ID from tbxueke where px=?"), {asTyped(px)}))
         return Refusal{QStringLiteral("操作失败，序号重复！"), QStringLiteral("警告"), {}};
     if (db::exists(QStringLiteral("select ID from tbxueke where xk=?"), {xk}))
@@ -36,7 +42,8 @@ std::optional<Refusal> add(const QString& px, const QString& xk) {
     return std::nullopt;
 }
 
-std::optional<Refusal> update(qint64 id, const QString& px, const QString& xk) {
+std::optional<Refusal> update(qint64 id, const QString& px, const QString& typedXk) {
+    const QString xk = names::clean(typedXk);
     if (!db::exists(QStringLiteral("select ID from tbxueke where ID=?"), {id}))
         return Refusal{QStringLiteral("操作失败，该学科已不存在（可能已被删除），请重新选择！"), QStringLiteral("提示"), {},
                        true};

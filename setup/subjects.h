@@ -22,7 +22,8 @@ struct Row {
 QList<Row> all();
 QStringList names();
 
-// The checks of the two boxes; nothing when they pass.
+// The checks of the two boxes; nothing when they pass. The subject name is
+// taken without the blanks around it, here and when it is stored.
 std::optional<Refusal> check(const QString& px, const QString& xk);
 // Adds a subject; refuses an order number or a name already in use.
 std::optional<Refusal> add(const QString& px, const QString& xk);

@@ -1,4 +1,6 @@
 #pragma once
+#include "refusal.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +12,12 @@ namespace unitinfo {
 
 // The four values of the first row, or nothing when the table is empty.
 std::optional<QStringList> read();
-// Overwrites the row, or adds it when there is none, so one row remains.
+// Why the four boxes cannot be stored (focus: "Text1_0" .. "Text1_3"): no
+// name, or a control character in a box; blanks around each are not
+// counted. Nothing when they can.
+std::optional<Refusal> check(const QStringList& values);
+// Overwrites the row, or adds it when there is none, so one row remains;
+// each value without the blanks around it.
 void save(const QStringList& values);
 
 }  // namespace unitinfo

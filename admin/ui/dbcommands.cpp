@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "dbfiles.h"
+#include "scratch.h"
 #include "mdifrm.h"
 #include "notice.h"
 #include "prompt.h"
@@ -12,7 +13,7 @@
 namespace dbcommands {
 
 void restore(QWidget* parent) {
-    const QString file = ui::files().openFile(QStringLiteral("数据库还原"), dbfiles::backupFolder() + QLatin1Char('/'),
+    const QString file = ui::files().openFile(QStringLiteral("数据库还原"), scratch::backupFolder() + QLatin1Char('/'),
                                               QStringLiteral("数据库备份文件 (*.bak);;所有文件 (*)"));
     if (file.isEmpty()) return;
     if (!ui::askYesNo(QStringLiteral("还原后将覆盖原有数据，确定【还原数据库】吗？？\r\n\r\n"
@@ -26,7 +27,7 @@ void restore(QWidget* parent) {
     }
     switch (outcome) {
     case dbfiles::Outcome::Invalid:
-        ui::warning(QStringLiteral("报错，还原失败！用来还原的备份数据库文件不合法，请确认文件的真实性！"),
+        ui::warning(QStringLiteral("报错，还原失败！用来还原的备份数据库文件不合法，请确认文件的真实性！\r\n\r\n原因：") + why,
                     QStringLiteral("警告"));
         return;
     case dbfiles::Outcome::Failed:

@@ -2,6 +2,8 @@
 
 #include "appcontext.h"
 #include "dbfiles.h"
+#include "scratch.h"
+#include "notice.h"
 #include "prompt.h"
 #include "screens.h"
 #include "setupwidgets.h"
@@ -27,10 +29,8 @@ const QString kDeleteCaption = QStringLiteral("删除选中的备份文件");
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
-void cannotBackUp() {
-    ui::warning(QStringLiteral("不能完成数据备份！\r\n\r\n请检查文件名是否合法，或文件夹“backup_数据库备份”是否存在，"
-                               "且未打开数据库文件，或是否有windows文件写入权限"),
-                QStringLiteral("运行错误"));
+void cannotBackUp(const QString& why) {
+    ui::warning(QStringLiteral("不能完成数据备份！\r\n\r\n原因：") + why, QStringLiteral("运行错误"));
 }
 
 }  // namespace
@@ -133,7 +133,7 @@ void FrmPk_db_backup::fillBackupList() {
         item->setCheckState(0, Qt::Unchecked);
     }
     frm_list->setTitle(QStringLiteral("当前存在的数据库备份的文件列表%1个").arg(n));
-    txt_lujin->setText(native(dbfiles::backupFolder()));
+    txt_lujin->setText(native(scratch::backupFolder()));
     cmd_del->setText(kDeleteCaption);
 }
 
@@ -153,7 +153,7 @@ void FrmPk_db_backup::makeBackup() {
         !ui::askYesNo(QStringLiteral("注意：您没录入文件名，现在想仅以当前日期【%1】来命名 吗？").arg(today)))
         return;
     if (!dbfiles::labelAllowed(label)) {
-        cannotBackUp();
+        cannotBackUp(QStringLiteral("文件名不合法：文件名中不能有 \\ / : * ? \" < > | 、“..”和控制字符，也不能过长。"));
         return;
     }
     const QString target = dbfiles::backupPath(label, QDate::currentDate());
@@ -163,8 +163,13 @@ void FrmPk_db_backup::makeBackup() {
         return;
     }
     QString why;
-    if (!dbfiles::backup(target, &why)) {
-        cannotBackUp();
+    bool done;
+    {
+        const BusyCursor busy;
+        done = dbfiles::backup(target, &why);
+    }
+    if (!done) {
+        cannotBackUp(why);
         return;
     }
     fillBackupList();

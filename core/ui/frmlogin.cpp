@@ -69,7 +69,13 @@ FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent) {
     Image1->setAutoDefault(false);
     Image1->setMinimumHeight(34);
     Image1->setStyleSheet(QStringLiteral("QPushButton{background:#2f6db5;color:white;font-size:15px;"
-                                         "border-radius:4px;}QPushButton:hover{background:#3d82d0;}"));
+                                         "border-radius:4px;}QPushButton:hover{background:#3d82d0;}"
+                                         "QPushButton:disabled{background:#9fb7d6;}"));
+
+    lbl_wait = new QLabel(Shape1);
+    lbl_wait->setObjectName(QStringLiteral("lbl_wait"));
+    lbl_wait->setAlignment(Qt::AlignCenter);
+    lbl_wait->setStyleSheet(QStringLiteral("QLabel{color:#c0392b;}"));
 
     auto* form = new QGridLayout;
     QFont labels = font();
@@ -83,7 +89,8 @@ FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent) {
     }
     form->addWidget(Text1, 0, 1);
     form->addWidget(txtPass, 1, 1);
-    form->addWidget(Image1, 2, 0, 1, 2);
+    form->addWidget(lbl_wait, 2, 0, 1, 2);
+    form->addWidget(Image1, 3, 0, 1, 2);
     auto* inner = new QVBoxLayout(Shape1);
     inner->setContentsMargins(2, 2, 2, 2);
     inner->addWidget(banner);
@@ -125,7 +132,12 @@ FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent) {
     // Enter in either box reaches the window's own key handler (the boxes
     // pass it on), so it is not connected to the boxes as well.
     connect(Image1, &QPushButton::clicked, this, &FrmLogin::login);
-    setFixedSize(420, 290);
+    waitTimer_ = new QTimer(this);
+    waitTimer_->setInterval(200);
+    connect(waitTimer_, &QTimer::timeout, this, &FrmLogin::showWait);
+    connect(Text1, &QLineEdit::textChanged, this, &FrmLogin::showWait);
+    showWait();
+    setFixedSize(420, 310);
 }
 
 FrmLogin::~FrmLogin() {
@@ -188,12 +200,30 @@ void FrmLogin::keyPressEvent(QKeyEvent* e) {
     QDialog::keyPressEvent(e);
 }
 
+void FrmLogin::showWait() {
+    const ::login::Wait wait = ::login::waitFor(Text1->text());
+    Image1->setEnabled(wait.ms == 0);
+    if (wait.ms == 0) {
+        lbl_wait->clear();
+        waitTimer_->stop();
+        return;
+    }
+    lbl_wait->setText(QStringLiteral("密码已连续输错 %1 次，请 %2 秒后再登录")
+                          .arg(wait.failures)
+                          .arg((wait.ms + 999) / 1000));
+    if (!waitTimer_->isActive()) waitTimer_->start();
+}
+
 void FrmLogin::login() {
     if (busy_) return;  // a press while the password is being checked
     ::login::Account account;
     ::login::Refusal r = ::login::Refusal::None;
     const QString user = Text1->text(), pass = txtPass->text();
     if (!db::guard(QStringLiteral("用户登录"), [&] { r = ::login::lookup(user, pass, &account); })) return;
+    if (r == ::login::Refusal::MustWait) {  // the countdown tells it
+        showWait();
+        return;
+    }
     password::Check check;
     if (r == ::login::Refusal::None) {
         busy_ = true;
@@ -204,12 +234,17 @@ void FrmLogin::login() {
         }
         if (!self) return;
         busy_ = false;
-        if (!check.ok) r = ::login::Refusal::WrongPassword;
+        if (!check.ok) {
+            r = ::login::Refusal::WrongPassword;
+            db::guard(QStringLiteral("用户登录"), [&] { ::login::failed(account.login); });
+        }
     }
-    if (r == ::login::Refusal::EmptyUser) Text1->setFocus();
-    if (r == ::login::Refusal::EmptyPassword || r == ::login::Refusal::WrongPassword) txtPass->setFocus();
-    if (r != ::login::Refusal::None) {
+    using R = ::login::Refusal;
+    if (r == R::EmptyUser || r == R::UserTooLong) Text1->setFocus();
+    if (r == R::EmptyPassword || r == R::PasswordTooLong || r == R::WrongPassword) txtPass->setFocus();
+    if (r != R::None) {
         ui::warning(::login::refusalText(r), QStringLiteral("错误提示"));
+        showWait();
         return;
     }
     if (!db::guard(QStringLiteral("用户登录"), [&] { ::login::finish(account, check); })) return;

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QThread;
@@ -30,6 +31,9 @@ private:
     void tick();
     void offerDefaultAccount();
     void dropHint();
+    // Shows how long the typed login name must still wait after wrong
+    // passwords, and keeps the login button off meanwhile.
+    void showWait();
     // Runs work on a worker thread while this window's events go on.
     static void runAside(const std::function<void()>& work);
 
@@ -37,6 +41,8 @@ private:
     QLineEdit* txtPass;
     QPushButton* Image1;
     QTimer* Timer1;
+    QLabel* lbl_wait;
+    QTimer* waitTimer_;  // counts the wait down
     QThread* hintCheck_ = nullptr;
     bool defaultActive_ = false;  // written by hintCheck_ before it finishes
     bool hintDecided_ = false;

@@ -4,19 +4,84 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QUrl>
-
+#include <QVBoxLayout>
 
 namespace {
+
+QStyle::StandardPixmap iconOf(ui::Icon icon) {
+    switch (icon) {
+    case ui::Icon::Information: return QStyle::SP_MessageBoxInformation;
+    case ui::Icon::Critical: return QStyle::SP_MessageBoxCritical;
+    default: return QStyle::SP_MessageBoxWarning;
+    }
+}
+
+// A message with its list below (every problem of a refused file): the list
+// scrolls, its text can be selected, and 复制清单 copies all of it.
+void showWithList(const ui::Message& m) {
+    QDialog box(QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("frmMessageList"));
+    box.setWindowTitle(m.title);
+    auto* icon = new QLabel(&box);
+    const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+    icon->setPixmap(box.style()->standardIcon(iconOf(m.icon), nullptr, &box).pixmap(size, size));
+    icon->setAlignment(Qt::AlignTop);
+    auto* text = new QLabel(QString(m.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), &box);
+    text->setObjectName(QStringLiteral("lbl_text"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* list = new QPlainTextEdit(&box);
+    list->setObjectName(QStringLiteral("txt_details"));
+    list->setReadOnly(true);
+    list->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    list->setLineWrapMode(QPlainTextEdit::NoWrap);
+    list->setPlainText(m.details.join(u'\n'));
+    list->setMinimumSize(620, 240);
+    auto* buttons = new QDialogButtonBox(&box);
+    QPushButton* copy = buttons->addButton(QStringLiteral("复制清单"), QDialogButtonBox::ActionRole);
+    copy->setObjectName(QStringLiteral("cmd_copy"));
+    copy->setAutoDefault(false);
+    QPushButton* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("cmd_ok"));
+    ok->setDefault(true);
+    QObject::connect(copy, &QPushButton::clicked, list,
+                     [list] { QGuiApplication::clipboard()->setText(list->toPlainText()); });
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    auto* top = new QHBoxLayout;
+    top->addWidget(icon);
+    top->addWidget(text, 1);
+    auto* all = new QVBoxLayout(&box);
+    all->addLayout(top);
+    all->addWidget(list, 1);
+    all->addWidget(buttons);
+    ok->setFocus();
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    box.exec();
+    if (busy) QApplication::restoreOverrideCursor();
+}
 
 class QtPrompter final : public ui::Prompter {
 public:
     ui::Answer show(const ui::Message& m) override {
+        if (!m.details.isEmpty() && m.buttons == ui::Buttons::Ok) {
+            showWithList(m);
+            return ui::Answer::Ok;
+        }
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(m.title);
         box.setText(QString(m.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -111,6 +176,12 @@ public:
     }
 };
 
+class QtWaitCursor final : public ui::WaitIndicator {
+public:
+    void begin() override { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    void end() override { QApplication::restoreOverrideCursor(); }
+};
+
 }  // namespace
 
 void installQtFacades() {
@@ -118,8 +189,10 @@ void installQtFacades() {
     static QtFiles files;
     static QtLauncher launcher;
     static QtTerminator terminator;
+    static QtWaitCursor waitCursor;
     ui::setPrompter(&prompter);
     ui::setFileDialogs(&files);
     ui::setLauncher(&launcher);
     ui::setTerminator(&terminator);
+    ui::setWaitIndicator(&waitCursor);
 }

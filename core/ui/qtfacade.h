@@ -1,5 +1,5 @@
 #pragma once
 
-// Installs the real message boxes, file dialogs, external opener and program
-// end behind the facades of prompt.h.
+// Installs the real message boxes, file dialogs, external opener, program
+// end and wait cursor behind the facades of prompt.h.
 void installQtFacades();

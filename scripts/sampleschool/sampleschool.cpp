@@ -4,6 +4,7 @@
 #include "db.h"
 #include "pinyin.h"
 #include "schema.h"
+#include "settings.h"
 #include "slotcode.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QSettings>
 #include <QSqlError>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -272,8 +272,7 @@ void shipFiles() {
     const QDir bin(QCoreApplication::applicationDirPath());
     for (const QString& folder : {QStringLiteral("xlt"), QStringLiteral("录入模板")})
         if (bin.exists(folder)) copyTree(bin.filePath(folder), QDir(app::programDir()).filePath(folder));
-    QSettings ini(QDir(app::dataDir()).filePath(QStringLiteral("paike.ini")), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("output/folder"), QDir(app::programDir()).filePath(QStringLiteral("out")));
+    settings::write(QStringLiteral("output/folder"), QDir(app::programDir()).filePath(QStringLiteral("out")));
 }
 
 }  // namespace sample

@@ -31,6 +31,7 @@ class Printer : public ui::Prompter, public ui::Launcher, public ui::Terminator 
 public:
     ui::Answer show(const ui::Message& m) override {
         QTextStream(stderr) << "  message [" << m.title << "] " << m.text << "\n";
+        for (const QString& line : m.details) QTextStream(stderr) << "    " << line << "\n";
         return m.buttons == ui::Buttons::Ok ? ui::Answer::Ok : ui::Answer::No;
     }
     bool openFile(const QString& path) override {

@@ -1,6 +1,7 @@
 #include "frmpk_danweixx.h"
 
 #include "db.h"
+#include "names.h"
 #include "prompt.h"
 #include "screens.h"
 #include "setupwidgets.h"
@@ -74,13 +75,14 @@ void FrmPk_danweixx::edit() {
 }
 
 void FrmPk_danweixx::save() {
-    if (Text1[0]->text().isEmpty()) {
-        ui::warning(QStringLiteral("请填写单位名称！"));
-        return;
-    }
     QStringList values;
     for (QLineEdit* t : Text1) values << t->text();
+    if (const auto r = unitinfo::check(values)) {
+        setupui::refuse(this, *r);
+        return;
+    }
     if (!db::guard(QStringLiteral("保存单位信息"), [&] { unitinfo::save(values); })) return;
+    for (QLineEdit* t : Text1) t->setText(names::clean(t->text()));  // as stored
     ui::information(QStringLiteral("单位信息已保存！ 下次登录时单位名称生效"));
     Frame1->setEnabled(false);
     cmdBC->setEnabled(false);

@@ -3,6 +3,7 @@
 #include "appcontext.h"
 #include "db.h"
 #include "fixedlessons.h"
+#include "names.h"
 #include "prompt.h"
 #include "screens.h"
 #include "setupwidgets.h"
@@ -82,9 +83,14 @@ QMap<int, QString> FrmPkSet_gudingPk::typed() const {
 }
 
 void FrmPkSet_gudingPk::save() {
-    const QMap<int, QString> names = typed();
-    if (db::guard(QStringLiteral("保存全校固定课"), [&] { fixedlessons::save(names); })) {
-        saved_ = names;
+    const QMap<int, QString> boxes = typed();
+    if (const auto r = fixedlessons::check(boxes)) {
+        setupui::refuse(this, *r);
+        return;
+    }
+    if (db::guard(QStringLiteral("保存全校固定课"), [&] { fixedlessons::save(boxes); })) {
+        for (int jc : slot::all()) grid_->setCaption(jc, names::clean(boxes.value(jc)));  // as stored
+        saved_ = typed();
         ui::warning(QStringLiteral("保存成功！"));
     }
 }

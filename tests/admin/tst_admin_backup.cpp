@@ -4,6 +4,7 @@
 #include "appcontext.h"
 #include "db.h"
 #include "dbfiles.h"
+#include "scratch.h"
 #include "frmpk_db_backup.h"
 #include "initialize.h"
 #include "mdifrm.h"
@@ -24,6 +25,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
+
+#include <sys/stat.h>
 
 using ui::Answer;
 
@@ -116,6 +119,27 @@ struct Main {
 
 const QString kInvalid = QStringLiteral("报错，还原失败！用来还原的备份数据库文件不合法，请确认文件的真实性！");
 
+// Another program with the live database open on a connection of its own.
+struct OtherProgram {
+    QSqlDatabase conn;
+    OtherProgram() {
+        conn = QSqlDatabase::addDatabase("QSQLITE", "other program");
+        conn.setDatabaseName(app::databasePath());
+        QVERIFY(conn.open());
+    }
+    bool run(const QString& sql) { return QSqlQuery(conn).exec(sql); }
+    ~OtherProgram() {
+        conn.close();
+        conn = QSqlDatabase();
+        QSqlDatabase::removeDatabase("other program");
+    }
+};
+
+mode_t modeOf(const QString& path) {
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
 }  // namespace
 
 class AdminBackup : public QObject {
@@ -137,13 +161,19 @@ private slots:
     void compactionShrinksAndKeepsEveryRow();
     void compactionFailureChangesNothing();
     void returnToLoginGoesThroughTheExitQuestion();
+    void backupTellsWhyItFailed_data();
+    void backupTellsWhyItFailed();
+    void restoreOfAMissingFileTellsSo();
+    void replacingWaitsForAnotherProgramsWrite_data();
+    void replacingWaitsForAnotherProgramsWrite();
+    void newFilesAreTheOwnersOnly();
 };
 
 void AdminBackup::screenShowsTheDatabaseAndBackups() {
     TempSchool school;
-    QDir(dbfiles::backupFolder()).mkpath(".");
-    writeFile(dbfiles::backupFolder() + "/排课_2013-3-9.bak", "x");
-    writeFile(dbfiles::backupFolder() + "/别的文件.txt", "y");
+    QDir(scratch::backupFolder()).mkpath(".");
+    writeFile(scratch::backupFolder() + "/排课_2013-3-9.bak", "x");
+    writeFile(scratch::backupFolder() + "/别的文件.txt", "y");
     FakeUi fake;
     BackupScreen s;
     QCOMPARE(s.w.windowTitle(), QString("数据库备份"));
@@ -152,7 +182,7 @@ void AdminBackup::screenShowsTheDatabaseAndBackups() {
     QCOMPARE(child<QLabel>(&s.w, "lbl_db_daxiao")->text(), QString("文件大小：%1 字节").arg(live.size()));
     QVERIFY(child<QLabel>(&s.w, "lbl_db_xgsj")->text().startsWith("最后修改时间：" + live.lastModified().toString("yyyy-M-d")));
     QCOMPARE(child<QGroupBox>(&s.w, "frm_list")->title(), QString("当前存在的数据库备份的文件列表2个"));
-    QCOMPARE(child<QLineEdit>(&s.w, "txt_lujin")->text(), QDir::toNativeSeparators(dbfiles::backupFolder()));
+    QCOMPARE(child<QLineEdit>(&s.w, "txt_lujin")->text(), QDir::toNativeSeparators(scratch::backupFolder()));
     QCOMPARE(s.names().size(), 2);
     QVERIFY(s.names().contains("1|别的文件.txt") || s.names().contains("2|别的文件.txt"));
     QVERIFY(s.list()->isColumnHidden(2));
@@ -164,7 +194,7 @@ void AdminBackup::backupNamesAndTheSecondOfADay() {
     school.grade(1, "高一", 3);
     FakeUi fake;
     BackupScreen s;
-    const QString plain = dbfiles::backupFolder() + "/排课_" + today() + ".bak";
+    const QString plain = scratch::backupFolder() + "/排课_" + today() + ".bak";
     fake.answer({Answer::No});
     s.backup("");
     QCOMPARE(fake.texts(), QStringList{"注意：您没录入文件名，现在想仅以当前日期【" + today() + "】来命名 吗？"});
@@ -191,12 +221,12 @@ void AdminBackup::backupNamesAndTheSecondOfADay() {
     // With a label both succeed, and the box is emptied.
     fake.clear();
     s.backup("期中考试前的");
-    const QString labelled = dbfiles::backupFolder() + "/排课_" + today() + "_期中考试前的.bak";
+    const QString labelled = scratch::backupFolder() + "/排课_" + today() + "_期中考试前的.bak";
     QCOMPARE(fake.texts(), QStringList{"数据已备份到  " + QDir::toNativeSeparators(labelled)});
     QVERIFY(s.label()->text().isEmpty());
     QCOMPARE(child<QGroupBox>(&s.w, "frm_list")->title(), QString("当前存在的数据库备份的文件列表2个"));
     // A backup holds the data and nothing half-written is left beside it.
-    QCOMPARE(QDir(dbfiles::backupFolder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    QCOMPARE(QDir(scratch::backupFolder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     QSqlDatabase copy = QSqlDatabase::addDatabase("QSQLITE", "copy");
     copy.setDatabaseName(labelled);
     QVERIFY(copy.open());
@@ -228,12 +258,12 @@ void AdminBackup::labelsThatCannotNameAFile() {
     FakeUi fake;
     BackupScreen s;
     s.backup(label);
-    QCOMPARE(fake.texts(), QStringList{"不能完成数据备份！\r\n\r\n请检查文件名是否合法，或文件夹“backup_数据库备份”是否存在，"
-                                       "且未打开数据库文件，或是否有windows文件写入权限"});
+    QCOMPARE(fake.texts(), QStringList{"不能完成数据备份！\r\n\r\n原因：文件名不合法：文件名中不能有 \\ / : * ? \" < > | 、"
+                                       "“..”和控制字符，也不能过长。"});
     QCOMPARE(fake.last().title, QString("运行错误"));
     QCOMPARE(fake.last().icon, ui::Icon::Warning);
     QCOMPARE(s.label()->text(), label);
-    QCOMPARE(QDir(dbfiles::backupFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    QCOMPARE(QDir(scratch::backupFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{});
     QCOMPARE(QDir(school.dir()).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
@@ -241,7 +271,7 @@ void AdminBackup::missingBackupFolderIsMadeAgain() {
     TempSchool school;
     FakeUi fake;
     BackupScreen s;
-    QVERIFY(QDir(dbfiles::backupFolder()).removeRecursively());
+    QVERIFY(QDir(scratch::backupFolder()).removeRecursively());
     s.backup("x");
     QCOMPARE(fake.texts().size(), 1);
     QVERIFY(fake.last().text.startsWith("数据已备份到"));
@@ -250,8 +280,8 @@ void AdminBackup::missingBackupFolderIsMadeAgain() {
 
 void AdminBackup::deletingTickedBackupsAsksTwice() {
     TempSchool school;
-    QDir().mkpath(dbfiles::backupFolder());
-    for (const char* n : {"a.bak", "b.bak", "c.bak", "d.bak"}) writeFile(dbfiles::backupFolder() + "/" + n, n);
+    QDir().mkpath(scratch::backupFolder());
+    for (const char* n : {"a.bak", "b.bak", "c.bak", "d.bak"}) writeFile(scratch::backupFolder() + "/" + n, n);
     FakeUi fake;
     BackupScreen s;
     QTest::mouseClick(s.button("cmd_del"), Qt::LeftButton);
@@ -266,19 +296,19 @@ void AdminBackup::deletingTickedBackupsAsksTwice() {
     QTest::mouseClick(s.button("cmd_del"), Qt::LeftButton);
     QCOMPARE(fake.texts(), (QStringList{"是否要删除选中的 3 个文件吗？", "请再次确认，是否要删除选中的 3 个文件吗？"}));
     QCOMPARE(fake.last().title, QString("再次确认删除"));
-    QCOMPARE(QDir(dbfiles::backupFolder()).entryList(QDir::Files).size(), 4);
+    QCOMPARE(QDir(scratch::backupFolder()).entryList(QDir::Files).size(), 4);
 
     fake.clear();
     fake.answer({Answer::Yes, Answer::Yes});
     QTest::mouseClick(s.button("cmd_del"), Qt::LeftButton);
     QCOMPARE(fake.last().text, QString("删除成功！"));
-    QCOMPARE(QDir(dbfiles::backupFolder()).entryList(QDir::Files), QStringList{"b.bak"});
+    QCOMPARE(QDir(scratch::backupFolder()).entryList(QDir::Files), QStringList{"b.bak"});
     QCOMPARE(s.names(), QStringList{"1|b.bak"});
     QCOMPARE(s.button("cmd_del")->text(), QString("删除选中的备份文件"));
 
     // A file gone meanwhile stops the deletions with a message.
     s.tick(0);
-    QFile::remove(dbfiles::backupFolder() + "/b.bak");
+    QFile::remove(scratch::backupFolder() + "/b.bak");
     fake.clear();
     fake.answer({Answer::Yes, Answer::Yes});
     QTest::mouseClick(s.button("cmd_del"), Qt::LeftButton);
@@ -294,7 +324,7 @@ void AdminBackup::roundTripBringsBackEveryRow() {
         BackupScreen s;
         s.backup("期中考试前的");
     }
-    const QString file = dbfiles::backupFolder() + "/排课_" + today() + "_期中考试前的.bak";
+    const QString file = scratch::backupFolder() + "/排课_" + today() + "_期中考试前的.bak";
     QVERIFY(QFile::exists(file));
 
     // The school is cleared, then the backup brought back.
@@ -320,7 +350,7 @@ void AdminBackup::roundTripBringsBackEveryRow() {
     QCOMPARE(dump(), before);
     QCOMPARE(bytes(app::databasePath()), bytes(file));
     QCOMPARE(app::g().gJnall, query("select jnall from tb_set_sys_jieshu").value(0));
-    QVERIFY(!QFile::exists(dbfiles::restoreScratch()));
+    QVERIFY(!QFile::exists(scratch::restoreCopy()));
 
     // Yes at the exit question ends the program.
     fake.clear();
@@ -334,7 +364,7 @@ void AdminBackup::restoreAsksFirst() {
     TempSchool school;
     school.grade(1, "高一", 3);
     QString why;
-    const QString file = dbfiles::backupFolder() + "/b.bak";
+    const QString file = scratch::backupFolder() + "/b.bak";
     QVERIFY2(dbfiles::backup(file, &why), qPrintable(why));
     db::exec("delete from tbnianji");
     FakeUi fake;
@@ -351,22 +381,28 @@ void AdminBackup::restoreAsksFirst() {
 
 void AdminBackup::restoreRefusesFiles_data() {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("text file named .bak") << "text";
-    QTest::newRow("empty file") << "empty";
-    QTest::newRow("truncated database") << "truncated";
-    QTest::newRow("damaged database") << "damaged";
-    QTest::newRow("database of another program") << "foreign";
-    QTest::newRow("ours without periods per day") << "noperiods";
-    QTest::newRow("ours without a column") << "nocolumn";
+    QTest::addColumn<QString>("reason");  // part of the reason given
+    QTest::newRow("text file named .bak") << "text" << "文件不是数据库";
+    QTest::newRow("empty file") << "empty" << "文件不是数据库";
+    QTest::newRow("truncated database") << "truncated" << "文件不完整";
+    QTest::newRow("damaged database") << "damaged" << "损坏";
+    QTest::newRow("database of another program") << "foreign" << "缺少表";
+    QTest::newRow("ours without periods per day") << "noperiods" << "没有每天排课节数的设置";
+    QTest::newRow("ours without a column") << "nocolumn" << "表 tbkebiao 缺少列 xkpx";
+    QTest::newRow("made by a newer version") << "newer" << QString("版本为 %1").arg(schema::kVersion + 1);
+    QTest::newRow("with a trigger that empties the users") << "trigger" << "触发器 wipe";
+    QTest::newRow("without an administrator") << "noadmin" << "没有角色为“超级管理员”的用户";
+    QTest::newRow("without any user") << "nousers" << "没有角色为“超级管理员”的用户";
 }
 
 void AdminBackup::restoreRefusesFiles() {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
     TempSchool school;
     sampleSchool();
-    const QString file = dbfiles::backupFolder() + "/坏的.bak";
+    const QString file = scratch::backupFolder() + "/坏的.bak";
     QString why;
-    QDir().mkpath(dbfiles::backupFolder());
+    QDir().mkpath(scratch::backupFolder());
     if (kind == "text") {
         writeFile(file, "这不是数据库，只是一个文本文件。\n");
     } else if (kind == "empty") {
@@ -388,13 +424,20 @@ void AdminBackup::restoreRefusesFiles() {
             for (qsizetype i = data.size() / 2 / 4096 * 4096; i < data.size() / 2 / 4096 * 4096 + 4096; ++i)
                 data[i] = char(i * 7);
         writeFile(file, data);
-        if (kind == "noperiods" || kind == "nocolumn") {
+        const QMap<QString, QString> change = {
+            {"noperiods", "delete from tb_set_sys_jieshu"},
+            {"nocolumn", "alter table tbkebiao drop column xkpx"},
+            {"newer", QString("pragma user_version = %1").arg(schema::kVersion + 1)},
+            {"trigger", "create trigger wipe after insert on tbkebiao begin delete from admin_User; end"},
+            {"noadmin", "update admin_User set qx = '只读用户'"},
+            {"nousers", "delete from admin_User"},
+        };
+        if (change.contains(kind)) {
             QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
             other.setDatabaseName(file);
             QVERIFY(other.open());
             QSqlQuery q(other);
-            QVERIFY(kind == "noperiods" ? q.exec("delete from tb_set_sys_jieshu")
-                                        : q.exec("alter table tbkebiao drop column xkpx"));
+            QVERIFY(q.exec(change[kind]));
             q = QSqlQuery();
             other.close();
             other = QSqlDatabase();
@@ -408,12 +451,13 @@ void AdminBackup::restoreRefusesFiles() {
     Main main;
     main.restore(fake, file, {Answer::Yes});
     QCOMPARE(fake.texts().size(), 2);
-    QCOMPARE(fake.last().text, kInvalid);
+    QVERIFY2(fake.last().text.startsWith(kInvalid + "\r\n\r\n原因："), qPrintable(fake.last().text));
+    QVERIFY2(fake.last().text.contains(reason), qPrintable(fake.last().text));
     QCOMPARE(fake.last().title, QString("警告"));
     QCOMPARE(fake.last().icon, ui::Icon::Warning);
     QVERIFY(!main.loginAgain);
     QCOMPARE(bytes(app::databasePath()), live);
-    QVERIFY(!QFile::exists(dbfiles::restoreScratch()));
+    QVERIFY(!QFile::exists(scratch::restoreCopy()));
     QVERIFY(db::isOpen());
     QCOMPARE(dump(), before);
     fake.answer({Answer::Yes});
@@ -423,7 +467,7 @@ void AdminBackup::restoreRefusesFiles() {
 void AdminBackup::restoreBringsAnOlderBackupUpToDate() {
     TempSchool school;
     school.teacher("吕布", "语文");
-    const QString file = dbfiles::backupFolder() + "/旧版.bak";
+    const QString file = scratch::backupFolder() + "/旧版.bak";
     QString why;
     // A database of an earlier version: its initials computed by an older rule.
     db::exec("update tbjsmd set py='X'");
@@ -445,7 +489,7 @@ void AdminBackup::restoreBringsAnOlderBackupUpToDate() {
 void AdminBackup::failureAtTheReplacementChangesNothing() {
     TempSchool school;
     sampleSchool();
-    const QString file = dbfiles::backupFolder() + "/好的.bak";
+    const QString file = scratch::backupFolder() + "/好的.bak";
     QString why;
     QVERIFY2(dbfiles::backup(file, &why), qPrintable(why));
     initialize::clearAll();
@@ -462,7 +506,7 @@ void AdminBackup::failureAtTheReplacementChangesNothing() {
     QCOMPARE(bytes(app::databasePath()), live);
     QVERIFY(db::isOpen());
     QCOMPARE(dump(), before);
-    QVERIFY(!QFile::exists(dbfiles::restoreScratch()));
+    QVERIFY(!QFile::exists(scratch::restoreCopy()));
     fake.answer({Answer::Yes});
     main.w.close();
 }
@@ -480,7 +524,7 @@ void AdminBackup::compactionShrinksAndKeepsEveryRow() {
     db::exec("delete from tbkebiao where ID > 500");
     const QStringList before = dump();
     const qint64 size = QFileInfo(app::databasePath()).size();
-    writeFile(dbfiles::compactScratch(), "left over from an earlier attempt");
+    writeFile(scratch::compactCopy(), "left over from an earlier attempt");
     FakeUi fake;
     Main main;
     fake.answer({Answer::No});
@@ -500,7 +544,7 @@ void AdminBackup::compactionShrinksAndKeepsEveryRow() {
     QCOMPARE(fake.last().icon, ui::Icon::Information);
     QVERIFY(db::isOpen());
     QCOMPARE(dump(), before);
-    QVERIFY(!QFile::exists(dbfiles::compactScratch()));
+    QVERIFY(!QFile::exists(scratch::compactCopy()));
     QCOMPARE(dbfiles::checkDatabase(app::databasePath()), QString());
     fake.answer({Answer::Yes});
     main.w.close();
@@ -517,7 +561,7 @@ void AdminBackup::compactionFailureChangesNothing() {
     main.w.item("munSJyasuo")->trigger();
     QCOMPARE(fake.last().text, QString("压缩失败！数据库文件没有任何改动。\r\n\r\n原因：磁盘已满"));
     QCOMPARE(bytes(app::databasePath()), live);
-    QVERIFY(!QFile::exists(dbfiles::compactScratch()));
+    QVERIFY(!QFile::exists(scratch::compactCopy()));
     QVERIFY(db::isOpen());
     QVERIFY(countRows("select count(*) from tbkebiao") > 0);
     fake.answer({Answer::Yes});
@@ -537,6 +581,128 @@ void AdminBackup::returnToLoginGoesThroughTheExitQuestion() {
     main.w.returnToLogin();
     QVERIFY(!main.loginAgain);
     QVERIFY(fake.ended);
+}
+
+void AdminBackup::backupTellsWhyItFailed_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("backup folder cannot be made") << "folder" << "无法创建文件夹";
+    QTest::newRow("disk full") << "full" << "磁盘空间不足，无法写入文件";
+    QTest::newRow("database locked by another program") << "locked" << "数据库正被其他程序使用，请稍后再试。";
+}
+
+void AdminBackup::backupTellsWhyItFailed() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    TempSchool school;
+    sampleSchool();
+    FakeUi fake;
+    BackupScreen s;
+    std::optional<DiskFull> full;
+    std::optional<OtherProgram> other;
+    if (kind == "folder") {
+        QVERIFY(QDir(scratch::backupFolder()).removeRecursively());
+        writeFile(scratch::backupFolder(), "a file where the folder should be");
+    }
+    if (kind == "full") full.emplace();
+    if (kind == "locked") {
+        other.emplace();
+        QVERIFY(other->run("begin exclusive"));
+    }
+    s.backup("期中");
+    QCOMPARE(fake.texts().size(), 1);
+    QVERIFY2(fake.last().text.startsWith("不能完成数据备份！\r\n\r\n原因：") && fake.last().text.contains(reason),
+             qPrintable(fake.last().text));
+    QCOMPARE(fake.last().title, QString("运行错误"));
+    if (other) QVERIFY(other->run("rollback"));
+    full.reset();
+    if (kind != "folder") QCOMPARE(QDir(scratch::backupFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    // Once the cause is gone the same backup succeeds.
+    if (kind == "folder") QFile::remove(scratch::backupFolder());
+    fake.clear();
+    s.backup("期中");
+    QCOMPARE(fake.texts(), QStringList{"数据已备份到  " + QDir::toNativeSeparators(dbfiles::backupPath("期中", QDate::currentDate()))});
+}
+
+void AdminBackup::restoreOfAMissingFileTellsSo() {
+    TempSchool school;
+    const QByteArray live = bytes(app::databasePath());
+    FakeUi fake;
+    Main main;
+    const QString missing = scratch::backupFolder() + "/不存在.bak";
+    main.restore(fake, missing, {Answer::Yes});
+    QCOMPARE(fake.last().text, "不能完成数据还原！当前数据库没有任何改动。\r\n\r\n原因：找不到文件 " +
+                                   QDir::toNativeSeparators(missing));
+    QCOMPARE(bytes(app::databasePath()), live);
+    QVERIFY(db::isOpen());
+    fake.answer({Answer::Yes});
+    main.w.close();
+}
+
+void AdminBackup::replacingWaitsForAnotherProgramsWrite_data() {
+    QTest::addColumn<bool>("restore");  // else compaction
+    QTest::newRow("restore") << true;
+    QTest::newRow("compaction") << false;
+}
+
+// Another program in the middle of a write keeps its changes: the live file
+// is not replaced under it.
+void AdminBackup::replacingWaitsForAnotherProgramsWrite() {
+    QFETCH(bool, restore);
+    TempSchool school;
+    sampleSchool();
+    const QString file = scratch::backupFolder() + "/好的.bak";
+    QString why;
+    QVERIFY2(dbfiles::backup(file, &why), qPrintable(why));
+    FakeUi fake;
+    Main main;
+    OtherProgram other;
+    QVERIFY(other.run("begin immediate"));
+    QVERIFY(other.run("insert into tbxueke (xk, px) values ('书法', 99)"));
+    if (restore) {
+        main.restore(fake, file, {Answer::Yes});
+        QCOMPARE(fake.last().text, QString("不能完成数据还原！当前数据库没有任何改动。\r\n\r\n原因：数据库正被其他程序使用，"
+                                           "请稍后再试。（database is locked）"));
+    } else {
+        fake.answer({Answer::Yes});
+        main.w.item("munSJyasuo")->trigger();
+        QCOMPARE(fake.last().text, QString("压缩失败！数据库文件没有任何改动。\r\n\r\n原因：数据库正被其他程序使用，"
+                                           "请稍后再试。（database is locked）"));
+    }
+    QVERIFY(!main.loginAgain);
+    QVERIFY(other.run("commit"));
+    QVERIFY(db::isOpen());
+    QCOMPARE(query("select px from tbxueke where xk='书法'"), QStringList{"99"});
+    QVERIFY(!QFile::exists(scratch::restoreCopy()) && !QFile::exists(scratch::compactCopy()));
+    fake.answer({Answer::Yes});
+    main.w.close();
+}
+
+void AdminBackup::newFilesAreTheOwnersOnly() {
+    TempSchool school;
+    sampleSchool();
+    const mode_t mask = ::umask(022);  // the usual mask: others could read what it lets through
+    ::chmod(QFile::encodeName(app::databasePath()).constData(), 0644);  // as an earlier version made it
+    FakeUi fake;
+    {
+        BackupScreen s;
+        s.backup("权限");
+    }
+    const QString file = dbfiles::backupPath("权限", QDate::currentDate());
+    QCOMPARE(modeOf(file), mode_t(0600));
+    Main main;
+    main.restore(fake, file, {Answer::Yes, Answer::No});
+    QCOMPARE(fake.shown.value(2).text, QString("数据已经成功还原！请重新登陆！ "));
+    QCOMPARE(modeOf(app::databasePath()), mode_t(0600));
+    ::chmod(QFile::encodeName(app::databasePath()).constData(), 0644);
+    fake.clear();
+    fake.answer({Answer::Yes});
+    main.w.item("munSJyasuo")->trigger();
+    QVERIFY(fake.last().text.startsWith("压缩成功！"));
+    QCOMPARE(modeOf(app::databasePath()), mode_t(0600));
+    ::umask(mask);
+    fake.answer({Answer::Yes});
+    main.w.close();
 }
 
 QTEST_MAIN(AdminBackup)

@@ -113,6 +113,8 @@ private slots:
     void readOnlyUserChangesOnlyTheirOwn();
     void unknownUserCannotChange();
     void menuItems();
+    void namesStoredWithoutBlanks();
+    void saveWaitsForAnotherProgramUnderTheWaitIndicator();
 };
 
 void AdminUsers::emailRule_data() {
@@ -206,6 +208,15 @@ void AdminUsers::addChecksInOrder_data() {
     QTest::newRow("short password") << with(1, "abcd") << 0 << "密码至少要5位数！" << "提示" << "txt_pwd" << "w@x.cn";
     QTest::newRow("user name taken, any case") << with(0, "ADMIN") << 1 << "操作失败，用户名重复！" << "警告" << ""
                                                << "w@x.cn";
+    QTest::newRow("user name taken, blanks around") << with(0, "  admin ") << 1 << "操作失败，用户名重复！" << "警告"
+                                                    << "" << "w@x.cn";
+    QTest::newRow("user name of blanks only") << with(0, "   ") << 1 << "请录入用户名！" << "提示" << "txt_login"
+                                              << "w@x.cn";
+    QTest::newRow("user name too long") << with(0, QString(65, 'w')) << 1 << "用户名不能超过 64 个字符！" << "提示"
+                                        << "txt_login" << "w@x.cn";
+    QTest::newRow("user name of 64 characters") << with(0, QString(64, 'w')) << 1 << "" << "" << "" << "";
+    QTest::newRow("password too long") << with(1, QString(65, 'p')) << 1 << "密码不能超过 64 个字符！" << "提示"
+                                       << "txt_pwd" << "w@x.cn";
     QTest::newRow("e-mail taken") << with(4, "taken@x.cn") << 1 << "操作失败，email重复！" << "警告" << ""
                                   << "taken@x.cn";
 }
@@ -419,6 +430,10 @@ void AdminUsers::passwordChangeChecksInOrder_data() {
                                            << "txt_email" << QStringList{"", "", "", "139", "o@s.cn"};
     QTest::newRow("short new") << QStringList{"老密码abc", "abcd", "abcd", "139", "a@b.cn"} << "密码至少要5位数！"
                                << "txtXMM" << QStringList{"老密码abc", "abcd", "abcd", "139", "a@b.cn"};
+    const QString overlong(65, 'n');
+    QTest::newRow("new too long") << QStringList{"老密码abc", overlong, overlong, "139", "a@b.cn"}
+                                  << "密码不能超过 64 个字符！" << "txtXMM"
+                                  << QStringList{"老密码abc", overlong, overlong, "139", "a@b.cn"};
 }
 
 void AdminUsers::passwordChangeChecksInOrder() {
@@ -531,6 +546,69 @@ void AdminUsers::menuItems() {
     QCOMPARE(openedModally([&] { main.item("munDLYHGL")->trigger(); }), QString("frmPkSet_User"));
     fake.answer({Answer::Yes});
     main.close();
+}
+
+void AdminUsers::namesStoredWithoutBlanks() {
+    TempSchool school;
+    // A name stored with blanks before names were cleaned still counts.
+    db::insert("admin_User", {{"login", "zhou  "}, {"pwd", password::hash("secret")}, {"xm", "周"}, {"qx", "只读用户"}});
+    FakeUi fake;
+    UserScreen s;
+    s.fill({"  wu  ", "abcdef", "吴", "138", ""}, 1);
+    s.press("cmd_save");
+    QCOMPARE(fake.texts(), QStringList{"新增成功！"});
+    QCOMPARE(query("select login from admin_User where xm='吴'"), QStringList{"wu"});
+    fake.clear();
+    s.fill({"zhou", "abcdef", "周二", "138", ""}, 1);
+    s.press("cmd_save");
+    QCOMPARE(fake.texts(), QStringList{"操作失败，用户名重复！"});
+    // Changing a user: the same rules.
+    fake.clear();
+    s.pick("wu");
+    type(s.box("txt_login"), " ZHOU ");
+    s.press("cmd_save");
+    type(s.box("txt_login"), QString(65, 'w'));
+    s.press("cmd_save");
+    type(s.box("txt_login"), "wu");
+    type(s.box("txt_pwd"), QString(65, 'p'));
+    s.press("cmd_save");
+    QCOMPARE(fake.texts(), (QStringList{"操作失败，用户名重复！", "用户名不能超过 64 个字符！", "密码不能超过 64 个字符！"}));
+    type(s.box("txt_login"), " wu2 ");
+    type(s.box("txt_pwd"), QString(64, 'p'));
+    s.press("cmd_save");
+    QCOMPARE(fake.last().text, QString("修改成功！"));
+    QCOMPARE(query("select login from admin_User where xm='吴'"), QStringList{"wu2"});
+    QCOMPARE(login::authenticate("wu2", QString(64, 'p')), login::Refusal::None);
+}
+
+// A save that finds the database held by another program waits for it
+// under the wait indicator, then says why it failed.
+void AdminUsers::saveWaitsForAnotherProgramUnderTheWaitIndicator() {
+    TempSchool school;
+    const QStringList before = query("select * from admin_User");
+    FakeUi fake;
+    PasswordScreen s;
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other program");
+    other.setDatabaseName(app::databasePath());
+    QVERIFY(other.open());
+    QVERIFY(QSqlQuery(other).exec("begin immediate"));
+    type(s.box("txt_sj"), "137");
+    type(s.box("txt_email"), "a@b.cn");
+    s.press();
+    QCOMPARE(fake.texts().size(), 1);
+    QVERIFY2(fake.last().text.contains("数据库正被其他程序使用，请稍后再试。"), qPrintable(fake.last().text));
+    QCOMPARE(fake.waits, 1);
+    QCOMPARE(fake.waiting, 0);  // off again before the message
+    QVERIFY(QSqlQuery(other).exec("rollback"));
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other program");
+    QCOMPARE(query("select * from admin_User"), before);
+    // Without another program nothing waits.
+    fake.clear();
+    s.press();
+    QCOMPARE(fake.texts(), QStringList{"密码修改成功！"});
+    QCOMPARE(fake.waits, 0);
 }
 
 QTEST_MAIN(AdminUsers)

@@ -103,6 +103,13 @@ private slots:
     void startupDamagedInputs();
     void startupCreatesDatabaseAndFolders();
     void sampleToolArguments();
+    void schemaObjectsOfOtherPrograms_data();
+    void schemaObjectsOfOtherPrograms();
+    void loginWaitsAfterWrongPasswords();
+    void loginNamesWithoutBlanksAndLimited();
+    void fullDiskWhileSavingSaysSo();
+    void leftoversOfAKilledRunRemovedAtStart();
+    void newFilesAreTheOwnersOnly();
 };
 
 void CoreLogic::schemaHasEveryTableAndColumn() {
@@ -318,14 +325,26 @@ void CoreLogic::pinyinRecomputeIsOneTransaction() {
     QCOMPARE(db::value("select py from tbjsmd where xm='张琪'").toString(), QString("ZZ"));
     QCOMPARE(db::value("select py from tbbjjs where bj=1").toString(), QString("ZZ"));
     QCOMPARE(schema::version(), 0);
-    // Start-up reports it and goes on with the initials as they were.
+    // Start-up reports it and goes on with the initials as they were (here
+    // another program keeps the database from being written).
+    db::exec("drop trigger refuse");
     db::close();
-    auto instance = startup::run();
-    QVERIFY(instance);
-    QCOMPARE(fake.shown.size(), 1);
-    QVERIFY(fake.last().text.contains("更新教师的拼音首字母"));
-    QCOMPARE(schema::version(), 0);
-    db::close();
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+    other.setDatabaseName(app::databasePath());
+    QVERIFY(other.open());
+    QVERIFY(QSqlQuery(other).exec("begin immediate"));
+    {
+        auto instance = startup::run();
+        QVERIFY(instance);
+        QCOMPARE(fake.shown.size(), 1);
+        QVERIFY(fake.last().text.contains("更新教师的拼音首字母"));
+        QCOMPARE(schema::version(), 0);
+        db::close();
+    }
+    QVERIFY(QSqlQuery(other).exec("rollback"));
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other");
 }
 
 void CoreLogic::passwordForms() {
@@ -719,6 +738,10 @@ void CoreLogic::startupDamagedInputs_data() {
     QTest::newRow("unreadable lock file") << "unreadable-lock" << true << "";
     QTest::newRow("interrupted first start") << "interrupted" << true << "";
     QTest::newRow("write cut short by a power failure") << "hot-journal" << true << "";
+    QTest::newRow("made by a newer version") << "newer" << false
+                                             << QString("版本为 %1").arg(schema::kVersion + 1);
+    QTest::newRow("trigger of another program") << "trigger" << false << "触发器 wipe";
+    QTest::newRow("no administrator") << "no-admin" << false << "没有角色为“超级管理员”的用户";
 }
 
 void CoreLogic::startupDamagedInputs() {
@@ -730,6 +753,10 @@ void CoreLogic::startupDamagedInputs() {
     const QString path = app::databasePath();
     const QString data = app::dataDir();
     if (kind == "missing-table") db::exec("drop table tb_gudingPk");
+    if (kind == "newer") db::exec(QString("pragma user_version = %1").arg(schema::kVersion + 1));
+    if (kind == "trigger")
+        db::exec("create trigger wipe after insert on tbkebiao begin delete from admin_User; end");
+    if (kind == "no-admin") db::exec("update admin_User set qx=?", {app::kRoleReadOnly});
     if (kind == "missing-column") {
         db::exec("create table t2 as select ID, nj, njmc, bj, xm, xk, jc from tbkebiao");
         db::exec("drop table tbkebiao");
@@ -825,6 +852,7 @@ void CoreLogic::startupDamagedInputs() {
     }
     if (kind == "no-access") QVERIFY(fake.last().text.contains(QDir::toNativeSeparators(data)));
     if (!starts || kind.startsWith("readonly")) QCOMPARE(fileBytes(path), before);  // left unchanged
+    if (!starts) QVERIFY(!QFile::exists(path + "-journal"));
     if (kind == "empty" || kind == "interrupted") {
         QString why;
         QVERIFY(db::open(path, &why));
@@ -916,6 +944,192 @@ void CoreLogic::namesCleanedAndChecked() {
     if (refused) QVERIFY(why.startsWith(QStringLiteral("教师姓名")));
     QCOMPARE(names::problem(QStringLiteral("abcdef"), QStringLiteral("登录名"), 5),
              QStringLiteral("登录名不能超过 5 个字符！"));
+}
+
+void CoreLogic::schemaObjectsOfOtherPrograms_data() {
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("refusal");  // part of verify()'s answer; empty: accepted
+    QTest::newRow("trigger") << QStringList{"create trigger t after insert on tbkebiao begin delete from admin_User; end"}
+                             << "触发器 t";
+    QTest::newRow("trigger on a table of another program")
+        << QStringList{"create table notes (x)", "create trigger t after insert on notes begin delete from tbkebiao; end"}
+        << "触发器 t";
+    QTest::newRow("view") << QStringList{"create view v as select * from admin_User"} << "视图 v";
+    QTest::newRow("virtual table") << QStringList{"create virtual table words using fts5(text)"} << "虚拟表 words";
+    QTest::newRow("unique index") << QStringList{"create unique index one_per_slot on tbkebiao (jc)"}
+                                  << "表 tbkebiao 上的索引 one_per_slot";
+    QTest::newRow("partial index") << QStringList{"create index some on admin_User (login) where qx = 'x'"}
+                                   << "表 admin_User 上的索引 some";
+    QTest::newRow("index on an expression") << QStringList{"create index lower_name on tbjsmd (lower(xm))"}
+                                            << "表 tbjsmd 上的索引 lower_name";
+    QTest::newRow("check constraint")
+        << QStringList{"create table u2 (ID INTEGER PRIMARY KEY AUTOINCREMENT, login TEXT, pwd TEXT, xm TEXT, "
+                       "qx TEXT CHECK (qx <> '超级管理员' or ID = 1), sj TEXT, Email TEXT)",
+                       "insert into u2 select * from admin_User", "drop table admin_User",
+                       "alter table u2 rename to admin_User"}
+        << "表 admin_User 上的检查约束";
+    QTest::newRow("generated column") << QStringList{"alter table tbkebiao add column g as (jc * 2)"}
+                                      << "表 tbkebiao 的计算列 g";
+    QTest::newRow("no administrator") << QStringList{"update admin_User set qx = '只读用户'"}
+                                      << "没有角色为“超级管理员”的用户";
+    QTest::newRow("no users at all") << QStringList{"delete from admin_User"} << "没有角色为“超级管理员”的用户";
+    QTest::newRow("newer version") << QStringList{QString("pragma user_version = %1").arg(schema::kVersion + 5)}
+                                   << QString("版本为 %1").arg(schema::kVersion + 5);
+    // What changes nothing of ours is left alone.
+    QTest::newRow("table and index of another program")
+        << QStringList{"create table notes (x unique check (x > 0))", "create unique index n on notes (x)"} << "";
+    QTest::newRow("plain index on our table") << QStringList{"create index by_subject on tbkebiao (xk)"} << "";
+    QTest::newRow("check word inside a name") << QStringList{"create table \"check\" (x)"} << "";
+}
+
+void CoreLogic::schemaObjectsOfOtherPrograms() {
+    QFETCH(QStringList, statements);
+    QFETCH(QString, refusal);
+    TempSchool school;
+    for (const QString& sql : statements) db::exec(sql);
+    const QString why = schema::verify(db::connection());
+    if (refusal.isEmpty()) QVERIFY2(why.isEmpty(), qPrintable(why));
+    else QVERIFY2(why.contains(refusal), qPrintable(why));
+}
+
+void CoreLogic::loginWaitsAfterWrongPasswords() {
+    using R = login::Refusal;
+    TempSchool school;
+    const QString right = settings::defaultPassword();
+    db::insert("admin_User", {{"login", "reader"}, {"pwd", password::hash("secret")}, {"xm", "读者"}, {"qx", "只读用户"}});
+    QCOMPARE((QList<int>{login::waitAfter(0), login::waitAfter(2), login::waitAfter(3), login::waitAfter(4),
+                         login::waitAfter(5), login::waitAfter(7), login::waitAfter(8), login::waitAfter(60)}),
+             (QList<int>{0, 0, 1, 2, 4, 16, 30, 30}));
+    // Sixty tries in a row: three are checked, the rest must wait.
+    QMap<R, int> seen;
+    for (int i = 0; i < 60; ++i) ++seen[login::authenticate("admin", QString("guess%1").arg(i))];
+    QCOMPARE(seen.value(R::WrongPassword), 3);
+    QCOMPARE(seen.value(R::MustWait), 57);
+    QCOMPARE(login::authenticate("admin", right), R::MustWait);  // even the right one
+    QCOMPARE(login::refusalText(R::MustWait), QString());
+    login::Wait w = login::waitFor(" ADMIN ");  // the same name
+    QCOMPARE(w.failures, 3);
+    QVERIFY2(w.ms > 0 && w.ms <= 1000, qPrintable(QString::number(w.ms)));
+    QCOMPARE(login::waitFor("reader").ms, 0);  // counted per login name
+    QCOMPARE(login::authenticate("reader", "secret"), R::None);
+
+    // The count outlives the program.
+    db::close();
+    {
+        FakeUi fake;
+        auto instance = startup::run();
+        QVERIFY(instance);
+        QCOMPARE(login::waitFor("admin").failures, 3);
+        QVERIFY(login::waitFor("admin").ms > 0);
+        // Once the second has passed, a fourth wrong one waits 2 seconds.
+        db::exec("update tb_login_fail set zhsj = zhsj - 1000");
+        QCOMPARE(login::waitFor("admin").ms, 0);
+        QCOMPARE(login::authenticate("admin", "wrong"), R::WrongPassword);
+        w = login::waitFor("admin");
+        QVERIFY(w.failures == 4 && w.ms > 1000 && w.ms <= 2000);
+        // A clock set back makes it no longer.
+        db::exec("update tb_login_fail set zhsj = zhsj + 3600000");
+        QVERIFY(login::waitFor("admin").ms <= 2000);
+        db::exec("update tb_login_fail set zhsj = zhsj - 3602000");
+        QCOMPARE(login::authenticate("admin", right), R::None);  // the right one clears the count
+        QCOMPARE(login::waitFor("admin").failures, 0);
+        QCOMPARE(countRows("select count(*) from tb_login_fail"), 0);
+        db::close();
+    }
+
+    // A database that cannot be written counts for the run.
+    QVERIFY(db::open(app::databasePath(), nullptr, true));
+    for (int i = 0; i < 3; ++i) QCOMPARE(login::authenticate("reader", "wrong"), R::WrongPassword);
+    QCOMPARE(login::authenticate("reader", "secret"), R::MustWait);
+    QCOMPARE(login::waitFor("READER").failures, 3);
+    db::close();
+}
+
+void CoreLogic::loginNamesWithoutBlanksAndLimited() {
+    using R = login::Refusal;
+    TempSchool school;
+    const QString right = settings::defaultPassword();
+    // A name stored with blanks around it before names were cleaned.
+    db::insert("admin_User", {{"login", " 老王\u3000"}, {"pwd", password::hash("secret")}, {"xm", "王"}, {"qx", "只读用户"}});
+    QCOMPARE(login::authenticate("  admin\t", right), R::None);
+    QCOMPARE(app::g().gLogin, QString("admin"));
+    QCOMPARE(login::authenticate("老王", "secret"), R::None);
+    QCOMPARE(app::g().gLogin, QString(" 老王\u3000"));  // as stored: the own-password screen finds it
+    QCOMPARE(login::authenticate(" \u3000 ", right), R::EmptyUser);
+    QCOMPARE(login::authenticate(QString(65, 'a'), right), R::UserTooLong);
+    QCOMPARE(login::authenticate(QString(64, 'a'), right), R::NoSuchUser);
+    QCOMPARE(login::authenticate("admin", QString(65, 'p')), R::PasswordTooLong);
+    QCOMPARE(login::authenticate("admin", QString(64, 'p')), R::WrongPassword);
+    QCOMPARE(login::refusalText(R::UserTooLong), QString("用户名不能超过 64 个字符！"));
+    QCOMPARE(login::refusalText(R::PasswordTooLong), QString("密码不能超过 64 个字符！"));
+    QCOMPARE(login::nameProblem("a\tb"), QString("用户名含有看不见的控制字符（如制表符、换行或文字方向符），请删去后再录入！"));
+    QCOMPARE(login::passwordProblem(QString(64, QChar(0x5bc6))), QString());
+}
+
+void CoreLogic::fullDiskWhileSavingSaysSo() {
+    FakeUi fake;
+    TempSchool school;
+    school.teacher("张三", "语文");
+    const QStringList before = query("select * from tbjsmd");
+    {
+        DiskFull full;
+        QVERIFY(!db::guard("保存教师", [&] {
+            db::Transaction t;
+            for (int i = 0; i < 2000; ++i) school.teacher(QString("教师%1").arg(i), "数学");
+            t.commit();
+        }));
+    }
+    QCOMPARE(fake.shown.size(), 1);
+    QVERIFY2(fake.last().text.contains("磁盘已满，无法写入数据库。（database or disk is full）"),
+             qPrintable(fake.last().text));
+    QCOMPARE(query("select * from tbjsmd"), before);
+    db::exec("insert into tbxueke (xk, px) values ('语文', 1)");  // room again
+    QCOMPARE(countRows("select count(*) from tbxueke"), 1);
+}
+
+void CoreLogic::leftoversOfAKilledRunRemovedAtStart() {
+    FakeUi fake;
+    TempSchool school;
+    db::close();
+    const QString data = app::dataDir(), backups = school.dir() + "/backup_数据库备份";
+    QDir().mkpath(backups);
+    const QStringList leftovers{data + "/check_db_temp.db", data + "/check_db_temp.db-journal", data + "/temp.db",
+                                data + "/temp.db-journal", backups + "/.排课_2025-1-1.bak.part",
+                                backups + "/.排课_2025-1-1.bak.part-journal"};
+    const QStringList kept{backups + "/排课_2025-1-1.bak", backups + "/.自己的文件", data + "/paike.ini"};
+    for (const QString& f : leftovers + kept) writeFile(f, "x");
+    {
+        // Not while another run holds the folder: its files may be in use.
+        folders::Lock running(data);
+        QVERIFY(!startup::run());
+        for (const QString& f : leftovers) QVERIFY2(QFile::exists(f), qPrintable(f));
+    }
+    fake.clear();
+    auto instance = startup::run();
+    QVERIFY2(instance, qPrintable(fake.texts().join(" | ")));
+    for (const QString& f : leftovers) QVERIFY2(!QFile::exists(f), qPrintable(f));
+    for (const QString& f : kept) QVERIFY2(QFile::exists(f), qPrintable(f));
+    db::close();
+}
+
+void CoreLogic::newFilesAreTheOwnersOnly() {
+    FakeUi fake;
+    QTemporaryDir dir;
+    app::setProgramDir(dir.path());
+    const mode_t mask = ::umask(022);  // the usual mask: others could read what it lets through
+    auto instance = startup::run();
+    QVERIFY(instance);
+    QCOMPARE(countRows("select count(*) from tbxueke"), 0);
+    db::exec("insert into tbxueke (xk, px) values ('语文', 1)");
+    settings::write("output/folder", dir.filePath("out"));
+    ::umask(mask);
+    for (const QString& f : {app::databasePath(), settings::filePath()}) {
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(f).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    }
+    QCOMPARE(settings::outputFolder(), dir.filePath("out"));
+    db::close();
 }
 
 QTEST_GUILESS_MAIN(CoreLogic)

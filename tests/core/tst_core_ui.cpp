@@ -16,6 +16,7 @@
 #include "testkit.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -23,10 +24,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QSignalSpy>
 #include <QtTest>
@@ -38,6 +42,7 @@ private slots:
     void loginWindowWithoutDefaultAccount();
     void loginRefusalsShownInOrder();
     void enterLogsInOnce();
+    void wrongPasswordsMakeTheLoginWait();
     void loginFadesIn();
     void mainWindowForAdministrator();
     void mainWindowForReadOnlyUser();
@@ -51,6 +56,7 @@ private slots:
     void gradeItems();
     void listActsOnKeyUp();
     void messageDuringBusyWorkShowsTheArrow();
+    void messageWithAListCanBeCopied();
 };
 
 void CoreUi::loginWindowOffersDefaultAccount() {
@@ -106,15 +112,18 @@ void CoreUi::loginRefusalsShownInOrder() {
     auto* user = w.findChild<QLineEdit*>("Text1");
     auto* pass = w.findChild<QLineEdit*>("txtPass");
     struct Case {
-        const char* user;
-        const char* pass;
-        const char* text;
+        QString user;
+        QString pass;
+        QString text;
         QLineEdit* focus;
     };
     const Case cases[] = {
         {"", "", "请输入登录用户！", user},
         {"", "x", "请输入登录用户！", user},
+        {"  \u3000", "x", "请输入登录用户！", user},
         {"viewer", "", "请输入密码！", pass},
+        {QString(65, 'v'), "x", "用户名不能超过 64 个字符！", user},
+        {"viewer", QString(65, 'p'), "密码不能超过 64 个字符！", pass},
         {"nobody", "x", "用户名不存在！", nullptr},
         {"viewer", "wrong", "密码错误！", pass},
     };
@@ -124,14 +133,14 @@ void CoreUi::loginRefusalsShownInOrder() {
         pass->setText(c.pass);
         w.findChild<QPushButton*>("Image1")->click();
         QCOMPARE(fake.shown.size(), 1);
-        QCOMPARE(fake.last().text, QString::fromUtf8(c.text));
+        QCOMPARE(fake.last().text, c.text);
         QCOMPARE(fake.last().title, QString("错误提示"));
         QCOMPARE(fake.last().icon, ui::Icon::Warning);
         if (c.focus) QVERIFY(c.focus->hasFocus() || !QApplication::focusWidget());
         QCOMPARE(w.result(), int(QDialog::Rejected));
     }
     fake.clear();
-    user->setText("VIEWER");
+    user->setText(" VIEWER ");
     pass->setText("viewp");
     QTest::keyClick(pass, Qt::Key_Return);  // Enter logs in
     QVERIFY(fake.shown.isEmpty());
@@ -141,16 +150,28 @@ void CoreUi::loginRefusalsShownInOrder() {
     QCOMPARE(app::g().gQx, app::kRoleReadOnly);
 }
 
+namespace {
+
+// The login window shown, its default-account hint decided.
+struct ShownLogin {
+    FrmLogin w;
+    QSignalSpy accepted{&w, &QDialog::accepted};
+    QLineEdit* user = w.findChild<QLineEdit*>("Text1");
+    QLineEdit* pass = w.findChild<QLineEdit*>("txtPass");
+    ShownLogin() {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(w.hintDecided());
+    }
+};
+
+}  // namespace
+
 void CoreUi::enterLogsInOnce() {
     TempSchool school;
     FakeUi fake;
-    FrmLogin w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTRY_VERIFY(w.hintDecided());
-    QSignalSpy accepted(&w, &QDialog::accepted);
-    auto* user = w.findChild<QLineEdit*>("Text1");
-    auto* pass = w.findChild<QLineEdit*>("txtPass");
+    ShownLogin login;
+    auto& [w, accepted, user, pass] = login;
     pass->clear();
     QTest::keyClicks(pass, "wrong");
     QTest::keyClick(pass, Qt::Key_Return);
@@ -174,6 +195,52 @@ void CoreUi::enterLogsInOnce() {
     QCOMPARE(accepted.count(), 1);
     QVERIFY(seen.contains(Qt::WaitCursor));
     QVERIFY(!QApplication::overrideCursor());
+}
+
+// After three wrong passwords the window counts the wait down, the login
+// button is off and Enter does nothing; other login names are not held up.
+void CoreUi::wrongPasswordsMakeTheLoginWait() {
+    TempSchool school;
+    FakeUi fake;
+    db::insert("admin_User", {{"login", "viewer"}, {"pwd", password::hash("viewp")}, {"xm", "查看员"}, {"qx", "只读用户"}});
+    ShownLogin login;
+    auto& [w, accepted, user, pass] = login;
+    auto* button = w.findChild<QPushButton*>("Image1");
+    auto* wait = w.findChild<QLabel*>("lbl_wait");
+    auto retype = [](QLineEdit* box, const QString& text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+    };
+    for (const char* guess : {"guess1", "guess2", "guess3"}) {
+        retype(pass, guess);
+        QTest::keyClick(pass, Qt::Key_Return);
+    }
+    QCOMPARE(fake.texts(), QStringList(3, "密码错误！"));
+    QCOMPARE(wait->text(), QString("密码已连续输错 3 次，请 1 秒后再登录"));
+    QVERIFY(wait->isVisible());
+    QVERIFY(!button->isEnabled());
+    // Even the right password waits: no check, no message.
+    fake.clear();
+    retype(pass, settings::defaultPassword());
+    QTest::keyClick(pass, Qt::Key_Return);
+    QVERIFY(fake.shown.isEmpty());
+    QCOMPARE(accepted.count(), 0);
+    // Another name is not held up; back to the first, the countdown is there again.
+    retype(user, "viewer");
+    QVERIFY(button->isEnabled());
+    QVERIFY(wait->text().isEmpty());
+    retype(user, "admin");
+    QVERIFY(!button->isEnabled());
+    // The second passes (here: as if it had), the count goes on by itself.
+    db::exec("update tb_login_fail set zhsj = zhsj - 1000");
+    QTRY_VERIFY(button->isEnabled());
+    QVERIFY(wait->text().isEmpty());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(fake.shown.isEmpty());
+    QCOMPARE(accepted.count(), 1);
+    QCOMPARE(countRows("select count(*) from tb_login_fail"), 0);
 }
 
 void CoreUi::loginFadesIn() {
@@ -503,6 +570,50 @@ void CoreUi::messageDuringBusyWorkShowsTheArrow() {
     }
     QCOMPARE(seen, Qt::ArrowCursor);
     QVERIFY(!QApplication::overrideCursor());
+    // A statement waiting for another program shows the wait cursor as well.
+    ui::waitIndicator().begin();
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    ui::waitIndicator().end();
+    QVERIFY(!QApplication::overrideCursor());
+    ui::setPrompter(nullptr);
+    ui::setFileDialogs(nullptr);
+    ui::setLauncher(nullptr);
+    ui::setTerminator(nullptr);
+    ui::setWaitIndicator(nullptr);
+}
+
+// The real message with a list below (every problem of a refused file): all
+// lines in a scrolling box, copied whole by its button, closed with Enter.
+void CoreUi::messageWithAListCanBeCopied() {
+    installQtFacades();
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QStringList lines;
+    for (int i = 2; i <= 201; ++i) lines << QStringLiteral("第 %1 行 A%1：年级是空的").arg(i);
+    QString shownText, listed;
+    bool scrolls = false, closed = false;
+    QGuiApplication::clipboard()->clear();
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || box->objectName() != QLatin1String("frmMessageList")) return;
+        shownText = box->windowTitle() + u'|' + box->findChild<QLabel*>("lbl_text")->text();
+        auto* list = box->findChild<QPlainTextEdit*>("txt_details");
+        listed = list->toPlainText();
+        scrolls = list->verticalScrollBar()->maximum() > 0;
+        QTest::mouseClick(box->findChild<QPushButton*>("cmd_copy"), Qt::LeftButton);
+        QVERIFY(box->isVisible());  // copying keeps the message up
+        if (!qEnvironmentVariableIsEmpty("PAIKE_SHOTS"))
+            box->grab().save(qEnvironmentVariable("PAIKE_SHOTS") + "/frmMessageList.png");
+        QTest::keyClick(box, Qt::Key_Return);
+        closed = !box->isVisible();
+    });
+    ui::warning(QStringLiteral("操作失败！\r\n\r\n共有 200 处问题"), QStringLiteral("错误"), lines);
+    QCOMPARE(shownText, QStringLiteral("错误|操作失败！\n\n共有 200 处问题"));
+    QCOMPARE(listed, lines.join(u'\n'));
+    QVERIFY(scrolls);
+    QCOMPARE(QGuiApplication::clipboard()->text(), lines.join(u'\n'));
+    QVERIFY(closed);
     ui::setPrompter(nullptr);
     ui::setFileDialogs(nullptr);
     ui::setLauncher(nullptr);

@@ -42,6 +42,7 @@ const QString kQuotas = QStringLiteral("munxlsin_xkkeshi");
 const QString kHead = QStringLiteral("munxlsin_banzhuren");
 const QString kRoster = QStringLiteral("munxlsin_jsmd");
 const QString kInvalid = QStringLiteral("报错,EXCEL文件不合法，请导入由Excel模板文件生成的数据！");
+const QString kRefused = QStringLiteral("导入失败，数据未作任何更改。");
 
 // Subjects 语文, 数学, 英语; grades 高一 (3 classes) and 高二 (2 classes);
 // 老李 on the roster.
@@ -108,6 +109,10 @@ private slots:
     void rosterImport();
     void badInputChangesNothing_data();
     void badInputChangesNothing();
+    void blanksAroundNamesAreDropped();
+    void emptyRowsAreSkipped();
+    void everyProblemIsListedAtOnce();
+    void missingFileIsNamed();
     void libreOfficeFilesImport_data();
     void libreOfficeFilesImport();
     void screenControls();
@@ -215,8 +220,8 @@ void ImportScreens::classTeacherChecks() {
         QCOMPARE(s.path(), QString());
         QVERIFY(!s.button("cmd_daoru")->isEnabled());
     } else if (!message.startsWith(QStringLiteral("成功"))) {
-        // A refusal leaves the progress text and the chosen file.
-        QCOMPARE(s.remark(), QStringLiteral("正在验证Excel文件的合法性，请稍候 ……"));
+        // A refusal says what happened in the description box and leaves the chosen file.
+        QCOMPARE(s.remark(), kRefused + "\n\n" + QString(message).replace("\r\n", "\n"));
         QVERIFY(!s.path().isEmpty());
         QCOMPARE(fake.shown[0].title, QStringLiteral("错误"));
     }
@@ -246,6 +251,7 @@ void ImportScreens::replacementAsksFirst() {
                             "继续导入请按【是】，取消导入请按【否】\r\n\r\n "));
     QCOMPARE(snapshot(), before);
     QCOMPARE(s.path(), book);  // No leaves the workbook chosen
+    QCOMPARE(s.remark(), QStringLiteral("已取消导入，数据未作任何更改。"));
 
     fake.clear();
     fake.answer({Answer::Yes});
@@ -286,6 +292,7 @@ void ImportScreens::failureAfterTheReplacementChangesNothing() {
     QCOMPARE(fake.shown[1].title, fail.isEmpty() ? QStringLiteral("错误") : QStringLiteral("数据库错误"));
     QCOMPARE(query("select * from tbbjjs order by ID").join(u'\n').toUtf8(), before);
     QCOMPARE(snapshot(), all);
+    if (!fail.isEmpty()) QVERIFY2(s.remark().startsWith(kRefused), qPrintable(s.remark()));
 }
 
 void ImportScreens::quotasImport() {
@@ -363,7 +370,7 @@ void ImportScreens::headTeachersImport() {
     // The classes that have one are listed in the description box before the question.
     fake.clear();
     s.import(writeBook(dir.path(), "h2.xlsx", sheet));  // answered No
-    QCOMPARE(s.remark(), QStringLiteral("如下班级存在班主任名单：高一(1)、高一(2)、高一(1)"));
+    QCOMPARE(s.remark(), QStringLiteral("如下班级存在班主任名单：高一(1)、高一(2)、高一(1)\n\n已取消导入，数据未作任何更改。"));
     QCOMPARE(countRows("select count(*) from tb_banzhuren"), 3);
 }
 
@@ -453,14 +460,21 @@ void ImportScreens::badInputChangesNothing_data() {
     QTest::newRow("empty grade") << kTeachers << "e.xlsx"
                                  << Rows{head, {V("高一"), V(1), V("张三"), V()}, {V(), V(2), V("李四"), V()}}
                                  << "操作失败！   Excel文件第 3 行的【年级】是空的（单元格 A3）！";
-    QTest::newRow("blanks around a name") << kTeachers << "s.xlsx" << Rows{head, {V("高一"), V(1), V(" 张三"), V()}}
-                                          << "操作失败！   Excel文件第 2 行的单元格 C2 “ 张三”的前后有空格！";
-    QTest::newRow("blanks around a header") << kQuotas << "s.xlsx"
-                                            << Rows{{V("年级"), V("班级"), V("语文 ")}, {V("高一"), V(1), V(5)}}
-                                            << "操作失败！   Excel文件第 1 行（表头）的单元格 C1 “语文 ”的前后有空格！";
-    QTest::newRow("blanks around a roster subject")
-        << kRoster << "s.xlsx" << Rows{{V("姓名"), V("学科")}, {V("张三"), V("语文\t")}}
-        << "操作失败！   Excel文件第 2 行的单元格 B2 “语文\t”的前后有空格！";
+    QTest::newRow("tab inside a teacher's name")
+        << kTeachers << "c.xlsx" << Rows{head, {V("高一"), V(1), V("张\t三"), V()}}
+        << "操作失败！   Excel文件第 2 行的单元格 C2 “张[U+0009]三”：教师姓名含有看不见的控制字符";
+    QTest::newRow("direction override in a roster name")
+        << kRoster << "c.xlsx" << Rows{{V("学科"), V("姓名")}, {V("语文"), V("张\u202e三")}}
+        << "操作失败！   Excel文件第 2 行的单元格 B2 “张[U+202E]三”：教师姓名含有看不见的控制字符";
+    QTest::newRow("line break in a head teacher")
+        << kHead << "c.xlsx" << Rows{{V("年级"), V("班级"), V("班主任姓名")}, {V("高一"), V(1), V("张\n三")}}
+        << "操作失败！   Excel文件第 2 行的单元格 C2 “张[U+000A]三”：班主任姓名含有看不见的控制字符";
+    QTest::newRow("zero-width space in a grade")
+        << kQuotas << "c.xlsx" << Rows{head, {V("高\u200b一"), V(1), V(5), V(5)}}
+        << "操作失败！   Excel文件第 2 行的单元格 A2 “高[U+200B]一”：年级名称含有看不见的控制字符";
+    QTest::newRow("control character in a header")
+        << kQuotas << "c.xlsx" << Rows{{V("年级"), V("班级"), V("语\u0007文")}, {V("高一"), V(1), V(5)}}
+        << "操作失败！   Excel文件第 1 行（表头）的单元格 C1 “语[U+0007]文”：表头含有看不见的控制字符";
     QTest::newRow("class twice") << kTeachers << "c.xlsx"
                                  << Rows{head, {V("高一"), V(1), V("张三"), V()}, {V("高一"), V(1), V("李四"), V()}}
                                  << "操作失败！   Excel文件中【高一（1）】班出现了两次（第 2 行与第 3 行）！";
@@ -478,6 +492,25 @@ void ImportScreens::badInputChangesNothing_data() {
         << Rows{{V("姓名"), V("学科")}, {V("张三"), V("体育")}, {V("李四"), V("语文")}, {V("王五"), V("美术")}, {V("赵六"), V("体育")}}
         << "操作失败！   Excel文件的名单中 【学科】 在系统中不存在，请先在系统中添加EXCEL中出现的学科！\r\n\r\n"
            "在系统中不存在的学科如下：\r\n\r\n体育、美术";
+    const Rows rosterBook{{V("姓名"), V("学科")}, {V("张三"), V("语文")}};
+    const Rows teachersBook{{V("年级"), V("班级"), V("语文"), V("数学")}, {V("高一"), V(1), V("张三"), V("李四")}};
+    const Rows quotasBook{{V("年级"), V("班级"), V("语文"), V("数学")}, {V("高一"), V(1), V(5), V("6")}};
+    const Rows headBook{{V("年级"), V("班级"), V("班主任")}, {V("高一"), V(1), V("张三")}};
+    const QString failed = QStringLiteral("操作失败！   ");
+    // A workbook of another kind is refused by name, before anything in it
+    // is looked at; so are headers out of their places.
+    QTest::newRow("wrong kind: roster as class teachers") << kTeachers << "w.xlsx" << rosterBook << failed + "这是教师基础名单，不是班级任课教师表！";
+    QTest::newRow("wrong kind: roster as head teachers") << kHead << "w.xlsx" << rosterBook << failed + "这是教师基础名单，不是班主任名单表！";
+    QTest::newRow("wrong kind: class teachers as roster") << kRoster << "w.xlsx" << teachersBook << failed + "这是班级任课教师表，不是教师基础名单！";
+    QTest::newRow("wrong kind: quotas as class teachers") << kTeachers << "w.xlsx" << quotasBook << failed + "这是学科应排课时表，不是班级任课教师表！";
+    QTest::newRow("wrong kind: class teachers as quotas") << kQuotas << "w.xlsx" << teachersBook << failed + "这是班级任课教师表，不是学科应排课时表！";
+    QTest::newRow("wrong kind: class teachers as head teachers") << kHead << "w.xlsx" << teachersBook << failed + "这是班级任课教师表，不是班主任名单表！";
+    QTest::newRow("wrong kind: head teachers as quotas") << kQuotas << "w.xlsx" << headBook << failed + "这是班主任名单表，不是学科应排课时表！";
+    QTest::newRow("header: another third column") << kHead << "w.xlsx" << Rows{{V("年级"), V("班级"), V("备注")}, {V("高一"), V(1), V("张三")}}
+        << failed + "Excel文件第 1 行（表头）第 3 列是“备注”，应为“班主任姓名”！";
+    QTest::newRow("header: grade not first") << kTeachers << "w.xlsx" << Rows{{V("班级"), V("年级"), V("语文")}, {V(1), V("高一"), V("张三")}}
+        << kInvalid + "\r\n\r\nEXCEL中必须包含“Sheet1”表，且第一列必须为【年级】，第二列必须为【班级】，第三开始为【学科】"
+                      "\r\n\r\n（原因：单元格 A1 是“班级”，应为“年级”；单元格 B1 是“年级”，应为“班级”）";
     QTest::newRow("100,000 rows") << kHead << "big.xlsx" << Rows{} << "操作失败！   导入年级的最大班级不得大于系统中存在的年级的最大班级！";
 }
 
@@ -526,6 +559,187 @@ void ImportScreens::badInputChangesNothing() {
     QCOMPARE(fake.shown[0].icon, ui::Icon::Warning);
     QCOMPARE(snapshot(), before);
     QCOMPARE(fake.shown.size(), 1);
+    QVERIFY2(s.remark().startsWith(kRefused), qPrintable(s.remark()));
+}
+
+// Blanks around names, as people type them (space, tab, full-width and
+// no-break spaces), are dropped from every name an import reads, headers
+// included; blanks inside a name stay.
+void ImportScreens::blanksAroundNamesAreDropped() {
+    TempSchool school;
+    fillSchool(school);
+    school.teacher("张琪", "语文");
+    FakeUi fake;
+    QTemporaryDir dir;
+    const QString ideo = QStringLiteral("\u3000"), nbsp = QStringLiteral("\u00a0");
+    {
+        Screen s(kTeachers, fake);
+        s.import(writeBook(dir.path(), "t.xlsx",
+                           {{V(" 年级"), V("班级\t"), V(ideo + "语文"), V("数学" + nbsp)},
+                            {V("高一 "), V(" 1 "), V("张琪 "), V(ideo + "欧阳 明" + nbsp)}}));
+        QCOMPARE(fake.texts().value(0), QStringLiteral("成功导入 1 个班级的任课教师"));
+        QCOMPARE(query("select nj, njmc, bj, xk, xkpx, xm, py from tbbjjs order by ID"),
+                 (QStringList{"1|高一|1|语文|1|张琪|ZQ",
+                              QStringLiteral("1|高一|1|数学|2|欧阳 明|%1").arg(get_pinyin_initials("欧阳 明"))}));
+        QCOMPARE(countRows("select count(*) from tbjsmd where xm='欧阳 明'"), 1);
+    }
+    {
+        fake.clear();
+        Screen s(kQuotas, fake);
+        s.import(writeBook(dir.path(), "q.xlsx", {{V("年级"), V("班级"), V(" 英语 ")}, {V(ideo + "高二"), V(2), V("4 ")}}));
+        QCOMPARE(fake.texts().value(0), QStringLiteral("成功导入 1 个班级的学科课时设置"));
+        QCOMPARE(query("select nj, njmc, bj, xk, ks, xkpx from tbbjxkkeshi"), QStringList{"2|高二|2|英语|4|3"});
+    }
+    {
+        fake.clear();
+        Screen s(kHead, fake);
+        s.import(writeBook(dir.path(), "h.xlsx", {{V("年级"), V("班级"), V("班主任姓名 ")}, {V("高二"), V(1), V(nbsp + "李 老师\t")}}));
+        QCOMPARE(fake.texts().value(0), QStringLiteral("成功导入 1 个班级的班主任"));
+        QCOMPARE(query("select njmc, bj, xm from tb_banzhuren"), QStringList{"高二|1|李 老师"});
+    }
+    {
+        // 张琪 with a blank is the 张琪 of the roster, not a second teacher.
+        fake.clear();
+        Screen s(kRoster, fake);
+        s.import(writeBook(dir.path(), "r.xlsx",
+                           {{V("学科 "), V(ideo + "姓名")}, {V("语文"), V("张琪 ")}, {V(" 英语"), V(ideo + "王芳")}}));
+        QCOMPARE(s.remark(), QStringLiteral("成功导入  1 位教师\n但还有1教师因姓名重复未被导入，具体名单如下：\n张琪"));
+        QCOMPARE(query("select xm, xk, py from tbjsmd where xm like '%琪%' or xm like '%芳%' order by ID"),
+                 (QStringList{"张琪|语文|ZQ", "王芳|英语|WF"}));
+    }
+}
+
+// Empty rows between the data (separators people leave) and rows that only
+// number a line nobody filled in are skipped; the rows keep their sheet row
+// numbers in messages, and only the imported rows are counted.
+void ImportScreens::emptyRowsAreSkipped() {
+    TempSchool school;
+    fillSchool(school);
+    FakeUi fake;
+    QTemporaryDir dir;
+    const QList<V> head{V("年级"), V("班级"), V("语文"), V("数学")};
+    const struct {
+        QString menu;
+        Rows sheet;
+        QString message;
+        QString rows;
+    } cases[] = {
+        {kTeachers, Rows{head, {V("高一"), V(1), V("张三"), V()}, {}, {}, {V("高一"), V(2), V(), V("李四")}, {}},
+         "成功导入 2 个班级的任课教师", "select bj, xk, xm from tbbjjs order by ID"},
+        {kQuotas, Rows{head, {}, {V("高一"), V(1), V(5), V(6)}, {V(" "), V(), V(QStringLiteral("\u3000")), V()}, {V("高一"), V(3), V(), V(2)}},
+         "成功导入 2 个班级的学科课时设置", "select bj, xk, ks from tbbjxkkeshi order by ID"},
+        {kHead, Rows{{V("年级"), V("班级"), V("班主任姓名"), V("备注")}, {V("高二"), V(1), V("王老师")}, {V(), V(), V(), V("空行")},
+                     {V("高二"), V(2), V("赵老师")}},
+         "成功导入 2 个班级的班主任", "select bj, xm from tb_banzhuren order by ID"},
+        {kRoster, Rows{{V("序号"), V("姓名"), V("学科")}, {V(1), V("新甲"), V("语文")}, {V(2)}, {V(3), V("新乙"), V("英语")}, {V(4)}, {V(5)}},
+         "操作成功！  成功导入  2 位教师", "select xm, xk from tbjsmd where xm like '新%' order by ID"},
+    };
+    const QStringList expected[] = {{"1|语文|张三", "2|数学|李四"},
+                                    {"1|语文|5", "1|数学|6", "3|语文|0", "3|数学|2"},
+                                    {"1|王老师", "2|赵老师"},
+                                    {"新甲|语文", "新乙|英语"}};
+    for (int k = 0; k < 4; ++k) {
+        fake.clear();
+        Screen s(cases[k].menu, fake);
+        s.import(writeBook(dir.path(), QStringLiteral("e%1.xlsx").arg(k), cases[k].sheet));
+        QCOMPARE(fake.texts().value(0), cases[k].message);
+        QCOMPARE(query(cases[k].rows), expected[k]);
+    }
+
+    // A problem below an empty row names the sheet's own row.
+    fake.clear();
+    Screen s(kTeachers, fake);
+    s.import(writeBook(dir.path(), "bad.xlsx", {head, {V("高一"), V(3), V("张三")}, {}, {V("高一"), V("一班"), V("张三")}}));
+    QCOMPARE(fake.texts().value(0).section(QStringLiteral("\r\n"), 0, 0),
+             QStringLiteral("操作失败！   Excel文件第 4 行的【班级】“一班”（单元格 B4）不是有效的班级！"));
+
+    // Saved by LibreOffice, as people leave their workbooks: blanks around
+    // names, an empty row, and borders drawn over empty rows and columns
+    // below and beside the data.
+    for (const char* file : {"typed.xls", "typed.xlsx"}) {
+        TempSchool again;
+        fillSchool(again);
+        fake.clear();
+        Screen t(kTeachers, fake);
+        t.import(kFixtures + u'/' + QString::fromLatin1(file));
+        QCOMPARE(fake.texts().value(0), QStringLiteral("成功导入 3 个班级的任课教师"));
+        QCOMPARE(query("select njmc, bj, xk, xm from tbbjjs order by ID"),
+                 (QStringList{"高一|1|语文|张琪", "高一|1|数学|李四", "高一|2|语文|张琪", "高一|2|英语|欧阳 明", "高二|1|数学|王五"}));
+    }
+}
+
+// A refused workbook lists every problem it has in one message: where, what
+// the cell holds, why; at most 200 lines, the rest counted.
+void ImportScreens::everyProblemIsListedAtOnce() {
+    TempSchool school;
+    fillSchool(school);
+    FakeUi fake;
+    QTemporaryDir dir;
+    const QStringList before = snapshot();
+    Screen s(kTeachers, fake);
+    s.import(writeBook(dir.path(), "p.xlsx",
+                       {{V("年级"), V("班级"), V("语文"), V("数学")},
+                        {V("高一"), V(1), V("张\t三"), V("李四")},
+                        {},
+                        {V(), V(2), V("王五")},
+                        {V("高一"), V("一班"), V("王五")},
+                        {V("初一"), V(1), V("赵六")},
+                        {V("高二"), V(5), V("赵六")},
+                        {V("高一"), V(1), V(), V::error("#N/A")}}));
+    QCOMPARE(fake.shown.size(), 1);
+    QCOMPARE(fake.shown[0].title, QStringLiteral("错误"));
+    QCOMPARE(fake.shown[0].text, QStringLiteral("操作失败！   Excel文件中共有 7 处问题，导入无法继续！\r\n\r\n"
+                                                "请按下面的清单逐一修改后再执行导入（清单可以复制）。"));
+    const QStringList lines{"第 4 行 A4：年级是空的",
+                            "第 5 行 B5 “一班”：不是有效的班级（须为从 1 起的整数，用半角数字填写）",
+                            "第 8 行 “高一（1）”：与第 2 行是同一个班级",
+                            "第 2 行 C2 “张[U+0009]三”：教师姓名含有看不见的控制字符（如制表符、换行或文字方向符），请删去后再录入！",
+                            "第 8 行 D8 “#N/A”：错误值",
+                            "第 6 行（A 列） “初一”：年级在系统中不存在，请先新增该年级",
+                            "第 7 行 B7 “5”：超出【高二】年级的班级数 2"};
+    QCOMPARE(fake.shown[0].details, lines);
+    QCOMPARE(s.remark(), kRefused + "\n\n" + lines.join(u'\n'));
+    QCOMPARE(snapshot(), before);
+
+    // 250 wrong quotas: the first 200 listed, all counted.
+    fake.clear();
+    Rows many{{V("年级"), V("班级"), V("语文"), V("数学")}};
+    for (int bj = 1; bj <= 250; ++bj) many << QList<V>{V("高一"), V(1), V(5), V("x")};
+    db::exec("update tbnianji set bjn=300 where njmc='高一'");
+    for (int i = 1; i < many.size(); ++i) many[i][1] = V(i);
+    Screen q(kQuotas, fake);
+    q.import(writeBook(dir.path(), "many.xlsx", many));
+    QVERIFY(fake.shown[0].text.contains(QStringLiteral("共有 250 处问题")));
+    QCOMPARE(fake.shown[0].details.size(), 201);
+    QCOMPARE(fake.shown[0].details[199], QStringLiteral("第 201 行 D201 “x”：【数学】的课时须为 0 到 45 之间的整数"));
+    QCOMPARE(fake.shown[0].details.last(), QStringLiteral("……共 250 处问题，以上列出了前 200 处。"));
+    QCOMPARE(snapshot(), before);
+}
+
+// A workbook that is gone (or is a folder) gets one message naming it, in
+// Chinese only.
+void ImportScreens::missingFileIsNamed() {
+    TempSchool school;
+    fillSchool(school);
+    FakeUi fake;
+    QTemporaryDir dir;
+    const QString gone = writeBook(dir.path(), "gone.xlsx", teachersSheet());
+    QDir().mkpath(dir.filePath("folder.xlsx"));
+    for (const QString& path : {gone, dir.filePath("folder.xlsx")}) {
+        for (const QString& menu : {kTeachers, kRoster}) {
+            fake.clear();
+            Screen s(menu, fake);
+            s.choose(path);
+            QFile::remove(gone);  // moved away after it was chosen
+            s.run();
+            QCOMPARE(fake.shown.size(), 1);
+            QCOMPARE(fake.shown[0].text, QStringLiteral("文件不存在或无法读取：%1\r\n\r\n请确认文件仍在原处、没有被其他程序独占，然后重新选择文件。")
+                                             .arg(QDir::toNativeSeparators(path)));
+            QCOMPARE(fake.shown[0].icon, ui::Icon::Warning);
+            QVERIFY(s.remark().startsWith(kRefused));
+            QCOMPARE(s.path(), path);  // still chosen, to try again
+        }
+    }
 }
 
 void ImportScreens::libreOfficeFilesImport_data() {
@@ -783,6 +997,12 @@ void ImportScreens::pictures() {
             Rows sheet = teachersSheet();
             sheet[3][4] = V("张三");
             s.import(writeBook(dir.path(), "t.xlsx", sheet));
+        } else if (menu == kQuotas) {  // refused, with every problem listed
+            s.import(writeBook(dir.path(), "q.xlsx",
+                               {{V("年级"), V("班级"), V("语文"), V("数学")},
+                                {V("高一"), V(1), V(5), V("五")},
+                                {V("初三"), V(2), V(50), V(4)},
+                                {V("高二"), V(7), V(5), V(4)}}));
         }
         s.w->grab().save(qEnvironmentVariable("PAIKE_SHOTS") + u'/' + s.w->objectName() + ".png");
     }

@@ -44,6 +44,11 @@ void ImportSheets::libreOfficeFilesReadAlike_data() {
                                                    "高一|2|张三|赵六|", "高二|3|钱\"七|孙八|郑九"};
     QTest::newRow("quotas") << "quotas" << QStringList{"年级|班级|语文|数学|英语", "高一|1|5|6|", "高一|2|5|6|4"};
     QTest::newRow("head teachers") << "headteachers" << QStringList{"年级|班级|班主任姓名", "高一|1|张三", "高一|2|"};
+    // Borders over empty rows and columns beside the data add nothing; the
+    // empty row inside stays, blanks around text are the reader's to keep.
+    QTest::newRow("typed by people") << "typed"
+                                     << QStringList{QStringLiteral("年级|班级 | 语文|数学\u3000|英语"), "高一|1|张琪 |李四|", "||||",
+                                                    QStringLiteral("高一  |2|\u3000张琪||\u00a0欧阳 明\u00a0"), "高二|1||王五|"};
     QTest::newRow("roster") << "roster"
                             << QStringList{"序号|学科|姓名", "1|语文|张三", "2|数学|王'五", "2026-09-01|英语|钱\"七"};
 }
@@ -77,7 +82,13 @@ void ImportSheets::tableKeepsOnlyWhatHoldsValues() {
     const sheet::Read r = sheet::read(path);
     QVERIFY(r.table);
     QCOMPARE(dump(*r.table), (QStringList{"年级|班级", "高一|1", "|", "高二|2.5"}));
-    QCOMPARE(sheet::cellName(2, 2), QStringLiteral("B4"));
+    QCOMPARE(r.table->cellName(2, 2), QStringLiteral("B4"));
+
+    // Rows empty in the columns read go; the others keep their sheet rows.
+    sheet::Table t = *r.table;
+    t.dropEmptyRows({1, 2});
+    QCOMPARE(dump(t), (QStringList{"年级|班级", "高一|1", "高二|2.5"}));
+    QCOMPARE(t.cellName(1, 2), QStringLiteral("B4"));
 
     const sheet::Read none = sheet::read(path, QStringLiteral("Sheet2"));
     QCOMPARE(none.failure, sheet::Failure::NoSheet);

@@ -4,6 +4,9 @@
 #include "slotcode.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 
 
 QList<int> blockedSlots(QWidget* form) {
@@ -12,4 +15,21 @@ QList<int> blockedSlots(QWidget* form) {
         if (child<QAbstractButton>(form, QStringLiteral("cmdgrkb_%1").arg(jc))->text() == QStringLiteral("不排课"))
             b << jc;
     return b;
+}
+
+void typeInto(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        if (c.unicode() < 0x80 && c.isPrint()) {
+            QTest::keyClick(w, c.toLatin1());
+        } else {
+            QInputMethodEvent e;
+            e.setCommitString(QString(c));
+            QApplication::sendEvent(w, &e);
+        }
+    }
+}
+
+void pasteInto(QWidget* w, const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
 }

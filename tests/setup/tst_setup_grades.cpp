@@ -83,6 +83,7 @@ private slots:
     void cancelKeepsRanges();
     void deleteAsksAndKeepsCopies();
     void editingAVanishedGradeIsRefused();
+    void gradeNameTrimmedAndChecked();
 };
 
 void SetupGrades::listShowsGrades() {
@@ -329,6 +330,46 @@ void SetupGrades::editingAVanishedGradeIsRefused() {
     s.save();
     QCOMPARE(fake.texts(), QStringList{"新增成功！"});
     QCOMPARE(query("select nj, njmc, bjn from tbnianji order by nj"), (QStringList{"1|高一|30", "2|高二|21"}));
+}
+
+// The grade name typed with blanks around is stored without them, blanks
+// alone are no name, and a control character is refused in its box.
+void SetupGrades::gradeNameTrimmedAndChecked() {
+    TempSchool school;
+    twoGrades(school);
+    FakeUi fake;
+    Screen s;
+    auto enter = [&](const QString& nj, const QString& njmc, const QString& bjn) {
+        for (const char* b : {"txt_nj", "txt_njmc", "txt_bjn"}) s.box(b)->clear();
+        typeInto(s.box("txt_nj"), nj);
+        typeInto(s.box("txt_njmc"), njmc);
+        typeInto(s.box("txt_bjn"), bjn);
+        QTest::mouseClick(s.button("cmd_save"), Qt::LeftButton);
+    };
+    enter("3", QStringLiteral(" \u3000"), "10");
+    QCOMPARE(fake.texts(), QStringList{"请录入年级名称！"});
+    QCOMPARE(s.w.focusWidget(), s.box("txt_njmc"));
+    enter("3", QStringLiteral("高一\u00a0"), "10");
+    QCOMPARE(fake.last().text, QStringLiteral("操作失败，年级名称重复！"));
+    s.box("txt_njmc")->clear();
+    pasteInto(s.box("txt_njmc"), QStringLiteral("高\n三"));
+    QTest::mouseClick(s.button("cmd_save"), Qt::LeftButton);
+    QCOMPARE(fake.last().text, QStringLiteral("年级名称含有看不见的控制字符（如制表符、换行或文字方向符），请删去后再录入！"));
+    QCOMPARE(s.w.focusWidget(), s.box("txt_njmc"));
+    QCOMPARE(countRows("select count(*) from tbnianji"), 2);
+
+    fake.clear();
+    enter("3", QStringLiteral("\u3000高 三 "), "10");
+    QCOMPARE(fake.texts(), QStringList{"新增成功！"});
+    QCOMPARE(query("select njmc from tbnianji where nj=3"), QStringList{"高 三"});
+    // Renamed with blanks around: the copies follow the name without them.
+    s.pick("高一");
+    s.box("txt_njmc")->clear();
+    typeInto(s.box("txt_njmc"), QStringLiteral(" 高一年级\t"));
+    QTest::mouseClick(s.button("cmd_save"), Qt::LeftButton);
+    QCOMPARE(fake.last().text, QStringLiteral("修改成功！（同时同步更新了用到年级编号及年级名称的数据）"));
+    QCOMPARE(query("select njmc from tbnianji where nj=1"), QStringList{"高一年级"});
+    QCOMPARE(query("select nj, njmc from tbbjjs order by ID"), (QStringList{"1|高一年级", "2|高二", "1|旧名", "9|高一年级"}));
 }
 
 QTEST_MAIN(SetupGrades)

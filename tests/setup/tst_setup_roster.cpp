@@ -54,20 +54,6 @@ void fillSchool(TempSchool& s) {
     s.assign(1, 2, "体育", "");
 }
 
-// Types as the user does: Latin keys one by one, Chinese as an input method
-// commits it.
-void typeInto(QWidget* w, const QString& text) {
-    for (QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(w, c.toLatin1());
-        } else {
-            QInputMethodEvent e;
-            e.setCommitString(QString(c));
-            QApplication::sendEvent(w, &e);
-        }
-    }
-}
-
 struct Screen {
     FrmPkSet_jsmd w;
     Screen() {
@@ -151,6 +137,7 @@ private slots:
     void changesCarryEverywhere_data();
     void changesCarryEverywhere();
     void changeIsAllOrNothing();
+    void namesTrimmedAndChecked();
     void checkedRowsGoAfterTwoQuestions();
     void bulkActionsAreAllOrNothing_data();
     void bulkActionsAreAllOrNothing();
@@ -398,6 +385,63 @@ void SetupRoster::changeIsAllOrNothing() {
                  query("select * from tb_banzhuren"),
              before);
     QCOMPARE(s.box("txtxm")->text(), QStringLiteral("张三小"));  // the user may try again
+}
+
+// Blanks around a typed name or subject are dropped before the checks and
+// the save (so "张三 " is 张三, and blanks alone are no name); control
+// characters pasted into a box are refused there.
+void SetupRoster::namesTrimmedAndChecked() {
+    TempSchool school;
+    fillSchool(school);
+    FakeUi fake;
+    Screen s;
+    const QStringList before = rosterRows();
+    auto save = [&] { QTest::mouseClick(s.button("cmd_save"), Qt::LeftButton); };
+
+    s.type("txtxm", QStringLiteral("  \u3000"));
+    s.typeSubject("语文");
+    save();
+    QCOMPARE(fake.texts(), QStringList{"请录入姓名！"});
+    QVERIFY(s.box("txtxm")->hasFocus());
+    s.type("txtxm", QStringLiteral("张三 "));
+    save();
+    QCOMPARE(fake.last().text, kDuplicate);
+    s.type("txtxm", QStringLiteral("\u00a0欧阳 明\u3000"));
+    s.typeSubject(QStringLiteral(" 数学\t"));
+    save();
+    QCOMPARE(fake.last().text, QStringLiteral("新增成功！"));
+    QCOMPARE(rosterRows().last(), QStringLiteral("欧阳 明|%1|数学").arg(get_pinyin_initials("欧阳 明")));
+
+    // Control characters are refused in both boxes, naming the box.
+    fake.clear();
+    s.box("txtxm")->clear();
+    pasteInto(s.box("txtxm"), QStringLiteral("钱\t八"));
+    QCOMPARE(s.box("txtxm")->text(), QStringLiteral("钱\t八"));
+    s.typeSubject("语文");
+    save();
+    QCOMPARE(fake.texts(), QStringList{"教师姓名含有看不见的控制字符（如制表符、换行或文字方向符），请删去后再录入！"});
+    QVERIFY(s.box("txtxm")->hasFocus());
+    s.type("txtxm", QStringLiteral("钱八"));
+    s.combo("com_xk")->lineEdit()->clear();
+    pasteInto(s.combo("com_xk")->lineEdit(), QStringLiteral("语\u202e文"));
+    save();
+    QCOMPARE(fake.last().text, QStringLiteral("学科名称含有看不见的控制字符（如制表符、换行或文字方向符），请删去后再录入！"));
+    QVERIFY(s.combo("com_xk")->lineEdit()->hasFocus());
+    QCOMPARE(rosterRows().size(), before.size() + 1);
+
+    // Editing: a name with blanks around is the same name (no cascade), a new
+    // one is carried everywhere without them.
+    fake.clear();
+    s.pick("李四");
+    s.type("txtxm", QStringLiteral("李四 "));
+    save();
+    QCOMPARE(fake.last().text, QStringLiteral("修改成功！（并同步更新了与该教师的相关数据）"));
+    QCOMPARE(query("select xm from tbjsmd where xk='数学' order by ID"), (QStringList{"李四", "赵六", "欧阳 明"}));
+    s.pick("李四");
+    s.type("txtxm", QStringLiteral("\u3000李四小 "));
+    save();
+    QCOMPARE(query("select xm, py from tbbjjs where xk='数学' order by ID"), (QStringList{"李四小|LSX", "孙七|SQ"}));
+    QCOMPARE(countRows("select count(*) from tbjsmd where xm='李四小'"), 1);
 }
 
 void SetupRoster::checkedRowsGoAfterTwoQuestions() {

@@ -69,6 +69,7 @@ private slots:
     void fixedLessonsSave();
     void fixedLessonsAskBeforeUnsavedNamesAreLost();
     void unitInformationKeepsOneRow();
+    void namesTrimmedAndChecked();
     void menuItemsOpenScreens();
 };
 
@@ -262,7 +263,8 @@ void SetupSchool::fixedLessonsSave() {
     QCOMPARE(fake.texts(), QStringList{"保存成功！"});
     QCOMPARE(fake.last().icon, ui::Icon::Warning);
     QCOMPARE(query("select jc, mc from tb_gudingPk order by jc"),
-             (QStringList{"11|班会", "45| 班会 ", "52|张'三课", "57|周会"}));
+             (QStringList{"11|班会", "45|班会", "52|张'三课", "57|周会"}));
+    QCOMPARE(box(45)->text(), QString("班会"));  // as stored
     QCOMPARE(countRows("select count(*) from tbkebiao where jc=45"), 1);
 
     for (int jc : slot::all()) box(jc)->clear();
@@ -352,6 +354,59 @@ void SetupSchool::unitInformationKeepsOneRow() {
     child<QLineEdit>(&again, "Text1_3")->setText("13800000000");
     child<QPushButton>(&again, "cmdBC")->click();
     QCOMPARE(values(), QStringList{"张'三中学|李四||13800000000"});
+}
+
+// Fixed lessons and the unit's particulars are stored without blanks around
+// them; a control character is refused in the box that holds it.
+void SetupSchool::namesTrimmedAndChecked() {
+    TempSchool school;
+    FakeUi fake;
+    {
+        FrmPkSet_gudingPk w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto box = [&](int jc) { return child<QLineEdit>(&w, QStringLiteral("cmdgrkb_%1").arg(jc)); };
+        QTest::mouseClick(box(15), Qt::LeftButton);
+        typeInto(box(15), QStringLiteral("\u3000班会 "));
+        pasteInto(box(23), QStringLiteral("劳\u202e动"));
+        QTest::mouseClick(child<QPushButton>(&w, "cmd_save"), Qt::LeftButton);
+        QCOMPARE(fake.texts(),
+                 QStringList{"星期二第 3 节的固定课程名称含有看不见的控制字符（如制表符、换行或文字方向符），请删去后再录入！"});
+        QCOMPARE(w.focusWidget(), box(23));
+        QCOMPARE(countRows("select count(*) from tb_gudingPk"), 0);
+        box(23)->clear();
+        typeInto(box(23), QStringLiteral("劳动\u00a0"));
+        QTest::mouseClick(child<QPushButton>(&w, "cmd_save"), Qt::LeftButton);
+        QCOMPARE(fake.last().text, QStringLiteral("保存成功！"));
+        QCOMPARE(query("select jc, mc from tb_gudingPk order by jc"), (QStringList{"15|班会", "23|劳动"}));
+        fake.clear();
+        QVERIFY(w.close());  // what is shown is what was saved: no question
+        QVERIFY(fake.shown.isEmpty());
+    }
+    {
+        FrmPk_danweixx w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto box = [&](int i) { return child<QLineEdit>(&w, QStringLiteral("Text1_%1").arg(i)); };
+        QTest::mouseClick(child<QPushButton>(&w, "cmdBJ"), Qt::LeftButton);
+        typeInto(box(0), QStringLiteral(" \u3000"));
+        QTest::mouseClick(child<QPushButton>(&w, "cmdBC"), Qt::LeftButton);
+        QCOMPARE(fake.texts(), QStringList{"请填写单位名称！"});
+        QCOMPARE(w.focusWidget(), box(0));
+        typeInto(box(0), QStringLiteral("示范 中学\u00a0"));
+        typeInto(box(1), QStringLiteral(" 李四"));
+        pasteInto(box(2), QStringLiteral("0571\n8888"));
+        QTest::mouseClick(child<QPushButton>(&w, "cmdBC"), Qt::LeftButton);
+        QCOMPARE(fake.last().text, QStringLiteral("联系电话含有看不见的控制字符（如制表符、换行或文字方向符），请删去后再录入！"));
+        QCOMPARE(w.focusWidget(), box(2));
+        QCOMPARE(countRows("select count(*) from 单位信息"), 0);
+        box(2)->clear();
+        typeInto(box(2), QStringLiteral("0571-8888 "));
+        QTest::mouseClick(child<QPushButton>(&w, "cmdBC"), Qt::LeftButton);
+        QCOMPARE(fake.last().text, QStringLiteral("单位信息已保存！ 下次登录时单位名称生效"));
+        QCOMPARE(query("select 单位名称, 负责人, 联系电话, 移动电话 from 单位信息"), QStringList{"示范 中学|李四|0571-8888|"});
+        QCOMPARE(box(0)->text(), QStringLiteral("示范 中学"));
+    }
 }
 
 void SetupSchool::menuItemsOpenScreens() {

@@ -61,6 +61,7 @@ private slots:
     void pressesWriteAtOnce();
     void gridKeepsItsSubject();
     void editingAVanishedSubjectIsRefused();
+    void subjectNameTrimmedAndChecked();
 };
 
 void SetupSubjects::gridFollowsPeriods_data() {
@@ -219,6 +220,43 @@ void SetupSubjects::editingAVanishedSubjectIsRefused() {
     QCOMPARE(query("select xk from tbxueke"), QStringList{"语文"});
     QCOMPARE(s.list()->topLevelItemCount(), 1);
     QCOMPARE(s.button("cmd_save")->text(), QString("保存新增"));
+}
+
+// The subject typed with blanks around is stored without them (and so is
+// the same subject as the one without), blanks alone are no subject, and a
+// control character is refused in its box.
+void SetupSubjects::subjectNameTrimmedAndChecked() {
+    TempSchool school;
+    school.subject("语文", 1);
+    FakeUi fake;
+    Screen s;
+    auto enter = [&](const QString& px, const QString& xk) {
+        s.box("txtpx")->clear();
+        s.box("txtxk")->clear();
+        typeInto(s.box("txtpx"), px);
+        typeInto(s.box("txtxk"), xk);
+        QTest::mouseClick(s.button("cmd_save"), Qt::LeftButton);
+    };
+    enter("2", QStringLiteral("\u3000 "));
+    QCOMPARE(fake.texts(), QStringList{"请录入学科！"});
+    QCOMPARE(s.w.focusWidget(), s.box("txtxk"));
+    enter("2", QStringLiteral("语文 "));
+    QCOMPARE(fake.last().text, QStringLiteral("操作失败，学科重复！"));
+    s.box("txtxk")->clear();
+    pasteInto(s.box("txtxk"), QStringLiteral("数\u200b学"));
+    QTest::mouseClick(s.button("cmd_save"), Qt::LeftButton);
+    QCOMPARE(fake.last().text, QStringLiteral("学科名称含有看不见的控制字符（如制表符、换行或文字方向符），请删去后再录入！"));
+    QCOMPARE(s.w.focusWidget(), s.box("txtxk"));
+    QCOMPARE(countRows("select count(*) from tbxueke"), 1);
+
+    fake.clear();
+    enter("2", QStringLiteral("\u00a0信息 技术\u3000"));
+    QCOMPARE(fake.texts(), QStringList{"新增成功！"});
+    s.pick("语文");
+    s.box("txtxk")->clear();
+    typeInto(s.box("txtxk"), QStringLiteral(" 国文 "));
+    QTest::mouseClick(s.button("cmd_save"), Qt::LeftButton);
+    QCOMPARE(query("select px, xk from tbxueke order by ID"), (QStringList{"1|国文", "2|信息 技术"}));
 }
 
 QTEST_MAIN(SetupSubjects)

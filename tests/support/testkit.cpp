@@ -4,18 +4,23 @@
 #include "db.h"
 #include "pinyin.h"
 #include "schema.h"
+#include "settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSettings>
 #include <QSqlRecord>
 #include <QtTest>
+
+#include <sqlite3.h>
+
+#include <atomic>
 
 FakeUi::FakeUi() {
     ui::setPrompter(this);
     ui::setFileDialogs(this);
     ui::setLauncher(this);
     ui::setTerminator(this);
+    ui::setWaitIndicator(this);
 }
 
 FakeUi::~FakeUi() {
@@ -23,6 +28,7 @@ FakeUi::~FakeUi() {
     ui::setFileDialogs(nullptr);
     ui::setLauncher(nullptr);
     ui::setTerminator(nullptr);
+    ui::setWaitIndicator(nullptr);
 }
 
 void FakeUi::answer(std::initializer_list<ui::Answer> a) { answers_.insert(answers_.end(), a); }
@@ -47,6 +53,7 @@ void FakeUi::clear() {
     endCode = -1;
     opened.clear();
     dialogCaptions.clear();
+    waits = 0;
 }
 
 ui::Answer FakeUi::show(const ui::Message& m) {
@@ -92,6 +99,13 @@ void FakeUi::endProgram(int code) {
     endCode = code;
 }
 
+void FakeUi::begin() {
+    ++waits;
+    ++waiting;
+}
+
+void FakeUi::end() { --waiting; }
+
 TempSchool::TempSchool(int jnall) {
     app::setProgramDir(dir_.path());
     QString why;
@@ -106,8 +120,7 @@ TempSchool::TempSchool(int jnall) {
     app::g().gQx = app::kRoleAdmin;
     app::g().gDwmc = QStringLiteral("单位信息未知");
     // Finished files stay in the throw-away folder, never in the user's documents.
-    QSettings(QDir(app::dataDir()).filePath(QStringLiteral("paike.ini")), QSettings::IniFormat)
-        .setValue(QStringLiteral("output/folder"), outputDir());
+    settings::write(QStringLiteral("output/folder"), outputDir());
 }
 
 TempSchool::~TempSchool() { db::close(); }
@@ -198,3 +211,84 @@ void failOn(const QString& table, const QString& event) {
     db::exec(QStringLiteral("create trigger fail_%1 before %2 on %1 begin select raise(abort, 'disk full'); end")
                  .arg(table, event));
 }
+
+namespace {
+
+// A file system wrapper around the engine's own: it passes everything
+// through, except that while gFull is set a write that would make a main
+// database file longer fails as on a full disk.
+std::atomic<bool> gFull{false};
+sqlite3_vfs* gOwn = nullptr;
+sqlite3_vfs gShim;
+
+struct ShimFile {
+    sqlite3_file base;
+    sqlite3_file* real;
+    bool database;
+};
+
+sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f)->real; }
+
+int shimClose(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
+int shimRead(sqlite3_file* f, void* b, int n, sqlite3_int64 at) { return real(f)->pMethods->xRead(real(f), b, n, at); }
+int shimWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
+    if (gFull && reinterpret_cast<ShimFile*>(f)->database) {
+        sqlite3_int64 size = 0;
+        if (real(f)->pMethods->xFileSize(real(f), &size) == SQLITE_OK && at + n > size) return SQLITE_FULL;
+    }
+    return real(f)->pMethods->xWrite(real(f), b, n, at);
+}
+int shimTruncate(sqlite3_file* f, sqlite3_int64 n) { return real(f)->pMethods->xTruncate(real(f), n); }
+int shimSync(sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
+int shimSize(sqlite3_file* f, sqlite3_int64* n) { return real(f)->pMethods->xFileSize(real(f), n); }
+int shimLock(sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); }
+int shimUnlock(sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
+int shimReserved(sqlite3_file* f, int* r) { return real(f)->pMethods->xCheckReservedLock(real(f), r); }
+int shimControl(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
+int shimSector(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
+int shimTraits(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
+int shimShmMap(sqlite3_file* f, int i, int n, int w, void volatile** p) {
+    return real(f)->pMethods->xShmMap(real(f), i, n, w, p);
+}
+int shimShmLock(sqlite3_file* f, int at, int n, int flags) {
+    return real(f)->pMethods->xShmLock(real(f), at, n, flags);
+}
+void shimShmBarrier(sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); }
+int shimShmUnmap(sqlite3_file* f, int del) { return real(f)->pMethods->xShmUnmap(real(f), del); }
+int shimFetch(sqlite3_file* f, sqlite3_int64 at, int n, void** p) {
+    return real(f)->pMethods->xFetch(real(f), at, n, p);
+}
+int shimUnfetch(sqlite3_file* f, sqlite3_int64 at, void* p) { return real(f)->pMethods->xUnfetch(real(f), at, p); }
+
+const sqlite3_io_methods kShimMethods = {3,           shimClose,   shimRead,       shimWrite,      shimTruncate,
+                                         shimSync,    shimSize,    shimLock,       shimUnlock,     shimReserved,
+                                         shimControl, shimSector,  shimTraits,     shimShmMap,     shimShmLock,
+                                         shimShmBarrier, shimShmUnmap, shimFetch, shimUnfetch};
+
+int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+    auto* shim = reinterpret_cast<ShimFile*>(f);
+    shim->real = reinterpret_cast<sqlite3_file*>(shim + 1);
+    shim->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    const int rc = gOwn->xOpen(gOwn, name, shim->real, flags, outFlags);
+    // The engine's own methods are all of version 3; without them the file did not open.
+    shim->base.pMethods = rc == SQLITE_OK && shim->real->pMethods ? &kShimMethods : nullptr;
+    return rc;
+}
+
+}  // namespace
+
+DiskFull::DiskFull() {
+    if (!gOwn) {
+        gOwn = sqlite3_vfs_find(nullptr);
+        gShim = *gOwn;
+        gShim.zName = "paike_diskfull";
+        gShim.szOsFile = int(sizeof(ShimFile)) + gOwn->szOsFile;
+        gShim.xOpen = shimOpen;
+        sqlite3_vfs_register(&gShim, 1);
+    }
+    gFull = true;
+    QString why;
+    if (db::isOpen() && !db::open(app::databasePath(), &why)) qFatal("cannot reopen the database: %s", qPrintable(why));
+}
+
+DiskFull::~DiskFull() { gFull = false; }

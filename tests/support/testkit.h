@@ -10,7 +10,11 @@
 
 #include <deque>
 
-class FakeUi : public ui::Prompter, public ui::FileDialogs, public ui::Launcher, public ui::Terminator {
+class FakeUi : public ui::Prompter,
+               public ui::FileDialogs,
+               public ui::Launcher,
+               public ui::Terminator,
+               public ui::WaitIndicator {
 public:
     FakeUi();
     ~FakeUi() override;
@@ -30,6 +34,8 @@ public:
     int endCode = -1;
     QStringList opened;         // files opened with their application
     QStringList dialogCaptions; // captions of the file dialogs shown
+    int waits = 0;              // times the wait indicator went on
+    int waiting = 0;            // on now (nesting depth)
 
     QStringList texts() const;
     ui::Message last() const { return shown.isEmpty() ? ui::Message{} : shown.last(); }
@@ -41,6 +47,8 @@ public:
     QString existingDirectory(const QString& caption, const QString& dir) override;
     bool openFile(const QString& path) override;
     void endProgram(int code) override;
+    void begin() override;
+    void end() override;
 
 private:
     std::deque<ui::Answer> answers_;
@@ -92,3 +100,15 @@ QStringList query(const QString& sql, const QVariantList& args = {});
 // Makes every later statement of the given kind ("insert", "update",
 // "delete") on a table fail, as a full disk would; to prove rollbacks.
 void failOn(const QString& table, const QString& event);
+
+// A full disk, as the database engine meets it, while this lives: writes
+// that would make a database file longer fail (the journals, which the engine
+// writes first, still have room). The shared connection is opened again so
+// that it goes through it; files opened meanwhile do as well.
+class DiskFull {
+public:
+    DiskFull();
+    ~DiskFull();
+    DiskFull(const DiskFull&) = delete;
+    DiskFull& operator=(const DiskFull&) = delete;
+};

@@ -1,0 +1,40 @@
+#include "scratch.h"
+
+#include "appcontext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace scratch {
+
+namespace {
+const char* const kJournals[] = {"", "-journal", "-wal", "-shm"};
+}
+
+QString backupFolder() { return QDir(app::programDir()).filePath(QStringLiteral("backup_数据库备份")); }
+
+QString restoreCopy() { return QDir(app::dataDir()).filePath(QStringLiteral("check_db_temp.db")); }
+
+QString compactCopy() { return QDir(app::dataDir()).filePath(QStringLiteral("temp.db")); }
+
+QString partOf(const QString& target) {
+    const QFileInfo info(target);
+    return info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".part"));
+}
+
+void removeWithJournals(const QString& path) {
+    for (const char* suffix : kJournals) QFile::remove(path + QLatin1String(suffix));
+}
+
+void removeLeftovers() {
+    removeWithJournals(restoreCopy());
+    removeWithJournals(compactCopy());
+    const QDir backups(backupFolder());
+    QStringList parts;
+    for (const char* suffix : kJournals) parts << QStringLiteral(".*.part") + QLatin1String(suffix);
+    for (const QString& name : backups.entryList(parts, QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(backups.filePath(name));
+}
+
+}  // namespace scratch
