@@ -1,13 +1,12 @@
 #include "appcontext.h"
+#include "appsetup.h"
 #include "frmlogin.h"
 #include "mdifrm.h"
-#include "qtfacade.h"
 #include "registerscreens.h"
 #include "startup.h"
 
 #include <QApplication>
 #include <QPointer>
-#include <QStyleFactory>
 
 #include <cstdio>
 #include <functional>
@@ -37,10 +36,7 @@ protected:
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setApplicationName(QStringLiteral("松石智能排课软件"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    installQtFacades();
+    prepareApplication();
 
     const auto instance = startup::run();
     if (!instance) return 1;

@@ -1,6 +1,8 @@
 #include "prompt.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 
 namespace ui {
 
@@ -16,6 +18,7 @@ public:
         case Buttons::Ok: return Answer::Ok;
         case Buttons::YesNo: return Answer::No;
         case Buttons::YesNoCancel: return Answer::Cancel;
+        case Buttons::OpenFileOrFolder: return Answer::Ok;
         }
         return Answer::Ok;
     }
@@ -80,6 +83,32 @@ void information(const QString& text, const QString& title) { show(text, title, 
 
 bool askYesNo(const QString& text, const QString& title) {
     return show(text, title, Icon::Information, Buttons::YesNo) == Answer::Yes;
+}
+
+void tellSaved(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    const QString folder = QDir::toNativeSeparators(QFileInfo(paths.first()).absolutePath());
+    QString text;
+    if (paths.size() == 1) {
+        text = QStringLiteral("文件已保存：\n%1\n\n所在文件夹：\n%2")
+                   .arg(QFileInfo(paths.first()).fileName(), folder);
+    } else {
+        QStringList names;
+        for (const QString& p : paths) names << QFileInfo(p).fileName();
+        text = QStringLiteral("已保存 %1 个文件：\n%2\n\n所在文件夹：\n%3")
+                   .arg(QString::number(paths.size()), names.join(u'\n'), folder);
+    }
+    const Answer a = gPrompter->show(Message{text, QStringLiteral("文件已保存"), Icon::Information,
+                                             Buttons::OpenFileOrFolder});
+    if (a == Answer::OpenFile) {
+        for (const QString& p : paths)
+            if (!gLauncher->openFile(p)) {
+                warning(QStringLiteral("文件已生成，但系统无法用关联的程序打开它：\n%1").arg(QDir::toNativeSeparators(p)));
+                return;
+            }
+    } else if (a == Answer::OpenFolder && !gLauncher->openFile(QFileInfo(paths.first()).absolutePath())) {
+        warning(QStringLiteral("系统无法打开文件夹：\n%1").arg(folder));
+    }
 }
 
 void endProgram(int code) { gTerminator->endProgram(code); }

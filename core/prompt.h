@@ -10,8 +10,10 @@
 namespace ui {
 
 enum class Icon { None, Information, Warning, Critical };
-enum class Buttons { Ok, YesNo, YesNoCancel };
-enum class Answer { Ok, Yes, No, Cancel };
+// OpenFileOrFolder: the notice of finished files, with "打开文件",
+// "打开所在文件夹" and "关闭" (answered OpenFile, OpenFolder or Ok).
+enum class Buttons { Ok, YesNo, YesNoCancel, OpenFileOrFolder };
+enum class Answer { Ok, Yes, No, Cancel, OpenFile, OpenFolder };
 
 struct Message {
     QString text;
@@ -78,6 +80,12 @@ void warning(const QString& text, const QString& title, const QStringList& detai
 void information(const QString& text, const QString& title = QStringLiteral("提示"));
 // A question: information icon, Yes/No. True for Yes.
 bool askYesNo(const QString& text, const QString& title = QStringLiteral("提示"));
+
+// Tells that finished files (spreadsheets, documents, copies of templates)
+// were written, naming them and their folder; the clerk opens the files
+// ("打开文件"), their folder ("打开所在文件夹") or neither. A file or folder
+// the desktop cannot open is told.
+void tellSaved(const QStringList& paths);
 
 void endProgram(int code = 0);
 

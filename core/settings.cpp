@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace settings {
@@ -15,6 +16,7 @@ namespace {
 
 const QString kPasswordKey = QStringLiteral("security/default_password");
 const QString kSiteKey = QStringLiteral("about/site");
+const QString kOutputKey = QStringLiteral("output/folder");
 
 QVariant read(const QString& key, const QVariant& fallback = {}) {
     QSettings s(filePath(), QSettings::IniFormat);
@@ -36,13 +38,15 @@ bool acceptableSite(const QString& s) {
 
 QString filePath() { return QDir(app::dataDir()).filePath(QStringLiteral("paike.ini")); }
 
-void write(const QString& key, const QVariant& value) {
+bool write(const QString& key, const QVariant& value) {
     // The file is rewritten through a new file that takes the old one's
     // permissions, so it is made private once, before its first write.
     if (!QFileInfo::exists(filePath()) && QDir().mkpath(app::dataDir())) folders::createPrivate(filePath());
     QSettings s(filePath(), QSettings::IniFormat);
-    s.setValue(key, value);
+    if (value.isValid()) s.setValue(key, value);
+    else s.remove(key);
     s.sync();
+    return s.status() == QSettings::NoError;
 }
 
 QString defaultPassword() {
@@ -51,10 +55,23 @@ QString defaultPassword() {
     return kBuiltInPassword;
 }
 
+QString defaultOutputFolder() {
+    QString base = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (base.isEmpty()) base = QDir::homePath();
+    return QDir(base).filePath(QStringLiteral("排课导出"));
+}
+
 QString outputFolder() {
-    const QString dir = read(QStringLiteral("output/folder")).toString();
+    const QString dir = read(kOutputKey).toString();
     if (!dir.isEmpty()) return dir;
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("排课导出"));
+    return defaultOutputFolder();
+}
+
+bool setOutputFolder(const QString& dir, QString* error) {
+    const bool useDefault = dir.isEmpty() || QDir(dir) == QDir(defaultOutputFolder());
+    if (write(kOutputKey, useDefault ? QVariant() : QVariant(QDir::cleanPath(dir)))) return true;
+    if (error) *error = QStringLiteral("无法保存设置文件：%1").arg(QDir::toNativeSeparators(filePath()));
+    return false;
 }
 
 QString aboutSite() {

@@ -15,10 +15,15 @@ QString defaultPassword();
 inline const QString kDefaultLogin = QStringLiteral("admin");
 inline const QString kBuiltInPassword = QStringLiteral("paike");
 
-// Folder that finished spreadsheets and documents are written to before the
-// desktop opens them: output/folder of the settings file, else 排课导出 in the
-// system's temporary folder.
+// Folder that finished spreadsheets and documents are written to:
+// output/folder of the settings file, else defaultOutputFolder(). It is
+// created when first needed.
 QString outputFolder();
+// 排课导出 in the user's documents folder (the home folder when there is none).
+QString defaultOutputFolder();
+// Stores the folder as output/folder (the default or an empty text removes
+// the setting). False with a reason when the settings file cannot be written.
+bool setOutputFolder(const QString& dir, QString* error = nullptr);
 
 // The web site the about box opens: about/site of the settings file when it
 // is an http or https address, else the help's front page beside the
@@ -32,9 +37,10 @@ QStringList problems();
 // The settings file's path.
 QString filePath();
 
-// Writes one value to the settings file. A file it creates only its owner
-// may read (the folder holds staff data); an existing one keeps its
-// permissions.
-void write(const QString& key, const QVariant& value);
+// Writes one value to the settings file (an invalid value removes the key).
+// A file it creates only its owner may read (the folder holds staff data);
+// an existing one keeps its permissions. False when the file cannot be
+// written.
+bool write(const QString& key, const QVariant& value);
 
 }  // namespace settings

@@ -18,11 +18,12 @@ QString folder() {
 // A slot the timetable has room for: a weekday and a period of the day.
 bool fits(int jc, int jnall) { return slot::valid(jc) && slot::period(jc) <= jnall; }
 
-bool showAll(const std::vector<docx::Document>& docs, QString* error, QStringList* shown) {
-    for (const docx::Document& d : docs) {
-        const QString path = d.show(error);
+bool saveAll(const std::vector<docx::Document>& docs, const QStringList& names, QString* error,
+             QStringList* written) {
+    for (size_t i = 0; i < docs.size(); ++i) {
+        const QString path = docs[i].saveNew(names.value(qsizetype(i)), error);
         if (path.isEmpty()) return false;
-        if (shown) shown->append(path);
+        if (written) written->append(path);
     }
     return true;
 }
@@ -130,18 +131,33 @@ std::vector<docx::Document> buildGrade(int nj, const QString& njmc, int classes,
     return docs;
 }
 
+QString classFileName(const QString& njmc, int bj) {
+    return njmc.trimmed() + QStringLiteral("（") + QString::number(bj) + QStringLiteral("）班课表");
+}
+
+QStringList gradeFileNames(const QString& njmc, int classes) {
+    const int count = documentsFor(classes);
+    if (count == 1) return {njmc.trimmed() + QStringLiteral("全年级班级课表")};
+    QStringList names;
+    for (int d = 0; d < count; ++d)
+        names << njmc.trimmed() + QStringLiteral("班级课表（%1-%2班）")
+                                      .arg(d * kTablesPerDocument + 1)
+                                      .arg(std::min(classes, (d + 1) * kTablesPerDocument));
+    return names;
+}
+
 bool printClass(int nj, const QString& njmc, int bj, const Options& o, int jnall, QString* error,
-                QStringList* shown) {
+                QStringList* written) {
     auto doc = buildClass(nj, njmc, bj, o, jnall, error);
     if (!doc) return false;
-    return showAll({std::move(*doc)}, error, shown);
+    return saveAll({std::move(*doc)}, {classFileName(njmc, bj)}, error, written);
 }
 
 bool printGrade(int nj, const QString& njmc, int classes, const Options& o, int jnall, const Progress& progress,
-                QString* error, QStringList* shown) {
+                QString* error, QStringList* written) {
     const std::vector<docx::Document> docs = buildGrade(nj, njmc, classes, o, jnall, progress, error);
     if (docs.empty()) return false;
-    return showAll(docs, error, shown);
+    return saveAll(docs, gradeFileNames(njmc, classes), error, written);
 }
 
 QMap<int, QStringList> preview(int nj, int bj, int* lessons) {

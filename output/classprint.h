@@ -47,12 +47,19 @@ std::optional<docx::Document> buildClass(int nj, const QString& njmc, int bj, co
 std::vector<docx::Document> buildGrade(int nj, const QString& njmc, int classes, const Options& o, int jnall,
                                        const Progress& progress = {}, QString* error = nullptr);
 
-// Builds the documents and shows each as a new file. False with a reason
-// when a document could not be built (then none is shown) or written.
+// The names of the files: "高一（3）班课表"; "高一全年级班级课表", or one
+// name a document when a grade takes several ("高一班级课表（1-50班）").
+QString classFileName(const QString& njmc, int bj);
+QStringList gradeFileNames(const QString& njmc, int classes);
+
+// Builds the documents and writes each as a new file in the output folder
+// (their paths appended to written; the caller tells the clerk). False with
+// a reason when a document could not be built (then none is written) or
+// written.
 bool printClass(int nj, const QString& njmc, int bj, const Options& o, int jnall, QString* error = nullptr,
-                QStringList* shown = nullptr);
+                QStringList* written = nullptr);
 bool printGrade(int nj, const QString& njmc, int classes, const Options& o, int jnall, const Progress& progress = {},
-                QString* error = nullptr, QStringList* shown = nullptr);
+                QString* error = nullptr, QStringList* written = nullptr);
 
 // What the preview grid shows: the subjects of each slot in lesson order,
 // and the number of lessons.

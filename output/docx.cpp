@@ -679,8 +679,8 @@ opc::Package Document::package() const {
     return p;
 }
 
-QString Document::show(QString* error) const {
-    return opc::showAsNewFile(package(), name_, QStringLiteral(".docx"), error);
+QString Document::saveNew(const QString& name, QString* error) const {
+    return opc::writeNewFile(package(), name, QStringLiteral(".docx"), error);
 }
 
 }  // namespace docx

@@ -68,10 +68,10 @@ public:
 
     // The finished document as a package.
     opc::Package package() const;
-    // Writes the document as a new file, named after the template with the
-    // date and time, into the output folder and opens it. Returns its path,
-    // or empty with a reason (nothing is written then).
-    QString show(QString* error = nullptr) const;
+    // Writes the document as a new file into the output folder, named after
+    // what it holds with the date (opc::writeNewFile). Returns its path, or
+    // empty with a reason (nothing is written then).
+    QString saveNew(const QString& name, QString* error = nullptr) const;
 
 private:
     // The document part is kept as text, indexed once; changes are kept as

@@ -2,7 +2,6 @@
 
 #include "filewrite.h"
 
-#include "prompt.h"
 #include "settings.h"
 
 #include <QDateTime>
@@ -199,25 +198,67 @@ bool Package::write(const QString& path, QString* error) const {
     return files::writeNew(path, bytes, error);
 }
 
-QString newFileName(const QString& dir, const QString& base, const QString& ext) {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
-    const QDir d(dir);
-    QString name = d.filePath(base + u'_' + stamp + ext);
-    for (int i = 2; QFileInfo::exists(name); ++i)
-        name = d.filePath(base + u'_' + stamp + u'_' + QString::number(i) + ext);
-    return name;
+QString fileNamePart(const QString& name) {
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        const bool refused = c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+                             QStringLiteral("/\\:*?\"<>|").contains(c);
+        out += refused ? QChar(u'_') : c;
+    }
+    // Room for the date, a counter and the extension within the 255 bytes a
+    // name may take (a Chinese character takes three).
+    constexpr int kMaxCharacters = 60;
+    if (out.size() > kMaxCharacters) {
+        qsizetype cut = kMaxCharacters;
+        if (out.at(cut - 1).isHighSurrogate()) --cut;
+        out.truncate(cut);
+    }
+    while (!out.isEmpty() && (out.front().isSpace() || out.front() == u'.')) out.remove(0, 1);
+    while (!out.isEmpty() && (out.back().isSpace() || out.back() == u'.')) out.chop(1);
+    return out.isEmpty() ? QStringLiteral("排课导出") : out;
 }
 
-QString showAsNewFile(const Package& p, const QString& base, const QString& ext, QString* error) {
+QString newFileName(const QString& dir, const QString& name, const QString& ext) {
+    const QString base = fileNamePart(name) + u'_' + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QDir d(dir);
+    QString path = d.filePath(base + ext);
+    for (int i = 2; QFileInfo::exists(path); ++i) path = d.filePath(base + u'(' + QString::number(i) + u')' + ext);
+    return path;
+}
+
+namespace {
+
+// The output folder, created when missing; empty with a reason.
+QString outputDir(QString* error) {
     const QString dir = settings::outputFolder();
-    if (!QDir().mkpath(dir)) {
-        if (error) *error = QStringLiteral("无法创建文件夹：%1").arg(dir);
+    if (QDir().mkpath(dir)) return dir;
+    if (error) *error = QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(dir));
+    return {};
+}
+
+}  // namespace
+
+QString writeNewFile(const Package& p, const QString& name, const QString& ext, QString* error) {
+    const QString dir = outputDir(error);
+    if (dir.isEmpty()) return {};
+    const QString path = newFileName(dir, name, ext);
+    if (!p.write(path, error)) return {};
+    return path;
+}
+
+QString copyToOutput(const QString& source, QString* error) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("找不到模板文件：%1").arg(QDir::toNativeSeparators(source));
         return {};
     }
-    const QString path = newFileName(dir, base, ext);
-    if (!p.write(path, error)) return {};
-    if (!ui::launcher().openFile(path) && error)
-        *error = QStringLiteral("文件已生成，但系统无法用关联的程序打开它：%1").arg(path);
+    const QByteArray bytes = in.readAll();
+    const QString dir = outputDir(error);
+    if (dir.isEmpty()) return {};
+    const QFileInfo info(source);
+    const QString path = newFileName(dir, info.completeBaseName(), u'.' + info.suffix());
+    if (!files::writeNew(path, bytes, error)) return {};
     return path;
 }
 

@@ -44,16 +44,26 @@ private:
     QList<std::pair<QString, QByteArray>> parts_;
 };
 
-// A file name in dir that does not exist yet: base + "_" + date and time
-// (yyyyMMdd_HHmmss) + ext, with "_2", "_3"... added while one exists.
-QString newFileName(const QString& dir, const QString& base, const QString& ext);
+// A name that says what a file holds, made fit for a file name: characters
+// no file name may hold (/ \ : * ? " < > | and control characters) become
+// "_", blanks and dots at the ends go, and a very long name is shortened.
+QString fileNamePart(const QString& name);
 
-// Writes a finished package as a new file named base + date and time + ext
-// in the output folder (settings::outputFolder(), created when missing) and
-// asks the desktop to open it with its associated application. Returns the
-// file's path, or empty with a reason when it could not be written (nothing
-// is left behind then). A file the desktop cannot open is reported as such,
-// but its path is still returned: the file is complete.
-QString showAsNewFile(const Package& p, const QString& base, const QString& ext, QString* error = nullptr);
+// A file name in dir that does not exist yet: name + "_" + today's date
+// (yyyy-MM-dd) + ext, with "(2)", "(3)"... added while one exists
+// ("高一（3）班课表_2026-12-13(2).docx"). name goes through fileNamePart().
+QString newFileName(const QString& dir, const QString& name, const QString& ext);
+
+// Writes a finished package as a new file named after what it holds (see
+// newFileName) in the output folder (settings::outputFolder(), created when
+// missing). Returns the file's path, or empty with a reason when it could
+// not be written (nothing is left behind then). Nothing is opened or told:
+// the caller tells the clerk with ui::tellSaved once its work is done.
+QString writeNewFile(const Package& p, const QString& name, const QString& ext, QString* error = nullptr);
+
+// Copies a file (a shipped template) into the output folder as a new file
+// named after it with the date, so the clerk fills the copy and the original
+// stays as it is. The copy's path, or empty with a reason.
+QString copyToOutput(const QString& source, QString* error = nullptr);
 
 }  // namespace opc

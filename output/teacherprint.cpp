@@ -143,10 +143,18 @@ std::optional<docx::Document> build(const QList<Entry>& list, const QString& rem
     return doc;
 }
 
+QString fileName(const QList<Entry>& list) {
+    if (list.size() == 1) return list.first().xm + QStringLiteral("老师课表");
+    QString grade = list.value(0).njmc.trimmed();
+    for (const Entry& e : list)
+        if (e.njmc.trimmed() != grade) grade.clear();
+    return grade + QStringLiteral("教师课表（%1位）").arg(list.size());
+}
+
 QString print(const QList<Entry>& list, const QString& remark, int jnall, const Progress& progress, QString* error) {
     auto doc = build(list, remark, jnall, progress, error);
     if (!doc) return {};
-    return doc->show(error);
+    return doc->saveNew(fileName(list), error);
 }
 
 QMap<int, QStringList> preview(const QString& xm, int* lessons) {

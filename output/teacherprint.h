@@ -55,8 +55,10 @@ using Progress = std::function<void(int done, int total)>;
 // The filled document for the entries in list order; null with a reason.
 std::optional<docx::Document> build(const QList<Entry>& entries, const QString& remark, int jnall,
                                     const Progress& progress = {}, QString* error = nullptr);
-// Builds the document and shows it as a new file; its path, or empty with a
-// reason (nothing is shown then).
+// The file's name: "张三老师课表", "高一教师课表（25位）", "教师课表（40位）".
+QString fileName(const QList<Entry>& entries);
+// Builds the document and writes it as a new file in the output folder
+// (the caller tells the clerk); its path, or empty with a reason.
 QString print(const QList<Entry>& entries, const QString& remark, int jnall, const Progress& progress = {},
               QString* error = nullptr);
 

@@ -65,12 +65,16 @@ bool Export::renameSheet(const QString& name) {
     return false;
 }
 
-QString Export::xlt_show() {
+QString Export::xlt_show(const QString& name) {
     if (!book_) return {};
     QString why;
-    const QString path = book_->show(base_, &why);
-    if (path.isEmpty()) tell(QStringLiteral("导出失败，没有生成文件。\r\n\r\n原因：") + why);
-    else if (!why.isEmpty()) tell(why);
+    const QString path = book_->saveNew(name.isEmpty() ? base_ : name, &why);
+    if (path.isEmpty()) {
+        tell(QStringLiteral("导出失败，没有生成文件。\r\n\r\n原因：") + why);
+        return {};
+    }
+    if (beforeMessage_) beforeMessage_();
+    ui::tellSaved({path});
     return path;
 }
 

@@ -53,10 +53,11 @@ public:
     // Names the worksheet; a name a workbook cannot hold is refused with
     // its reason (told), false.
     bool renameSheet(const QString& name);
-    // Writes the workbook as a new file named after the template with the
-    // date and time (.xlsx) in the output folder and opens it. The file's
-    // path, or empty when nothing was written.
-    QString xlt_show();
+    // Writes the workbook as a new file in the output folder, named after
+    // what it holds (name, e.g. "各班课表汇总_高一"; the template's name when
+    // empty) with the date, and tells the clerk where it is (ui::tellSaved).
+    // The file's path, or empty when nothing was written.
+    QString xlt_show(const QString& name = {});
 
     bool isOpen() const { return book_.has_value(); }
     xlsx::Workbook* workbook() { return book_ ? &*book_ : nullptr; }

@@ -176,10 +176,10 @@ public:
     opc::Package package(QString* error = nullptr) const;
     // Writes it as a new file; an existing file is never replaced.
     bool save(const QString& path, QString* error = nullptr) const;
-    // Writes it as base + date and time + ".xlsx" into the output folder and
-    // asks the desktop to open it (opc::showAsNewFile). The file's path, or
-    // empty with a reason when nothing could be written.
-    QString show(const QString& base, QString* error = nullptr) const;
+    // Writes it as a new file into the output folder, named after what it
+    // holds with the date (opc::writeNewFile). The file's path, or empty with
+    // a reason when nothing could be written.
+    QString saveNew(const QString& name, QString* error = nullptr) const;
 
 private:
     Workbook();

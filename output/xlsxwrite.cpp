@@ -888,14 +888,14 @@ bool Workbook::save(const QString& path, QString* error) const {
     return p.write(path, error);
 }
 
-QString Workbook::show(const QString& base, QString* error) const {
+QString Workbook::saveNew(const QString& name, QString* error) const {
     QString why;
     const opc::Package p = package(&why);
     if (p.names().isEmpty()) {
         if (error) *error = why;
         return {};
     }
-    return opc::showAsNewFile(p, base, QStringLiteral(".xlsx"), error);
+    return opc::writeNewFile(p, name, QStringLiteral(".xlsx"), error);
 }
 
 }  // namespace xlsx

@@ -17,6 +17,14 @@ QString Scope::where(QVariantList& args) const {
     return terms.isEmpty() ? QString() : QStringLiteral(" where ") + terms.join(QStringLiteral(" and "));
 }
 
+QString scopeName(const Scope& s) {
+    if (!s.nj) return QStringLiteral("全校");
+    QString name = db::value(QStringLiteral("select njmc from tbnianji where nj=? limit 1"), {*s.nj}).toString().trimmed();
+    if (name.isEmpty()) name = QString::number(*s.nj);
+    if (s.bj) name += QStringLiteral("（") + QString::number(*s.bj) + QStringLiteral("）班");
+    return name;
+}
+
 QList<ClassRef> classes(const Scope& s) {
     QVariantList args;
     const QString where = s.nj ? (args << *s.nj, QStringLiteral(" where nj=?")) : QString();

@@ -28,6 +28,9 @@ struct ClassRef {
 // A class as one number, to find its row among the rows read.
 inline quint64 classKey(int nj, int bj) { return quint64(quint32(nj)) << 32 | quint32(bj); }
 
+// What the scope covers, for file names: "全校", "高一", "高一（3）班".
+QString scopeName(const Scope& s);
+
 // The classes of the scope, by grade then class. A class number outside
 // 1..bjn of its grade names no class.
 QList<ClassRef> classes(const Scope& s);

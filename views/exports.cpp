@@ -39,7 +39,7 @@ QString classTeachers(const Scope& s, const Hide& beforeMessage) {
         row << m.heads[r];
         for (int c = 0; c < m.columns(); ++c) row << m.at(r, c);
     });
-    return x.xlt_show();
+    return x.xlt_show(QStringLiteral("各班任课教师名单_") + scopeName(s));
 }
 
 QString quotas(const Scope& s, const Hide& beforeMessage) {
@@ -50,7 +50,7 @@ QString quotas(const Scope& s, const Hide& beforeMessage) {
     classRows(x, m, [&](int r, QList<xlsx::Value>& row) {
         for (int c = 0; c < m.columns(); ++c) row << xlsx::Value::fromVariant(m.at(r, c));
     });
-    return x.xlt_show();
+    return x.xlt_show(QStringLiteral("各班各科应排课时_") + scopeName(s));
 }
 
 QString checks(const Scope& s, const Hide& beforeMessage) {
@@ -61,7 +61,7 @@ QString checks(const Scope& s, const Hide& beforeMessage) {
     classRows(x, m, [&](int r, QList<xlsx::Value>& row) {
         for (int c = 0; c < m.columns(); ++c) row << m.at(r, c).text(u'\\');
     });
-    return x.xlt_show();
+    return x.xlt_show(QStringLiteral("各班各科实际排课课时_") + scopeName(s));
 }
 
 QString summary(const Scope& s, int periods, bool names, const Hide& beforeMessage) {
@@ -73,7 +73,7 @@ QString summary(const Scope& s, int periods, bool names, const Hide& beforeMessa
         for (int c = 0; c < m.codes.size(); ++c) row << m.at(r, c).text(names, QStringLiteral("\n"));
         x.cells(r + 4, 1, row);
     }
-    return x.xlt_show();
+    return x.xlt_show(QStringLiteral("各班课表汇总_") + scopeName(s));
 }
 
 QString gradeTeachers(std::optional<int> nj, const Hide& beforeMessage) {
@@ -81,7 +81,7 @@ QString gradeTeachers(std::optional<int> nj, const Hide& beforeMessage) {
     if (!x.xlt_open(toExcel::kGradeTeachers)) return {};
     const QList<GradeSubject> rows = views::gradeTeachers(nj);
     for (int r = 0; r < rows.size(); ++r) x.cells(r + 2, 1, {rows[r].njmc, rows[r].xk, rows[r].joined()});
-    return x.xlt_show();
+    return x.xlt_show(QStringLiteral("年级教师简表_") + scopeName(Scope{nj, {}}));
 }
 
 }  // namespace views::exports

@@ -101,17 +101,33 @@ public:
         case ui::Buttons::YesNoCancel:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
+        case ui::Buttons::OpenFileOrFolder:
+            break;  // buttons of their own, below
         }
         if (auto* b = box.button(QMessageBox::Yes)) b->setText(QStringLiteral("是(&Y)"));
         if (auto* b = box.button(QMessageBox::No)) b->setText(QStringLiteral("否(&N)"));
         if (auto* b = box.button(QMessageBox::Cancel)) b->setText(QStringLiteral("取消"));
         if (auto* b = box.button(QMessageBox::Ok)) b->setText(QStringLiteral("确定"));
+        QPushButton* openFile = nullptr;
+        QPushButton* openFolder = nullptr;
+        if (m.buttons == ui::Buttons::OpenFileOrFolder) {
+            openFile = box.addButton(QStringLiteral("打开文件"), QMessageBox::AcceptRole);
+            openFolder = box.addButton(QStringLiteral("打开所在文件夹"), QMessageBox::ActionRole);
+            box.addButton(QStringLiteral("关闭"), QMessageBox::RejectRole);
+            box.setDefaultButton(openFile);
+            box.setTextInteractionFlags(Qt::TextSelectableByMouse);  // the path can be copied
+        }
         // A question asked in the middle of busy work is answered with the
         // ordinary arrow, not the wait cursor.
         const bool busy = QApplication::overrideCursor() != nullptr;
         if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
         const int answer = box.exec();
         if (busy) QApplication::restoreOverrideCursor();
+        if (m.buttons == ui::Buttons::OpenFileOrFolder) {
+            if (box.clickedButton() == openFile) return ui::Answer::OpenFile;
+            if (box.clickedButton() == openFolder) return ui::Answer::OpenFolder;
+            return ui::Answer::Ok;
+        }
         switch (answer) {
         case QMessageBox::Yes: return ui::Answer::Yes;
         case QMessageBox::No: return ui::Answer::No;

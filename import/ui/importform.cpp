@@ -2,11 +2,13 @@
 
 #include "appcontext.h"
 #include "notice.h"
+#include "package.h"
 #include "prompt.h"
 #include "screens.h"
 #include "setupwidgets.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -168,7 +170,23 @@ void ImportForm::runImport() {
     }
 }
 
-void ImportForm::openTemplate() { ui::launcher().openFile(imports::templatePath(s_.templateFile)); }
+// The clerk fills a copy in the output folder; the shipped template stays as
+// it is (and the program folder may be read-only).
+void ImportForm::openTemplate() {
+    QString why;
+    const QString copy = opc::copyToOutput(imports::templatePath(s_.templateFile), &why);
+    if (copy.isEmpty()) {
+        ui::warning(why, QStringLiteral("提示"));
+        return;
+    }
+    const QString where = QDir::toNativeSeparators(copy);
+    if (!ui::launcher().openFile(copy)) {
+        ui::warning(QStringLiteral("模板已复制到：\n%1\n\n但系统无法用关联的程序打开它。").arg(where), QStringLiteral("提示"));
+        return;
+    }
+    ui::information(QStringLiteral("已把录入模板复制到：\n%1\n\n请在这个副本中填写，填好后再导入。").arg(where),
+                    QStringLiteral("提示"));
+}
 
 bool ImportForm::eventFilter(QObject* o, QEvent* e) {
     if ((o == Image1 || o == lbl_downxls) && e->type() == QEvent::MouseButtonRelease) {

@@ -301,14 +301,16 @@ void FrmPkPrint_kebiaobj::printClass() {
     grade::parse(com_find_nj->currentText(), &nj, &njmc);
     picLOAD->start(1);
     QString why;
+    QStringList written;
     bool ok = false;
     const classprint::Options o{chk_ggk_bj->isChecked(), chk_jsmd_bj->isChecked(), txt_bz_bj->text()};
     db::guard(QStringLiteral("打印班级课表"), [&] {
-        ok = classprint::printClass(nj.toInt(), njmc, text.toInt(), o, app::g().jnall(), &why);
+        ok = classprint::printClass(nj.toInt(), njmc, text.toInt(), o, app::g().jnall(), &why, &written);
     });
     if (ok) picLOAD->bar()->setValue(1);
     picLOAD->hide();
     if (!why.isEmpty()) ui::warning(why, QStringLiteral("提示"));
+    ui::tellSaved(written);
 }
 
 void FrmPkPrint_kebiaobj::printGrade() {
@@ -320,6 +322,7 @@ void FrmPkPrint_kebiaobj::printGrade() {
     grade::parse(com_find_nj_all->currentText(), &nj, &njmc);
     picLOAD->start(1);
     QString why;
+    QStringList written;
     bool ok = false;
     db::guard(QStringLiteral("打印年级课表"), [&] {
         const int bjn = classprint::classCount(nj.toInt());
@@ -331,10 +334,11 @@ void FrmPkPrint_kebiaobj::printGrade() {
         picLOAD->bar()->setMaximum(bjn);
         const classprint::Options o{chk_ggk_all->isChecked(), chk_jsmd_all->isChecked(), txt_bz_all->text()};
         ok = classprint::printGrade(nj.toInt(), njmc, bjn, o, app::g().jnall(),
-                                    [this](int j, int n) { picLOAD->progress(j, n); }, &why);
+                                    [this](int j, int n) { picLOAD->progress(j, n); }, &why, &written);
     });
     picLOAD->hide();
     if (!why.isEmpty()) ui::warning(why, QStringLiteral("提示"));
+    ui::tellSaved(written);
 }
 
 // ---- fixed-lesson editor ----

@@ -482,4 +482,5 @@ void FrmPkPrint_kebiaojs::print(QTreeWidget* l, QLineEdit* remark, const QString
     });
     picLOAD->hide();
     if (!why.isEmpty()) ui::warning(why, QStringLiteral("提示"));
+    if (!path.isEmpty()) ui::tellSaved({path});
 }

@@ -5,6 +5,7 @@
 // instead of shown. The names MDIfrm and frmLogin picture the main window and
 // the login window.
 #include "appcontext.h"
+#include "appsetup.h"
 #include "db.h"
 #include "frmlogin.h"
 #include "mdifrm.h"
@@ -19,7 +20,6 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QStyleFactory>
 #include <QTextStream>
 #include <QScreen>
 #include <QTemporaryFile>
@@ -56,7 +56,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QTextStream(stderr) << "screen " << QApplication::primaryScreen()->availableGeometry().width() << " x "
                         << QApplication::primaryScreen()->availableGeometry().height() << "\n";
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    prepareApplication();  // as the program starts; the facades below replace the real ones
     QStringList args = app.arguments().mid(1);
     const bool large = args.removeAll(QStringLiteral("--large")) > 0;
     int periods = 0;

@@ -359,7 +359,7 @@ void FrmPkSet_jsmd::exportList() {
         const QTreeWidgetItem* item = lvw_alljs->topLevelItem(k);
         x.cells(k + 2, 1, {item->text(kName), item->text(kSubject)});
     }
-    x.xlt_show();
+    x.xlt_show(QStringLiteral("教师基础名单"));
 }
 
 void FrmPkSet_jsmd::importList() {

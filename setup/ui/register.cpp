@@ -4,6 +4,7 @@
 #include "frmpkset_jsmd.h"
 #include "frmpkset_js_nopksj.h"
 #include "frmpkset_nianji.h"
+#include "frmpkset_output.h"
 #include "frmpkset_sys_jieshu.h"
 #include "frmpksetxuke.h"
 #include "registerscreens.h"
@@ -18,6 +19,7 @@ void registerSetupScreens() {
     screens::add(QStringLiteral("munSet_jsnopksj"), Mode::Modal, [](QWidget* p) { return new FrmPkSet_js_nopksj(p); });
     screens::add(QStringLiteral("munSet_gudingPk"), Mode::Modal, [](QWidget* p) { return new FrmPkSet_gudingPk(p); });
     screens::add(QStringLiteral("munSet_danweixx"), Mode::Modal, [](QWidget* p) { return new FrmPk_danweixx(p); });
+    screens::add(QStringLiteral("munSet_output"), Mode::Modal, [](QWidget* p) { return new FrmPkSet_output(p); });
     screens::add(QStringLiteral("munSetjsmd"), Mode::Modal, [](QWidget* p) { return new FrmPkSet_jsmd(p); });
     screens::add(QStringLiteral("munSet_initialize"), Mode::Modal, [](QWidget* p) { return new FrmPkSet_initialize(p); });
 }

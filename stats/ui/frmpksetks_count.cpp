@@ -237,7 +237,7 @@ void FrmPkSetks_count::count() {
             x.cells(i + 3, 1, {req.njmc, r.xm, r.xk, r.total, r.wk, r.lk});
             picLOAD->progress(i + 1, n);
         }
-        x.xlt_show();
+        x.xlt_show(QStringLiteral("月课时统计_") + req.njmc.trimmed());
     }
     ui::warning(stats::doneText(n), kTitle);
     picLOAD->hide();

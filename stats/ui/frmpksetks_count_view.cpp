@@ -250,7 +250,7 @@ void FrmPkSetks_count_view::exportRows() {
         for (const QString& n : {r.total, r.wk, r.lk}) cells << (n.isEmpty() ? xlsx::Value() : xlsx::Value(n.toDouble()));
         x.cells(row++, 1, cells);
     }
-    x.xlt_show();
+    x.xlt_show(QStringLiteral("月课时记录"));
 }
 
 void FrmPkSetks_count_view::deleteChecked() {

@@ -57,10 +57,6 @@ private:
 
 void setMode(const QString& path, int mode) { ::chmod(QFile::encodeName(path).constData(), mode_t(mode)); }
 
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);

@@ -778,6 +778,7 @@ void ImportScreens::libreOfficeFilesImport() {
 
 void ImportScreens::screenControls() {
     TempSchool school;
+    school.shipTemplates();
     fillSchool(school);
     FakeUi fake;
     const struct {
@@ -813,11 +814,19 @@ void ImportScreens::screenControls() {
         QCOMPARE(s.path(), QString());
         QCOMPARE(s.remark(), QString());
         QCOMPARE(fake.dialogCaptions.size(), 1);
-        // The link and the picture open the template.
+        // The link and the picture open a copy of the template in the output
+        // folder, never the shipped file; each click makes a new copy.
+        fake.clear();
         QTest::mouseClick(link, Qt::LeftButton);
         QTest::mouseClick(child<QLabel>(s.w.get(), "Image1"), Qt::LeftButton);
         const QString templ = QDir(app::programDir()).filePath(QStringLiteral("录入模板/") + x.templ);
-        QCOMPARE(fake.opened, (QStringList{templ, templ}));
+        const QString base = QDir(school.outputDir()).filePath(QFileInfo(templ).completeBaseName() + u'_' +
+                                                               QDate::currentDate().toString("yyyy-MM-dd"));
+        const QString ext = u'.' + QFileInfo(templ).suffix();
+        QCOMPARE(fake.opened, (QStringList{base + ext, base + "(2)" + ext}));
+        QCOMPARE(fileBytes(fake.opened[1]), fileBytes(templ));
+        QCOMPARE(fake.texts().size(), 2);
+        QVERIFY2(fake.last().text.contains(QDir::toNativeSeparators(base + "(2)" + ext)), qPrintable(fake.last().text));
         QVERIFY(s.w->width() <= 1366 && s.w->height() <= 768);
     }
     // The menu items are enabled.

@@ -230,20 +230,23 @@ void OutputDocx::showWritesANewFileAndLeavesTheTemplate() {
                 .write(path));
     const QByteArray before = sha(path);
     QString why;
+    QStringList paths;
     for (int i = 0; i < 2; ++i) {
         auto d = docx::Document::fromTemplate(path, &why);
         QVERIFY2(d, qPrintable(why));
         QCOMPARE(d->name(), "班级课表one9");
         QVERIFY(d->typeAtBookmark("bz", "备注：第" + QString::number(i + 1) + "份"));
-        QVERIFY2(!d->show(&why).isEmpty(), qPrintable(why));
+        const QString written = d->saveNew("高一（1）班课表", &why);
+        QVERIFY2(!written.isEmpty(), qPrintable(why));
+        paths << written;
     }
     QCOMPARE(sha(path), before);
-    QCOMPARE(fake.opened.size(), 2);
-    QVERIFY(fake.opened[0] != fake.opened[1]);
+    // The second file of the day gets "(2)": nothing is overwritten.
+    const QString day = QDate::currentDate().toString("yyyy-MM-dd");
+    QCOMPARE(paths, (QStringList{dir.filePath("out/高一（1）班课表_" + day + ".docx"),
+                                 dir.filePath("out/高一（1）班课表_" + day + "(2).docx")}));
     for (int i = 0; i < 2; ++i) {
-        QVERIFY(fake.opened[i].startsWith(dir.filePath("out/班级课表one9_")));
-        QVERIFY(fake.opened[i].endsWith(".docx"));
-        auto shown = docx::Document::fromTemplate(fake.opened[i], &why);
+        auto shown = docx::Document::fromTemplate(paths[i], &why);
         QVERIFY2(shown, qPrintable(why));
         QCOMPARE(shown->bookmarkText("bz"), "备注：第" + QString::number(i + 1) + "份");
         // A document made from a template is a plain document.

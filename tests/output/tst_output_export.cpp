@@ -43,11 +43,6 @@ struct ProgramDir {
     QStringList written() const { return QDir(out).entryList(QDir::Files, QDir::Name); }
 };
 
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A file system of 64 KiB mounted over a folder and filled up,
 // for as long as the object lives. Only the superuser can mount one.
 struct TinyDisk {
@@ -165,7 +160,7 @@ void OutputExport::templatesSuitTheirCallers() {
 void OutputExport::exportWritesANewFileEachTime() {
     ProgramDir program;
     FakeUi fake;
-    const QByteArray before = bytesOf(toExcel::templatePath(toExcel::kReport));
+    const QByteArray before = fileBytes(toExcel::templatePath(toExcel::kReport));
     QStringList paths;
     for (const QString& name : {QStringLiteral("张三"), QStringLiteral("O'Neil")}) {
         toExcel::Export x;
@@ -182,7 +177,7 @@ void OutputExport::exportWritesANewFileEachTime() {
     QVERIFY(paths[0] != paths[1]);
     QVERIFY(QFileInfo(paths[0]).fileName().startsWith(QStringLiteral("导出报表_")));
     QVERIFY(paths[0].endsWith(QStringLiteral(".xlsx")));
-    QCOMPARE(bytesOf(toExcel::templatePath(toExcel::kReport)), before);
+    QCOMPARE(fileBytes(toExcel::templatePath(toExcel::kReport)), before);
     const auto book = xlsx::read(paths[1]);
     QVERIFY(book);
     const xlsx::Sheet& s = book->sheets[0];
@@ -237,7 +232,9 @@ void OutputExport::failuresAreTold() {
     if (damage == "limit") limit.emplace(2000);
 
     int shownBeforeHook = -1;
-    toExcel::Export x([&] { shownBeforeHook = int(fake.shown.size()); });
+    toExcel::Export x([&] {
+        if (shownBeforeHook < 0) shownBeforeHook = int(fake.shown.size());
+    });
     if (x.xlt_open(toExcel::kReport)) {
         x.cell(1, 1, "姓名");
         if (damage == "name") QVERIFY(!x.renameSheet(QStringLiteral("高一/二")));

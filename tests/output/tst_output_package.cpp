@@ -12,6 +12,8 @@ private slots:
     void brokenInputIsRefused_data();
     void brokenInputIsRefused();
     void newFileNamesDoNotClash();
+    void namesFromTheClerkMakeFileNames_data();
+    void namesFromTheClerkMakeFileNames();
 };
 
 void OutputPackage::roundTripKeepsPartsAndOrder() {
@@ -75,15 +77,40 @@ void OutputPackage::brokenInputIsRefused() {
 
 void OutputPackage::newFileNamesDoNotClash() {
     QTemporaryDir dir;
-    const QString a = opc::newFileName(dir.path(), "导出报表", ".xlsx");
-    QVERIFY(a.endsWith(".xlsx"));
-    QVERIFY(QFileInfo(a).fileName().startsWith("导出报表_"));
-    QFile f(a);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.close();
-    const QString b = opc::newFileName(dir.path(), "导出报表", ".xlsx");
-    QVERIFY(a != b);
-    QVERIFY(!QFileInfo::exists(b));
+    const QString day = QDate::currentDate().toString("yyyy-MM-dd");
+    QStringList names;
+    for (int i = 0; i < 3; ++i) {
+        const QString name = opc::newFileName(dir.path(), "高一（3）班课表", ".docx");
+        QVERIFY(!QFileInfo::exists(name));
+        names << QFileInfo(name).fileName();
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(names, (QStringList{"高一（3）班课表_" + day + ".docx", "高一（3）班课表_" + day + "(2).docx",
+                                 "高一（3）班课表_" + day + "(3).docx"}));
+}
+
+void OutputPackage::namesFromTheClerkMakeFileNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("part");
+    QTest::newRow("plain") << "张三老师课表" << "张三老师课表";
+    QTest::newRow("slash and colon") << "高一/二:班课表" << "高一_二_班课表";
+    QTest::newRow("every refused character") << "a/b\\c:d*e?f\"g<h>i|j" << "a_b_c_d_e_f_g_h_i_j";
+    QTest::newRow("control characters") << "张\t三\n" << "张_三_";
+    QTest::newRow("dots and blanks at the ends") << " ..O'Neil. " << "O'Neil";
+    QTest::newRow("nothing left") << "..." << "排课导出";
+    QTest::newRow("very long") << QString(100, QChar(0x5f20)) << QString(60, QChar(0x5f20));
+}
+
+void OutputPackage::namesFromTheClerkMakeFileNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, part);
+    QCOMPARE(opc::fileNamePart(name), part);
+    // The name really makes a file.
+    QTemporaryDir dir;
+    QFile f(opc::newFileName(dir.path(), name, ".xlsx"));
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(f.fileName()));
+    QCOMPARE(QFileInfo(f.fileName()).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
 }
 
 QTEST_GUILESS_MAIN(OutputPackage)

@@ -148,10 +148,11 @@ void Print::oneClass() {
     smallSchool(school);
     const classprint::Options o{options, options, options ? QStringLiteral("单周") : QString()};
     QString why;
-    QVERIFY2(classprint::printClass(1, "高一", 1, o, 8, &why), qPrintable(why));
-    QCOMPARE(fake.opened.size(), 1);
-    const docx::Document d = readBack(fake.opened[0]);
-    QVERIFY(d.name().startsWith("班级课表one8_"));
+    QStringList written;
+    QVERIFY2(classprint::printClass(1, "高一", 1, o, 8, &why, &written), qPrintable(why));
+    QCOMPARE(written.size(), 1);
+    const docx::Document d = readBack(written[0]);
+    QCOMPARE(d.name(), "高一（1）班课表_" + QDate::currentDate().toString("yyyy-MM-dd"));
     QCOMPARE(d.bookmarkText("bjmc"), "高一（1）班 ");
     QCOMPARE(d.bookmarkText("b11"), "语文");
     QCOMPARE(d.bookmarkText("b12"), "化学\r物理");
@@ -181,7 +182,7 @@ void Print::gradeCells() {
     QString why;
     const auto docs = classprint::buildGrade(1, "高一", 3, {true, false, "单周"}, jnall, {}, &why);
     QVERIFY2(docs.size() == 1, qPrintable(why));
-    const docx::Document d = readBack(docs[0].show(&why));
+    const docx::Document d = readBack(docs[0].saveNew("高一全年级班级课表", &why));
     QCOMPARE(d.tableCount(), 3);
     QCOMPARE(d.cellText(1, 1, 1), "高一（1）班课表");
     QCOMPARE(d.cellText(1, 3, 3), "语文");
@@ -219,14 +220,20 @@ void Print::gradeDocuments() {
     school.lesson(2, classes, "张三", "语文", 34);
     QList<int> progress;
     QString why;
-    QVERIFY2(classprint::printGrade(2, "高二", classes, {}, 9, [&](int j, int n) { progress << j * 1000 + n; }, &why),
+    QStringList written;
+    QVERIFY2(classprint::printGrade(2, "高二", classes, {}, 9, [&](int j, int n) { progress << j * 1000 + n; }, &why,
+                                    &written),
              qPrintable(why));
     QCOMPARE(progress.size(), classes);
     QCOMPARE(progress.last(), classes * 1000 + classes);
-    QCOMPARE(fake.opened.size(), tables.size());
+    QCOMPARE(written.size(), tables.size());
+    // Each document's name says which classes it holds.
+    const QString day = QDate::currentDate().toString("yyyy-MM-dd");
+    if (tables.size() == 1) QVERIFY(written[0].endsWith("/高二全年级班级课表_" + day + ".docx"));
+    else QVERIFY(written[1].endsWith(QStringLiteral("/高二班级课表（51-%1班）_").arg(classes) + day + ".docx"));
     int j = 0;
     for (int i = 0; i < tables.size(); ++i) {
-        const docx::Document d = readBack(fake.opened[i]);
+        const docx::Document d = readBack(written[i]);
         QCOMPARE(d.tableCount(), tables[i]);
         QCOMPARE(d.cellText(1, 1, 1), QStringLiteral("高二（%1）班课表").arg(j + 1));
         j += tables[i];
@@ -234,21 +241,22 @@ void Print::gradeDocuments() {
         // No page left behind by a deleted table.
         QCOMPARE(d.package().part("word/document.xml").count("w:type=\"page\""), tables[i] - 1);
     }
-    QCOMPARE(readBack(fake.opened.last()).cellText(tables.last(), 6, 5), "语文");
+    QCOMPARE(readBack(written.last()).cellText(tables.last(), 6, 5), "语文");
+    QVERIFY(fake.opened.isEmpty());  // the screen tells and opens, not the printout
 }
 
 void Print::teacherTemplates_data() {
     QTest::addColumn<int>("teachers");
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("tables");
-    QTest::newRow("1") << 1 << "教师课表js1_" << 1;
-    QTest::newRow("2") << 2 << "教师课表js2_" << 1;
-    QTest::newRow("3") << 3 << "教师课表js3_" << 1;
-    QTest::newRow("6") << 6 << "教师课表1_" << 1;
-    QTest::newRow("7") << 7 << "教师课表2_" << 2;
-    QTest::newRow("31") << 31 << "教师课表10_" << 6;
-    QTest::newRow("121") << 121 << "教师课表_" << 21;
-    QTest::newRow("210") << 210 << "教师课表_" << 35;
+    QTest::newRow("1") << 1 << "教师1老师课表_" << 1;
+    QTest::newRow("2") << 2 << "高一教师课表（2位）_" << 1;
+    QTest::newRow("3") << 3 << "高一教师课表（3位）_" << 1;
+    QTest::newRow("6") << 6 << "高一教师课表（6位）_" << 1;
+    QTest::newRow("7") << 7 << "高一教师课表（7位）_" << 2;
+    QTest::newRow("31") << 31 << "高一教师课表（31位）_" << 6;
+    QTest::newRow("121") << 121 << "高一教师课表（121位）_" << 21;
+    QTest::newRow("210") << 210 << "高一教师课表（210位）_" << 35;
 }
 
 void Print::teacherTemplates() {
@@ -302,7 +310,7 @@ void Print::teacherBlocks() {
     const QString path = teacherprint::print(entries, {}, jnall, {}, &why);
     QVERIFY2(!path.isEmpty(), qPrintable(why));
     const docx::Document d = readBack(path);
-    QVERIFY(d.name().startsWith("教师课表1_"));
+    QVERIFY(d.name().startsWith("教师课表（4位）_"));  // two grades: no grade in the name
     const int n = jnall, lower = n + 6;
     QCOMPARE(d.cellText(1, 1, 1), "高一   语文");
     QCOMPARE(d.cellText(1, 2, 1), "张三   教师课表");
@@ -358,9 +366,10 @@ void Print::missingTemplateIsNamed() {
     smallSchool(school);
     QFile::remove(classprint::gradeTemplate(9));
     QString why;
-    QVERIFY(!classprint::printGrade(1, "高一", 3, {}, 9, {}, &why));
+    QStringList written;
+    QVERIFY(!classprint::printGrade(1, "高一", 3, {}, 9, {}, &why, &written));
     QVERIFY2(why.contains("模板文件不存在") && why.contains("班级课表9.docx"), qPrintable(why));
-    QVERIFY(fake.opened.isEmpty());
+    QVERIFY(written.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(Print)

@@ -59,15 +59,17 @@ void PrintInterop::libreOfficeReadsWhatWasPrinted() {
     school.lesson(1, 1, "李四", "物理", 12);
     school.lesson(1, 2, "张三", "语文", 12);
     QString why;
-    QVERIFY2(classprint::printClass(1, "高一", 1, {false, true, "单周"}, 8, &why), qPrintable(why));
-    QVERIFY2(classprint::printGrade(1, "高一", 3, {}, 8, {}, &why), qPrintable(why));
+    QStringList written;
+    QVERIFY2(classprint::printClass(1, "高一", 1, {false, true, "单周"}, 8, &why, &written), qPrintable(why));
+    QVERIFY2(classprint::printGrade(1, "高一", 3, {}, 8, {}, &why, &written), qPrintable(why));
     const QString teachers = teacherprint::print(
         {{"张三", {}, "语文", "高一", 1}, {"李四", {}, "物理", "高一", 1}}, "单周", 8, {}, &why);
     QVERIFY2(!teachers.isEmpty(), qPrintable(why));
-    QCOMPARE(fake.opened.size(), 3);
+    written << teachers;
+    QCOMPARE(written.size(), 3);
 
     // One class: the title, then the headings, then period 1 with Monday's lesson.
-    QStringList l = lo.lines(fake.opened[0]);
+    QStringList l = lo.lines(written[0]);
     QVERIFY2(!l.isEmpty(), "LibreOffice converted nothing");
     QCOMPARE(l.first(), "高一（1）班 课程表");
     const int first = int(l.indexOf("第1节"));
@@ -89,7 +91,7 @@ void PrintInterop::libreOfficeReadsWhatWasPrinted() {
     QVERIFY(l.contains("1") && l.contains("2"));
 
     // The grade: one page a class, nothing spilling over.
-    const QByteArray pdf = lo.convert(fake.opened[1], QStringLiteral("pdf"), ".pdf");
+    const QByteArray pdf = lo.convert(written[1], QStringLiteral("pdf"), ".pdf");
     QVERIFY(pdf.startsWith("%PDF"));
     QCOMPARE(pdf.count(QByteArray("/Type/Page")) - pdf.count(QByteArray("/Type/Pages")), 3);
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
@@ -97,7 +99,7 @@ void PrintInterop::libreOfficeReadsWhatWasPrinted() {
         const QString png = lo.dir.filePath(QStringLiteral("grade"));
         QCOMPARE(QProcess::execute(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"),
                                               QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                              QStringLiteral("1"), lo.dir.filePath(QFileInfo(fake.opened[1]).completeBaseName() + ".pdf"),
+                                              QStringLiteral("1"), lo.dir.filePath(QFileInfo(written[1]).completeBaseName() + ".pdf"),
                                               png}),
                  0);
         QVERIFY(!QDir(lo.dir.path()).entryList({QStringLiteral("grade*.png")}).isEmpty());

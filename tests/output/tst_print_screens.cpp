@@ -482,7 +482,7 @@ void PrintScreens::printingTeachers() {
     QCOMPARE(s.get<QLabel>("lbl_bi")->text(), "当前完成： 2 / 2");
     QVERIFY(!s.get<QWidget>("picLOAD")->isVisible());
     const docx::Document d = readBack(fake.opened[0]);
-    QVERIFY(d.name().startsWith("教师课表js2_"));
+    QVERIFY(d.name().startsWith("高一教师课表（2位）_"));
     QCOMPARE(d.cellText(1, 2, 1), "张三   教师课表");
     QCOMPARE(d.cellText(1, 4, 3), "2");  // 高一(2), Monday period 1
     QCOMPARE(d.cellText(1, 5, 3), "1");  // 高一(1), Monday period 2

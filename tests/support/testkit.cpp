@@ -40,8 +40,12 @@ QStringList FakeUi::texts() const {
     return t;
 }
 
+void FakeUi::answerSaved(std::initializer_list<ui::Answer> a) { savedAnswers_.insert(savedAnswers_.end(), a); }
+
 void FakeUi::clear() {
     shown.clear();
+    saved.clear();
+    savedAnswers_.clear();
     answers_.clear();
     files_.clear();
     unanswered = 0;
@@ -53,6 +57,13 @@ void FakeUi::clear() {
 }
 
 ui::Answer FakeUi::show(const ui::Message& m) {
+    if (m.buttons == ui::Buttons::OpenFileOrFolder) {
+        saved << m;
+        if (savedAnswers_.empty()) return ui::Answer::OpenFile;
+        const ui::Answer a = savedAnswers_.front();
+        savedAnswers_.pop_front();
+        return a;
+    }
     shown << m;
     if (m.buttons == ui::Buttons::Ok) return ui::Answer::Ok;
     if (answers_.empty()) {
@@ -108,6 +119,8 @@ TempSchool::TempSchool(int jnall) {
     app::g().gLogin = QStringLiteral("admin");
     app::g().gQx = app::kRoleAdmin;
     app::g().gDwmc = QStringLiteral("单位信息未知");
+    // Finished files stay in the throw-away folder, never in the user's documents.
+    settings::write(QStringLiteral("output/folder"), outputDir());
 }
 
 TempSchool::~TempSchool() { db::close(); }
@@ -171,10 +184,14 @@ void TempSchool::shipTemplates() {
     const QDir bin(QCoreApplication::applicationDirPath());
     for (const QString& folder : {QStringLiteral("xlt"), QStringLiteral("录入模板")})
         if (bin.exists(folder)) copyTree(bin.filePath(folder), QDir(dir()).filePath(folder));
-    settings::write(QStringLiteral("output/folder"), outputDir());
 }
 
 QString TempSchool::outputDir() const { return QDir(dir_.path()).filePath(QStringLiteral("out")); }
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 int countRows(const QString& sql, const QVariantList& args) { return db::count(sql, args); }
 

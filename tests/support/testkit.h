@@ -23,8 +23,12 @@ public:
     // left gets No (or Cancel) and is counted in unanswered.
     void answer(std::initializer_list<ui::Answer> a);
     void answerFiles(std::initializer_list<QString> paths);
+    // Answers for the next notices of finished files (ui::tellSaved): OpenFile,
+    // OpenFolder or Ok. Without one the files are opened, as a clerk mostly does.
+    void answerSaved(std::initializer_list<ui::Answer> a);
 
-    QList<ui::Message> shown;
+    QList<ui::Message> shown;   // messages and questions
+    QList<ui::Message> saved;   // notices of finished files, apart from the rest
     int unanswered = 0;
     bool ended = false;
     int endCode = -1;
@@ -49,6 +53,7 @@ public:
 private:
     std::deque<ui::Answer> answers_;
     std::deque<QString> files_;
+    std::deque<ui::Answer> savedAnswers_;
 };
 
 // A program folder in a temporary directory holding a new database (opened as
@@ -73,14 +78,18 @@ public:
     QString gradeName(int nj) const;
 
     // Copies the template folders that ship beside the program (xlt,
-    // 录入模板) into this program folder, and sends finished files to the
-    // folder outputDir(), so that exports can be read back.
+    // 录入模板) into this program folder, so that exports can be made.
     void shipTemplates();
+    // Where finished files go: a folder of this program folder (set in its
+    // paike.ini from the start).
     QString outputDir() const;
 
 private:
     QTemporaryDir dir_;
 };
+
+// A file's bytes (empty when it cannot be read).
+QByteArray fileBytes(const QString& path);
 
 // Number of rows a statement counts (count(*) as first column).
 int countRows(const QString& sql, const QVariantList& args = {});
