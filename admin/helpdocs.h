@@ -15,6 +15,10 @@ struct Step {
     QStringList items;   // menu item names, screens::open opens them
     QString question;    // asked first when there are two items: Yes opens the first
     bool modeless = false;  // opened beside the step screen, not modally
+    QString title;       // short, for the flow picture ("自动排课")
+    QString where;       // the menu it is under, for the flow picture
+    bool optional = false;
+    bool scheduling = false;  // one of the three steps of making the timetable
 };
 const QList<Step>& steps();
 

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds and tests with, when missing.
+# Installs the Debian packages the project builds and runs with, when missing;
+# with --tests also those only the tests need.
 set -euo pipefail
 pkgs=(cmake g++ ninja-build pkg-config
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev
-      libbenchmark-dev fonts-wqy-microhei libzip-dev ccache
-      libsodium-dev libssl-dev libfreexl-dev
-      # tests only: LibreOffice opens the workbooks and documents we write
-      libreoffice-calc-nogui libreoffice-writer-nogui)
+      qt6-translations-l10n fonts-wqy-microhei libzip-dev ccache
+      libsodium-dev libssl-dev libfreexl-dev)
+# tests only: the benchmarks' library; LibreOffice opens the workbooks and
+# documents we write
+test_pkgs=(libbenchmark-dev
+           libreoffice-calc-nogui libreoffice-writer-nogui)
+[ "${1:-}" = "--tests" ] && pkgs+=("${test_pkgs[@]}")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,6 +2,6 @@
 # Builds and runs every test headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+bash scripts/build.sh --tests
 export QT_QPA_PLATFORM=offscreen
 cd build && ctest --output-on-failure -j2

@@ -104,6 +104,7 @@ FrmPk_db_backup::FrmPk_db_backup(QWidget* parent) : QDialog(parent) {
     resize(760, 600);
 
     connect(cmd_backup, &QPushButton::clicked, this, &FrmPk_db_backup::makeBackup);
+    screens::enterPresses({txt_filename}, cmd_backup);
     connect(cmd_del, &QPushButton::clicked, this, &FrmPk_db_backup::deleteTicked);
     connect(lvw_all, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int column) {
         if (column == 0) countTicks();

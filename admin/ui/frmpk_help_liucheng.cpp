@@ -44,7 +44,6 @@ FrmPk_Help_liucheng::FrmPk_Help_liucheng(QWidget* parent) : QDialog(parent) {
             for (const QString& item : step.items)
                 if (const QAction* a = main->item(item); !a || !a->isEnabled()) b->setEnabled(false);
         connect(b, &QPushButton::clicked, this, [this, i = step.index] { openStep(i); });
-        cmd_liucheng[step.index] = b;
         layout->addWidget(b);
     }
     layout->addSpacing(6);

@@ -1,10 +1,8 @@
 #pragma once
 #include <QDialog>
 
-class QPushButton;
-
-// 排课简易流程: the twelve steps of preparing a timetable, each button
-// opening its step's screen.
+// 排课简易流程: the steps of preparing a timetable (helpdocs::steps()), each
+// button (cmd_liucheng_<step>) opening its step's screen.
 class FrmPk_Help_liucheng : public QDialog {
     Q_OBJECT
 public:
@@ -12,6 +10,4 @@ public:
 
 private:
     void openStep(int index);
-
-    QPushButton* cmd_liucheng[13] = {};  // 1..12
 };

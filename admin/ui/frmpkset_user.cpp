@@ -88,6 +88,7 @@ FrmPkSet_User::FrmPkSet_User(QWidget* parent) : QDialog(parent) {
     connect(lvw_all, &QTreeWidget::itemClicked, this, &FrmPkSet_User::pick);
     reportlist::onKeyUp(lvw_all, [this] { pick(); });
     connect(cmd_save, &QPushButton::clicked, this, &FrmPkSet_User::save);
+    screens::enterPresses({txt_login, txt_pwd, txt_xm, txt_sj, txt_email}, cmd_save);
     connect(cmd_del, &QPushButton::clicked, this, &FrmPkSet_User::del);
     connect(cmd_quxiao, &QPushButton::clicked, this, &FrmPkSet_User::cancel);
 

@@ -65,6 +65,7 @@ FrmPkSet_User_pwd_upd::FrmPkSet_User_pwd_upd(QWidget* parent) : QDialog(parent) 
 
     txt_email->installEventFilter(this);
     connect(cmdQDXG, &QPushButton::clicked, this, &FrmPkSet_User_pwd_upd::save);
+    screens::enterPresses({txtJMM, txtXMM, txtQDMM, txt_sj, txt_email}, cmdQDXG);
     connect(cmd_close, &QPushButton::clicked, this, &QDialog::reject);
 
     std::optional<users::User> me;

@@ -4,7 +4,10 @@
 #include "notice.h"
 #include "prompt.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QDialog>
+#include <QRadioButton>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -25,22 +28,59 @@ QHash<QString, Entry>& registry() {
 }
 QPointer<QMdiArea> gArea;
 
-class EscapeFilter final : public QObject {
+// The button Enter presses in a box (a child of the box, so it goes with it).
+class EnterLink final : public QObject {
+public:
+    EnterLink(QWidget* box, QAbstractButton* target) : QObject(box), button(target) { setObjectName(kName); }
+    static inline const QString kName = QStringLiteral("paike_enterLink");
+    QPointer<QAbstractButton> button;
+};
+
+bool press(QAbstractButton* b) {
+    if (!b || !b->isEnabled() || !b->isVisibleTo(b->window())) return false;
+    b->click();
+    return true;
+}
+
+// Enter that the focused widget left alone (a button that is not the
+// dialog's default, a text box) comes to the dialog.
+bool enterPressed(QDialog* dialog) {
+    QWidget* focus = dialog->focusWidget();
+    auto* button = qobject_cast<QAbstractButton*>(focus);
+    if (button && !qobject_cast<QCheckBox*>(button) && !qobject_cast<QRadioButton*>(button)) {
+        press(button);
+        return true;
+    }
+    for (QWidget* w = focus; w && w != dialog; w = w->parentWidget())
+        if (auto* link = w->findChild<QObject*>(EnterLink::kName, Qt::FindDirectChildrenOnly))
+            return press(static_cast<EnterLink*>(link)->button);
+    return false;
+}
+
+class KeyFilter final : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
-            static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier)
-            return true;
+        if (e->type() != QEvent::KeyPress) return QObject::eventFilter(o, e);
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+        if (k->key() == Qt::Key_Escape && mods == Qt::NoModifier) return true;
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && mods == Qt::NoModifier)
+            if (auto* dialog = qobject_cast<QDialog*>(o); dialog && enterPressed(dialog)) return true;
         return QObject::eventFilter(o, e);
     }
 };
 }  // namespace
 
+void enterPresses(std::initializer_list<QWidget*> boxes, QAbstractButton* button) {
+    for (QWidget* box : boxes)
+        if (box) new EnterLink(box, button);
+}
+
 void ignoreEscape(QDialog* dialog) {
     if (!dialog || dialog->property("paike_ignoreEscape").toBool()) return;
     dialog->setProperty("paike_ignoreEscape", true);
-    dialog->installEventFilter(new EscapeFilter(dialog));
+    dialog->installEventFilter(new KeyFilter(dialog));
 }
 
 void add(const QString& name, Mode mode, Factory factory) { registry().insert(name, Entry{mode, std::move(factory)}); }

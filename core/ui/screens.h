@@ -3,7 +3,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 
+class QAbstractButton;
 class QDialog;
 class QMdiArea;
 class QWidget;
@@ -37,7 +39,14 @@ bool open(const QString& name, QWidget* parent);
 // and the window's close box, so a stray Esc never loses a selection or
 // unsaved typing. (Message boxes and file dialogs keep closing on Esc.)
 // screens::open applies it to every dialog it opens.
+// The same rule makes Enter press the focused button (as Space does), and,
+// in a text box given one by enterPresses(), the dialog's main action.
 void ignoreEscape(QDialog* dialog);
+
+// In these boxes (line edits, editable drop-downs, or a frame holding them)
+// Enter presses button, when it is enabled: add in the roster, save in the
+// set-up screens. Boxes with Enter actions of their own are not given one.
+void enterPresses(std::initializer_list<QWidget*> boxes, QAbstractButton* button);
 
 // The screens that need a grade (scheduling, look-up, summary, printing)
 // call this while loading: with no grade at all it tells the user to set up

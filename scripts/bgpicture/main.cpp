@@ -1,8 +1,11 @@
-// Draws bg/bgliucheng.jpg, the main window's background: the twelve steps of
-// preparing a timetable as a flow picture. A scale of 2 draws the same
+// Draws bg/bgliucheng.jpg, the main window's background: the steps of
+// preparing a timetable (those of the step screen) as a flow picture. A scale of 2 draws the same
 // picture for twice the pixels (bg/bgliucheng@2x.jpg, for high-density screens).
 //   paike-bgpicture <output.jpg> [scale]
+#include "helpdocs.h"
+
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -13,27 +16,6 @@
 #include <cstdlib>
 
 namespace {
-
-struct Step {
-    const char* title;
-    const char* menu;
-    bool optional;
-};
-
-const Step kSteps[12] = {
-    {"系统初始化", "系统设置 / 系统初始化", false},
-    {"每天排课节数", "系统设置 / 每天排课节数设置", false},
-    {"年级设置", "系统设置 / 年级设置", false},
-    {"学科名称设置", "系统设置 / 学科名称及其禁止排课时间", false},
-    {"任课教师导入", "数据导入 / 班级任课教师导入", false},
-    {"教师禁排时间", "系统设置 / 部分教师禁止排课时间（可选）", true},
-    {"全校固定课", "系统设置 / 全校固定课设置（可选）", true},
-    {"应排课时导入", "数据导入 / 学科应排课时导入", false},
-    {"排课", "排课 / 排课", false},
-    {"已排课时检查", "查看与管理 / 各班实际已排课时检索", false},
-    {"课表打印", "课表打印 / 班级课表、教师课表", false},
-    {"月课时统计", "月课时计算 / 月课时统计、查看", false},
-};
 
 void arrow(QPainter& p, QPointF a, QPointF b) {
     p.drawLine(a, b);
@@ -72,37 +54,39 @@ int main(int argc, char* argv[]) {
     p.setFont(sub);
     p.setPen(QColor(110, 110, 110));
     p.drawText(QRect(0, 74, W, 28), Qt::AlignCenter,
-               QStringLiteral("按顺序完成以下各步；虚线框为可选步骤。各步均可从上方菜单或工具栏打开。"));
+               QStringLiteral("按顺序完成以下各步；虚线框为可选步骤，橙色为排课的三步。各步均可从上方菜单或工具栏打开。"));
 
-    // Three rows of four, the middle row running right to left.
-    const int boxW = 215, boxH = 104, gapX = 56, top = 130, gapY = 74;
-    const int left = (W - 4 * boxW - 3 * gapX) / 2;
-    QRectF boxes[12];
-    for (int i = 0; i < 12; ++i) {
-        const int row = i / 4;
-        int col = i % 4;
-        if (row == 1) col = 3 - col;
-        boxes[i] = QRectF(left + col * (boxW + gapX), top + row * (boxH + gapY), boxW, boxH);
+    // Three rows of five, the middle row running right to left.
+    const QList<helpdocs::Step>& steps = helpdocs::steps();
+    const int n = int(steps.size()), perRow = 5;
+    const int boxW = 178, boxH = 104, gapX = 40, top = 130, gapY = 74;
+    const int left = (W - perRow * boxW - (perRow - 1) * gapX) / 2;
+    QList<QRectF> boxes;
+    for (int i = 0; i < n; ++i) {
+        const int row = i / perRow;
+        int col = i % perRow;
+        if (row == 1) col = perRow - 1 - col;
+        boxes << QRectF(left + col * (boxW + gapX), top + row * (boxH + gapY), boxW, boxH);
     }
 
     QPen flow(QColor(70, 120, 190), 3);
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i + 1 < n; ++i) {
         p.setPen(flow);
         const QRectF a = boxes[i], b = boxes[i + 1];
-        if (i % 4 == 3) {
+        if (i % perRow == perRow - 1) {
             arrow(p, QPointF(a.center().x(), a.bottom() + 4), QPointF(b.center().x(), b.top() - 4));
-        } else if ((i / 4) % 2 == 0) {
+        } else if ((i / perRow) % 2 == 0) {
             arrow(p, QPointF(a.right() + 4, a.center().y()), QPointF(b.left() - 4, b.center().y()));
         } else {
             arrow(p, QPointF(a.left() - 4, a.center().y()), QPointF(b.right() + 4, b.center().y()));
         }
     }
 
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < n; ++i) {
         const QRectF r = boxes[i];
-        const Step& s = kSteps[i];
+        const helpdocs::Step& s = steps[i];
         QLinearGradient g(r.topLeft(), r.bottomLeft());
-        const bool heart = i == 8;
+        const bool heart = s.scheduling;  // making the timetable
         g.setColorAt(0, heart ? QColor(255, 236, 200) : QColor(232, 242, 255));
         g.setColorAt(1, heart ? QColor(255, 210, 150) : QColor(200, 222, 250));
         QPainterPath path;
@@ -114,29 +98,31 @@ int main(int argc, char* argv[]) {
         p.drawPath(path);
 
         // the step number in a circle
-        const QRectF badge(r.left() + 10, r.top() + 10, 34, 34);
+        const QRectF badge(r.left() + 8, r.top() + 10, 32, 32);
         p.setBrush(heart ? QColor(220, 130, 30) : QColor(70, 120, 190));
         p.setPen(Qt::NoPen);
         p.drawEllipse(badge);
         p.setBrush(Qt::NoBrush);
         p.setPen(Qt::white);
-        p.setFont(QFont(family, 13, QFont::Bold));
-        p.drawText(badge, Qt::AlignCenter, QString::number(i + 1));
+        p.setFont(QFont(family, 12, QFont::Bold));
+        p.drawText(badge, Qt::AlignCenter, QString::number(s.index));
 
         p.setPen(QColor(30, 50, 90));
-        p.setFont(QFont(family, 14, QFont::Bold));
-        p.drawText(QRectF(r.left() + 50, r.top() + 10, r.width() - 56, 34), Qt::AlignVCenter | Qt::AlignLeft,
-                   QString::fromUtf8(s.title));
+        QFont name(family, 13, QFont::Bold);
+        if (QFontMetrics(name).horizontalAdvance(s.title) > r.width() - 52) name.setPointSize(11);
+        p.setFont(name);
+        p.drawText(QRectF(r.left() + 46, r.top() + 10, r.width() - 50, 32), Qt::AlignVCenter | Qt::AlignLeft, s.title);
         p.setPen(QColor(90, 90, 90));
         p.setFont(QFont(family, 10));
-        p.drawText(QRectF(r.left() + 10, r.top() + 50, r.width() - 20, r.height() - 56),
-                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, QString::fromUtf8(s.menu));
+        p.drawText(QRectF(r.left() + 8, r.top() + 50, r.width() - 16, r.height() - 56),
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, s.where);
     }
 
     p.setPen(QColor(150, 150, 150));
     p.setFont(QFont(family, 10));
     p.drawText(QRect(0, H - 40, W, 24), Qt::AlignCenter,
-               QStringLiteral("左击为排课，右击为取消排课；排课前请先设置好应排课时与禁止排课位置"));
+               QStringLiteral("排课三步（橙色）：先手工排好必须排在固定位置的课 → 自动排课（F5）排完其余的课 → "
+                              "在排课窗口中逐班微调（左击排课，右击取消）"));
     p.end();
-    return img.save(out, "JPG", 92) ? 0 : 1;
+    return img.save(out, nullptr, 92) ? 0 : 1;  // the format by the name: .jpg, or .png to look at
 }

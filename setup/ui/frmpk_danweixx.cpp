@@ -56,6 +56,7 @@ FrmPk_danweixx::FrmPk_danweixx(QWidget* parent) : QDialog(parent) {
 
     connect(cmdBJ, &QPushButton::clicked, this, &FrmPk_danweixx::edit);
     connect(cmdBC, &QPushButton::clicked, this, &FrmPk_danweixx::save);
+    screens::enterPresses({Text1[0], Text1[1], Text1[2], Text1[3]}, cmdBC);
 
     std::optional<QStringList> row;
     db::guard(QStringLiteral("读取单位信息"), [&] { row = unitinfo::read(); });

@@ -69,6 +69,7 @@ FrmPkSet_gudingPk::FrmPkSet_gudingPk(QWidget* parent) : QDialog(parent) {
     layout->addWidget(Frame5);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(cmd_save, &QPushButton::clicked, this, &FrmPkSet_gudingPk::save);
+    screens::enterPresses({grid_}, cmd_save);  // every lesson box of the grid
 
     QMap<int, QString> names;
     db::guard(QStringLiteral("读取全校固定课"), [&] { names = fixedlessons::read(); });

@@ -176,6 +176,7 @@ FrmPkSet_jsmd::FrmPkSet_jsmd(QWidget* parent) : QDialog(parent) {
     connect(com_find_xk, &QComboBox::activated, this, &FrmPkSet_jsmd::subjectChosen);
     connect(cmd_findjs, &QPushButton::clicked, this, &FrmPkSet_jsmd::resetSearch);
     connect(cmd_save, &QPushButton::clicked, this, &FrmPkSet_jsmd::save);
+    screens::enterPresses({txtxm, txtpy, com_xk}, cmd_save);
     connect(cmd_del, &QPushButton::clicked, this, &FrmPkSet_jsmd::del);
     connect(cmd_quxiao, &QPushButton::clicked, this, &FrmPkSet_jsmd::cancel);
     connect(cmd_getmd_frombjjs, &QPushButton::clicked, this, &FrmPkSet_jsmd::takeFromAssignments);

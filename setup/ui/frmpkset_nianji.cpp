@@ -117,6 +117,7 @@ FrmPkSet_nianji::FrmPkSet_nianji(QWidget* parent) : QDialog(parent) {
     connect(lvw_all, &QTreeWidget::itemClicked, this, &FrmPkSet_nianji::pick);
     reportlist::onKeyUp(lvw_all, [this] { pick(); });
     connect(cmd_save, &QPushButton::clicked, this, &FrmPkSet_nianji::save);
+    screens::enterPresses({txt_nj, txt_njmc, txt_bjn, txt_wkbj1, txt_wkbj2, txt_lkbj1, txt_lkbj2}, cmd_save);
     connect(cmd_del, &QPushButton::clicked, this, &FrmPkSet_nianji::del);
     connect(cmd_quxiao, &QPushButton::clicked, this, &FrmPkSet_nianji::cancel);
 

@@ -74,6 +74,7 @@ FrmPkSetXuke::FrmPkSetXuke(QWidget* parent) : QDialog(parent) {
     connect(lvwxueke, &QTreeWidget::itemClicked, this, &FrmPkSetXuke::pick);
     reportlist::onKeyUp(lvwxueke, [this] { pick(); });
     connect(cmd_save, &QPushButton::clicked, this, &FrmPkSetXuke::save);
+    screens::enterPresses({txtpx, txtxk}, cmd_save);
     connect(cmd_del, &QPushButton::clicked, this, &FrmPkSetXuke::del);
     connect(cmd_quxiao, &QPushButton::clicked, this, &FrmPkSetXuke::cancel);
 

@@ -178,18 +178,21 @@ void AdminHelp::stepsOpenTheRightScreens() {
     QCOMPARE(child<QLabel>(&w, "Label2")->text(),
              QString("以上只是简易操作流程，详细操作说明请另见菜单【帮助 / 排课软件使用详细帮助】"));
     fake.answer({Answer::Yes, Answer::No, Answer::No, Answer::Yes});
-    for (int step : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 11, 12, 12}) {
+    for (int step : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 14, 15, 15}) {
         auto* b = child<QPushButton>(&w, QStringLiteral("cmd_liucheng_%1").arg(step));
         QCOMPARE(b->toolTip(), QString("点击按钮可直接打开相应的窗口进行本步操作"));
         QTest::mouseClick(b, Qt::LeftButton);
         QApplication::processEvents();
     }
-    QTRY_COMPARE(gOpened.size(), 14);
-    QCOMPARE(gOpened, (QStringList{"munSet_initialize modal", "munSet_sys_jieshu modal", "munSet_nianji modal",
-                                  "munSetXuke modal", "munxlsin_bjjs modal", "munSet_jsnopksj beside",
-                                  "munSet_gudingPk beside", "munxlsin_xkkeshi modal", "munPaike modal",
-                                  "munSetbjxkkeshiView modal", "munPrint_kebiaobj modal", "munPrint_kebiaojs modal",
-                                  "munSetks_view modal", "munSetks_count modal"}));
+    QTRY_COMPARE(gOpened.size(), 17);
+    // Making the timetable: by hand what must sit somewhere, 自动排课, then
+    // adjusting by hand.
+    QCOMPARE(gOpened, (QStringList{"munSet_initialize modal", "munSet_danweixx modal", "munSet_sys_jieshu modal",
+                                  "munSet_nianji modal", "munSetXuke modal", "munxlsin_bjjs modal",
+                                  "munSet_jsnopksj beside", "munSet_gudingPk beside", "munxlsin_xkkeshi modal",
+                                  "munPaike modal", "munPkAuto modal", "munPaike modal", "munSetbjxkkeshiView modal",
+                                  "munPrint_kebiaobj modal", "munPrint_kebiaojs modal", "munSetks_view modal",
+                                  "munSetks_count modal"}));
     QCOMPARE(fake.texts(), (QStringList{"打印班级课表请按“是”，打印教师课表请按“否”", "打印班级课表请按“是”，打印教师课表请按“否”",
                                         "月课时统计请按“是”，月课时查看请按“否”", "月课时统计请按“是”，月课时查看请按“否”"}));
     QCOMPARE(fake.last().title, QString("提示"));
@@ -209,10 +212,9 @@ void AdminHelp::stepsFollowTheRole() {
         for (const QString& item : s.items) offered = offered && main.item(item)->isEnabled();
         QCOMPARE(child<QPushButton>(&w, QStringLiteral("cmd_liucheng_%1").arg(s.index))->isEnabled(), offered);
     }
-    // A read-only user keeps the printing step only (and the check of step
-    // 10 once it is built), never a step that changes data.
-    QVERIFY(child<QPushButton>(&w, "cmd_liucheng_11")->isEnabled());
-    for (int step : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12})
+    // A read-only user keeps the printing step, never a step that changes data.
+    QVERIFY(child<QPushButton>(&w, "cmd_liucheng_14")->isEnabled());
+    for (int step : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15})
         QVERIFY(!child<QPushButton>(&w, QStringLiteral("cmd_liucheng_%1").arg(step))->isEnabled());
     fake.answer({Answer::Yes});
     main.close();
@@ -230,7 +232,7 @@ void AdminHelp::stepScreenOpensBesideTheMainWindow() {
     QVERIFY(!steps->isModal());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     // A step opens the real screen, modally, above the step screen.
-    QCOMPARE(openedModally([&] { QTest::mouseClick(child<QPushButton>(steps, "cmd_liucheng_3"), Qt::LeftButton); }),
+    QCOMPARE(openedModally([&] { QTest::mouseClick(child<QPushButton>(steps, "cmd_liucheng_4"), Qt::LeftButton); }),
              QString("frmPkSet_nianji"));
     steps->close();
     fake.answer({Answer::Yes});
