@@ -85,10 +85,10 @@ void run(benchmark::State& state, School school, bool empty, bool soft) {
         const Input in = read(Scope{}, false);
         problems = check(in, settings).size();
         const auto t1 = std::chrono::steady_clock::now();
-        Options o;
-        o.weights = weightsOf(settings);
+        Options o = optionsOf(settings);
         o.seed = 20261213;
         o.seconds = 30;
+        if (getenv("PAIKE_MAXMOVES")) o.maxMoves = atoll(getenv("PAIKE_MAXMOVES"));
         const Solution s = solve(in.model, o);
         const auto t2 = std::chrono::steady_clock::now();
         Run done;
@@ -111,6 +111,13 @@ void run(benchmark::State& state, School school, bool empty, bool soft) {
     state.counters["score"] = quality.score;
     for (int r = 0; r < kRules; ++r) state.counters["rule" + std::to_string(r + 1)] = quality.broken[r];
     state.counters["spread_pct"] = quality.events ? 100.0 * quality.spreadOk / quality.events : 100.0;
+    // The school norms: class days with a free period inside or before the
+    // first lesson; three (two) a week with lessons on neighbouring days;
+    // class subjects twice in one day.
+    state.counters["gap_days"] = quality.gapDays;
+    state.counters["three_neighbours_pct"] = quality.three ? 100.0 * quality.threeNeighbours / quality.three : 0.0;
+    state.counters["two_neighbours"] = quality.twoNeighbours;
+    state.counters["twice_a_day"] = quality.twice;
     state.counters["peak_MB"] = peakMegabytes();
     const double n = double(state.iterations());
     state.counters["read_check_ms"] = reading.count() / n;

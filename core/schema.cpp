@@ -80,6 +80,20 @@ QList<Table> build() {
     // Automatic scheduling: each soft rule (gz 1..5) switched on (qy 1) or off
     // and its weight qz; a rule without a row keeps its default.
     t << make("tb_set_zdpk_gz", {{"ID", kId}, {"gz", kNum}, {"qy", kNum}, {"qz", kNum}}, 2);
+    // The school's own scheduling rules (scheduling/schoolrules.h, combined.h):
+    // named settings; double periods per grade or class and subject; combined
+    // classes (one row per class of group hb); rooms and the subjects that
+    // need them (nj 0: every grade); teachers' most lessons a day; the
+    // half-days kept free for a subject's teachers (sj: half-day code 11..52).
+    t << make("tb_set_zdpk_cs", {{"ID", kId}, {"mc", kText}, {"z", kNum}}, 3);
+    t << make("tb_set_liantang", {{"ID", kId}, {"nj", kNum}, {"njmc", kText}, {"bj", kNum}, {"xk", kText},
+                                  {"ts", kNum}}, 3);
+    t << make("tb_set_heban", {{"ID", kId}, {"hb", kNum}, {"nj", kNum}, {"njmc", kText}, {"bj", kNum},
+                               {"xk", kText}}, 3);
+    t << make("tb_set_changdi", {{"ID", kId}, {"mc", kText}, {"rl", kNum}}, 3);
+    t << make("tb_set_changdi_xk", {{"ID", kId}, {"cd", kNum}, {"xk", kText}, {"nj", kNum}, {"njmc", kText}}, 3);
+    t << make("tb_set_js_zd", {{"ID", kId}, {"xm", kText}, {"zd", kNum}}, 3);
+    t << make("tb_set_jyhd", {{"ID", kId}, {"xk", kText}, {"sj", kNum}}, 3);
     return t;
 }
 

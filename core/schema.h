@@ -17,8 +17,10 @@ const QList<Table>& tables();
 
 // Version of the database's contents (kept in the file's user_version):
 // 1 = pinyin initials computed with the Unihan readings;
-// 2 = the automatic scheduling's rule settings (tb_set_zdpk_gz).
-inline constexpr int kVersion = 2;
+// 2 = the automatic scheduling's rule settings (tb_set_zdpk_gz);
+// 3 = the school's scheduling rules: double periods, combined classes, rooms,
+//     teachers' daily maxima and subject meetings (tb_set_zdpk_cs ... tb_set_jyhd).
+inline constexpr int kVersion = 3;
 
 // Creates a new database file with every table, the administrator account
 // (default password) and one periods-per-day row. The folder is created when
