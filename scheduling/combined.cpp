@@ -109,6 +109,31 @@ std::optional<Group> groupOf(int nj, int bj, const QString& xk) {
     return std::nullopt;
 }
 
+std::optional<Group> groupOfLesson(qint64 id) {
+    QSqlQuery q = db::exec(QStringLiteral("select nj, bj, xk, xm from tbkebiao where ID=?"), {id});
+    if (!q.next()) return std::nullopt;
+    const std::optional<Group> g = groupOf(q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString());
+    if (!g || !classesWith(*g, q.value(3).toString(), -1).contains(q.value(1).toInt())) return std::nullopt;
+    return g;
+}
+
+QList<int> classesWith(const Group& g, const QString& xm, int bj) {
+    QList<int> out;
+    const QList<QString> xms = teachers(g);
+    for (int i = 0; i < g.classes.size(); ++i)
+        if (g.classes[i] != bj && !xm.isEmpty() && rules::nameKey(xms[i]) == rules::nameKey(xm)) out << g.classes[i];
+    return out;
+}
+
+QList<qint64> lessonRows(const Group& g, const QString& xm, int jc) {
+    QList<qint64> out;
+    QSqlQuery q = db::exec(QStringLiteral("select ID, bj from tbkebiao where nj=? and xk=? and xm=? and jc=? order by bj, ID"),
+                           {g.nj, g.xk, xm, jc});
+    while (q.next())
+        if (g.classes.contains(q.value(1).toInt())) out << q.value(0).toLongLong();
+    return out;
+}
+
 QList<QString> teachers(const Group& g) {
     QList<QString> out;
     for (int bj : g.classes)

@@ -64,6 +64,18 @@ private:
 // The group of a class subject, read from the database.
 std::optional<Group> groupOf(int nj, int bj, const QString& xk);
 
+// The group a placed lesson (a row of tbkebiao) belongs to: its class
+// subject's group, when the lesson is given by the group's teacher.
+std::optional<Group> groupOfLesson(qint64 id);
+
+// A group's classes other than bj where xm teaches its subject (the
+// classes a lesson of xm placed in bj is given in as well).
+QList<int> classesWith(const Group& g, const QString& xm, int bj);
+
+// The rows of a group's lesson at slot jc: the teacher's lessons of the
+// subject in the group's classes there.
+QList<qint64> lessonRows(const Group& g, const QString& xm, int jc);
+
 // The teacher of a subject in each class of a group (empty names for
 // classes without one) and each class's weekly quota (0 when none).
 QList<QString> teachers(const Group& g);
