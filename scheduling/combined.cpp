@@ -152,6 +152,31 @@ QList<int> quotas(const Group& g) {
     return out;
 }
 
+QStringList subjectsOf(int nj) {
+    QStringList out;
+    QSqlQuery q = db::exec(QStringLiteral("select xk from tbbjjs where nj=? and xm<>'' group by xk order by min(xkpx), xk"), {nj});
+    while (q.next()) out << q.value(0).toString();
+    return out;
+}
+
+QStringList teachersOf(int nj, const QString& xk) {
+    QStringList out;
+    QSqlQuery q = db::exec(QStringLiteral("select distinct xm from tbbjjs where nj=? and xk=? and xm<>'' order by xm collate GBK"),
+                           {nj, xk});
+    while (q.next()) out << q.value(0).toString();
+    return out;
+}
+
+QList<Choice> classesOf(int nj, const QString& xk, const QString& xm) {
+    QList<Choice> out;
+    QSqlQuery q = db::exec(QStringLiteral("select b.bj, (select ks from tbbjxkkeshi k where k.nj=b.nj and k.bj=b.bj and "
+                                          "k.xk=b.xk order by k.ID limit 1) from tbbjjs b where b.nj=? and b.xk=? and b.xm=? "
+                                          "group by b.bj order by b.bj"),
+                           {nj, xk, xm});
+    while (q.next()) out << Choice{q.value(0).toInt(), q.value(1).toInt()};
+    return out;
+}
+
 QString refusal(const Group& g) {
     if (g.nj == 0) return QStringLiteral("请选择年级！");
     if (g.xk.trimmed().isEmpty()) return QStringLiteral("请选择学科！");

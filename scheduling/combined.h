@@ -2,6 +2,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -80,6 +81,17 @@ QList<qint64> lessonRows(const Group& g, const QString& xm, int jc);
 // classes without one) and each class's weekly quota (0 when none).
 QList<QString> teachers(const Group& g);
 QList<int> quotas(const Group& g);
+
+// For choosing a group: the subjects taught in a grade (in subject order),
+// the teachers of one of them there, and the classes a teacher teaches it
+// in with their weekly quotas.
+QStringList subjectsOf(int nj);
+QStringList teachersOf(int nj, const QString& xk);
+struct Choice {
+    int bj = 0;
+    int quota = 0;
+};
+QList<Choice> classesOf(int nj, const QString& xk, const QString& xm);
 
 // Why the group cannot be stored: fewer than two classes, classes with
 // different teachers or none, unequal quotas (naming the classes), a class
