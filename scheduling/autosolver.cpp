@@ -4,8 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <random>
-#include <cstdio>
-#include <cstdlib>
 
 namespace autoschedule {
 
@@ -16,8 +14,6 @@ int Model::lessons() const {
 }
 
 namespace {
-
-long long envInt(const char* name, long long fallback) { return getenv(name) ? atoll(getenv(name)) : fallback; }
 
 int popcount(Mask m) { return __builtin_popcountll(m); }
 
@@ -74,6 +70,8 @@ using Clock = std::chrono::steady_clock;
 
 // Gaps of a hard rule weigh more than any number of soft breaches a move can change.
 constexpr int kHardGap = 100000;
+// So few gaps left that they are likely the search's, not the school's.
+constexpr int kFewGaps = 3;
 
 class Search {
 public:
@@ -158,27 +156,34 @@ public:
         // in its classes' plan, then anywhere at all.
         const bool planned = soft_ && planDays();
         if (planned) restrict(true);
-        if (getenv("PAIKE_TRACE")) fprintf(stderr, "plan %.3f\n", std::chrono::duration<double>(Clock::now() - start_).count());
         construct();
-        if (getenv("PAIKE_TRACE")) fprintf(stderr, "construct %.3f waiting %zu\n", std::chrono::duration<double>(Clock::now() - start_).count(), waiting_.size());
         repair(planned ? 2000 + 2LL * pieces_ : 20000 + 20LL * pieces_);
-        if (getenv("PAIKE_TRACE")) fprintf(stderr, "repair %.3f waiting %zu\n", std::chrono::duration<double>(Clock::now() - start_).count(), waiting_.size());
-        if (getenv("PAIKE_TRACE")) for (int k : waiting_) {
-            const Event& E = event(k); const int c = E.classes[0], d = dayOf_[k];
-            fprintf(stderr, "waiting piece %d ev %d len %d cls %d teacher %d day %d quota %d room %d start %llx base %llx shape %llx classUsed %llx teacherUsed %llx tDay %d max %d\n", k, pieceEv_[k], pieceLen_[k], c, E.teacher, d, E.quota, E.room, (unsigned long long)starts_[k], (unsigned long long)baseStart_[k], (unsigned long long)shape_[c], (unsigned long long)classUsed_[c], (unsigned long long)teacherUsed_[E.teacher], tDay_[E.teacher*5+d], m_.teachers[E.teacher].maxDaily);
-        }
-        // What finds no place on its day: any day of its classes' plan, then anywhere.
-        for (int level = 0; planned && level < 2 && !waiting_.empty() && !halted(); ++level) {
-            if (level == 0) restrict(false);
-            else starts_ = baseStart_;
+        // What finds no place on its day: its class's pieces may change days
+        // within the class's plan, then every piece, then anything goes anywhere.
+        for (int level = 0; planned && level < 3 && !waiting_.empty() && !halted(); ++level) {
+            if (level == 0) {
+                std::vector<bool> loose(m_.classes, false);
+                for (int k : waiting_)
+                    for (int c : event(k).classes) loose[c] = true;
+                restrict(true, &loose);
+            } else if (level == 1) {
+                restrict(false);
+            } else {
+                starts_ = baseStart_;
+            }
             repair(20000 + 20LL * pieces_);
-            if (getenv("PAIKE_TRACE")) fprintf(stderr, "repair level %d %.3f waiting %zu\n", level, std::chrono::duration<double>(Clock::now() - start_).count(), waiting_.size());
         }
         // The search for the soft rules counts the gaps instead of keeping the plan.
         starts_ = baseStart_;
-        if (soft_ && !halted()) anneal(true, envInt("PAIKE_R1", 40), envInt("PAIKE_N1", 1));
-        if (soft_ && !halted()) anneal(false, envInt("PAIKE_R2", 20), envInt("PAIKE_N2", 3));
+        if (soft_ && !halted()) anneal(true, 40, 1);
+        if (soft_ && !halted()) anneal(false, 20, 3);
         if (gapWeight_ && !halted()) fillGaps();
+        if (gapWeight_ && !halted() && gapWalk()) {
+            // Gaps were closed at the soft rules' expense: those again.
+            anneal(false, 20, 3);
+            fillGaps();
+        }
+        if (soft_ && !halted()) spreadDays();
         Solution s;
         s.lessonEvent = ev_;
         s.where.assign(ev_.size(), -1);
@@ -200,6 +205,15 @@ public:
         s.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
         return s;
     }
+
+    // Gaps inside the classes' days now, and the score as the screen shows it.
+    int gaps() const {
+        int n = 0;
+        for (int c = 0; c < m_.classes; ++c)
+            for (int d = 0; d < kDays; ++d) n += rules_.gaps[unsigned((classUsed_[c] | classBusy_[c]) >> (d * 9)) & 0x1FF];
+        return n;
+    }
+    int shownScore() const { return shown_; }
 
 private:
     // ---- state -------------------------------------------------------------
@@ -389,6 +403,7 @@ private:
     }
 
     void report(int score = -1) {
+        if (score >= 0) shown_ = score;
         if (!p_) return;
         p_->placed.store(placedRows_, std::memory_order_relaxed);
         if (score >= 0) p_->score.store(score, std::memory_order_relaxed);
@@ -712,20 +727,6 @@ private:
                 if (P.opts[k]) order.push_back(k);
         }
 
-        auto trace = [&](const char* what) {
-            if (!getenv("PAIKE_TRACE")) return;
-            int spread = 0, daily = 0, td = 0, cd = 0, nb3 = 0;
-            for (int e = 0; e < E; ++e) {
-                int days = 0;
-                for (int d = 0; d < kDays; ++d) { daily += dailyOf(m_.events[e].quota, P.sess[size_t(e)*kDays+d]); if (P.sess[size_t(e)*kDays+d]) days |= 1 << d; }
-                spread += rules_.spread[days];
-                if (m_.events[e].quota == 3 && (days & (days >> 1))) ++nb3;
-            }
-            for (int t = 0; t < T; ++t) for (int d = 0; d < kDays; ++d) td += std::max(0, P.tn[size_t(t)*kDays+d] - cap_[t]);
-            for (int x = 0; x < C * kDays; ++x) cd += std::max(0, P.lo[x] - P.n[x]) + std::max(0, P.n[x] - P.hi[x]);
-            fprintf(stderr, "%s %.3f: spread %d daily %d teacherdays %d classdays %d three-nb %d\n", what, std::chrono::duration<double>(Clock::now() - start_).count(), spread, daily, td, cd, nb3);
-        };
-        trace("plan greedy");
         // Annealing over the days.
         std::vector<std::vector<int>> ofClass(C);
         for (int k : order) ofClass[event(k).classes.front()].push_back(k);
@@ -737,7 +738,7 @@ private:
             for (int r : {DailyOnce, Spread, TeacherDays, CoreMorning})
                 if (o_.weights[r] > 0) wmin = std::min(wmin, o_.weights[r]);
             const double t0 = 1.0 * wmin, t1 = 0.05 * wmin;
-            const long long steps = (getenv("PAIKE_PLANSTEPS") ? atoll(getenv("PAIKE_PLANSTEPS")) : 100LL) * (long long)movable.size();
+            const long long steps = 200LL * (long long)movable.size();
             double temp = t0;
             auto unit = [this] { return double(rng_() >> 11) * 0x1.0p-53; };
             for (long long i = 0; i < steps && !halted(); ++i) {
@@ -769,14 +770,32 @@ private:
             }
         }
 
-        trace("plan annealed");
-        if (getenv("PAIKE_TRACE"))
-            for (int x = 0; x < C * kDays; ++x)
-                if (planClassCost(P, x) >= kPlanHard) {
-                    int reach = 0;
-                    for (int r = 9; r > 0 && !reach; --r) if (P.reaching[x][r]) reach = r;
-                    fprintf(stderr, "  class %d day %d: n %d lo %d hi %d morning %d open %d amOnly %d pmOnly %d need %d/%d reach %d planned %d\n", x / 5, x % 5, P.n[x], P.lo[x], P.hi[x], P.morning[x], P.open[x], P.amOnly[x], P.pmOnly[x], P.amNeed[x], P.pmNeed[x], reach, int(P.planned[x / 5]));
+        // Last, every piece of a subject that still breaks a rule of the days
+        // tried on each of its other days (alone or swapped with a piece of its
+        // class there), kept when the plan gets better.
+        for (bool improved = true; improved && !halted();) {
+            improved = false;
+            for (int k : movable) {
+                if (planEventCost(P, pieceEv_[k]) == 0) continue;
+                const int a = dayOf_[k];
+                for (int b = 0; b < kDays && dayOf_[k] == a; ++b) {
+                    if (b == a || !(P.opts[k] >> b & 1)) continue;
+                    for (int k2 : ofClass[event(k).classes.front()]) {
+                        if (k2 != k && (dayOf_[k2] != b || !(P.opts[k2] >> a & 1))) continue;
+                        const int other = k2 == k ? -1 : k2;  // k itself: a plain move
+                        const int before = planCost(P, {k, other}, a, b);
+                        planMove(P, k, b);
+                        if (other >= 0) planMove(P, other, a);
+                        if (planCost(P, {k, other}, a, b) < before) {
+                            improved = true;
+                            break;
+                        }
+                        planMove(P, k, a);
+                        if (other >= 0) planMove(P, other, b);
+                    }
                 }
+            }
+        }
         // Each class's day: its first periods, as many as the plan gives it
         // (a class whose plan still breaks a rule of the days takes any).
         for (int x = 0; x < C * kDays; ++x)
@@ -800,13 +819,17 @@ private:
     }
 
     // Each piece's starts by the plan: within its classes' planned periods,
-    // and on its planned day when onItsDay.
-    void restrict(bool onItsDay) {
+    // and on its planned day when onItsDay (unless one of its classes is loose).
+    void restrict(bool onItsDay, const std::vector<bool>* loose = nullptr) {
         for (int k = 0; k < pieces_; ++k) {
             const Event& E = event(k);
             Mask allowed = E.allowed;
-            for (int c : E.classes) allowed &= shape_[c];
-            if (onItsDay && dayOf_[k] >= 0) allowed &= dayBits(dayOf_[k]);
+            bool free = false;
+            for (int c : E.classes) {
+                allowed &= shape_[c];
+                free = free || (loose && (*loose)[c]);
+            }
+            if (onItsDay && !free && dayOf_[k] >= 0) allowed &= dayBits(dayOf_[k]);
             starts_[k] = startsIn(allowed, pieceLen_[k]);
         }
     }
@@ -1206,7 +1229,6 @@ private:
         int bestCost = cost;
         std::vector<int> best = at_;
         report(shownCost(bestCost));
-        if (getenv("PAIKE_TRACE")) fprintf(stderr, "anneal start %.3f cost %d\n", std::chrono::duration<double>(Clock::now() - start_).count(), cost);
         if (movable.empty() || cost == 0) return;
 
         // Temperatures: from about the smallest weight down to a tenth of
@@ -1238,8 +1260,7 @@ private:
                 if (sameDay) targets &= dayBits(a / 9);
                 if (!targets) continue;
                 const int b = nthBit(targets, int(rng_() % popcount(targets)));
-                if (!chain(k, a, b, pair, kChainLimit)) { ++dbgFail_; continue; }
-                dbgLen_ += chain_.size();
+                if (!chain(k, a, b, pair, kChainLimit)) continue;
                 swapChain();
                 if (!limitsKept()) {
                     swapChain();
@@ -1247,7 +1268,6 @@ private:
                 }
                 const int change = delta();
                 if (change <= 0 || unit() < std::exp(-change / temp)) {
-                    ++dbgAcc_; if (change < 0) ++dbgImp_;
                     accept();
                     cost += change;
                     if (cost < bestCost) {
@@ -1260,7 +1280,6 @@ private:
                     swapChain();
                 }
             }
-            if (getenv("PAIKE_TRACE")) fprintf(stderr, "round %.3f best %d moves %lld fail %lld acc %lld imp %lld avglen %.2f\n", std::chrono::duration<double>(Clock::now() - start_).count(), bestCost, moves_, dbgFail_, dbgAcc_, dbgImp_, double(dbgLen_)/(moves_-dbgFail_));
             if (halted() || bestCost == 0 || bestCost >= roundStart || --maxRounds <= 0) break;
             // Again from the best state, a little cooler.
             restore(best);
@@ -1359,17 +1378,119 @@ private:
                     }
                 }
         }
-        if (getenv("PAIKE_TRACE"))
-            for (int c = 0; c < m_.classes; ++c)
-                for (int d = 0; d < kDays; ++d) {
-                    const unsigned day = unsigned((classUsed_[c] | classBusy_[c]) >> (d * 9)) & 0x1FF;
-                    if (!rules_.gaps[day]) continue;
-                    fprintf(stderr, "gap class %d day %d mask %x busy %x\n", c, d, day, unsigned(classBusy_[c] >> (d * 9)) & 0x1FF);
-                    for (int p = 0; p < 9; ++p) {
-                        const int k = classOcc_[size_t(c) * kBits + d * 9 + p];
-                        if (k >= 0) fprintf(stderr, "   p%d piece %d ev %d teacher %d base %llx\n", p + 1, k, pieceEv_[k], event(k).teacher, (unsigned long long)(baseStart_[k] >> (d * 9)) & 0x1FF);
+        int cost = 0;
+        for (int v : evCost_) cost += v;
+        for (int v : tdCost_) cost += v;
+        for (int v : cdCost_) cost += v;
+        report(shownCost(cost));
+    }
+
+    // Gaps still left: a walk over the classes that have them, moving their
+    // lessons by chains and keeping every move that leaves no more gaps
+    // (sideways too, whatever the soft rules say), until none is left or the
+    // walk has gone on long enough. True when it closed any.
+    bool gapWalk() {
+        auto gapsOfClass = [&](int c) {
+            int n = 0;
+            for (int d = 0; d < kDays; ++d)
+                n += rules_.gaps[unsigned((classUsed_[c] | classBusy_[c]) >> (d * 9)) & 0x1FF];
+            return n;
+        };
+        std::vector<int> classes;
+        int total = 0;
+        for (int c = 0; c < m_.classes; ++c) {
+            const int n = gapsOfClass(c);
+            if (n) classes.push_back(c);
+            total += n;
+        }
+        // Many gaps are those lessons that stay leave: walking over them
+        // would only cost the soft rules.
+        if (!total || total > kFewGaps) return false;
+        const int before = total;
+        std::vector<int> lessons;
+        for (long long step = 0, budget = 50000 + 20LL * pieces_; step < budget && total > 0 && !halted(); ++step) {
+            ++moves_;
+            const int c = classes[rng_() % classes.size()];
+            lessons.clear();
+            for (int s = 0; s < kBits; ++s) {
+                const int k = classOcc_[size_t(c) * kBits + s];
+                if (k >= 0 && at_[k] == s && pieceLen_[k] == 1) lessons.push_back(k);
+            }
+            if (lessons.empty()) continue;
+            const int k = lessons[rng_() % lessons.size()];
+            const int a = at_[k];
+            // Where a lesson of the class can go without a new gap: into a
+            // gap, right after a day's last lesson, or first in an empty day.
+            Mask fit = 0;
+            for (int d = 0; d < kDays; ++d) {
+                const unsigned day = unsigned((classUsed_[c] | classBusy_[c]) >> (d * 9)) & 0x1FF;
+                const int top = day ? 31 - __builtin_clz(day) : -1;
+                const unsigned below = top >= 0 ? ((1u << top) - 1) & ~day : 0;
+                fit |= Mask(below | (top + 1 < m_.periods ? 1u << (top + 1) : 0)) << (d * 9);
+            }
+            const Mask targets = baseStart_[k] & fit & ~one(a);
+            if (!targets) continue;
+            const int b = nthBit(targets, int(rng_() % popcount(targets)));
+            if (!chain(k, a, b, false, kChainLimit)) continue;
+            // The gaps of the classes the chain touches, before and after.
+            touched_.clear();
+            for (int x : chain_)
+                for (int cl : event(x).classes)
+                    if (std::find(touched_.begin(), touched_.end(), cl) == touched_.end()) touched_.push_back(cl);
+            int was = 0;
+            for (int cl : touched_) was += gapsOfClass(cl);
+            swapChain();
+            int now = 0;
+            for (int cl : touched_) now += gapsOfClass(cl);
+            if (!limitsKept() || now > was) {
+                swapChain();
+                continue;
+            }
+            total += now - was;
+            if (now < was) {
+                classes.clear();
+                for (int cl = 0; cl < m_.classes; ++cl)
+                    if (gapsOfClass(cl)) classes.push_back(cl);
+            }
+        }
+        totalCost();
+        return total < before;
+    }
+
+    // A subject twice in a day after the search: each of its pieces on such
+    // a day tried in every other slot it may take, by a chain, kept when the
+    // score gets better. Until no such move is left.
+    void spreadDays() {
+        if (cdCost_.empty()) return;
+        for (bool improved = true; improved && !halted();) {
+            improved = false;
+            for (int e = 0; e < int(m_.events.size()) && !halted(); ++e) {
+                const Event& E = m_.events[e];
+                int daily = 0;
+                for (int d = 0; d < kDays; ++d) daily += Rules::daily(E.quota, am_[e][d], pm_[e][d]);
+                if (!daily) continue;
+                for (int k = firstPiece_[e]; k < firstPiece_[e + 1]; ++k) {
+                    const int a = at_[k];
+                    if (a < 0 || Rules::daily(E.quota, am_[e][a / 9], pm_[e][a / 9]) == 0) continue;
+                    const bool pair = pieceLen_[k] == 2;
+                    Mask targets = baseStart_[k] & ~dayBits(a / 9);
+                    bool moved = false;
+                    for (; targets && !moved; targets &= targets - 1) {
+                        const int b = __builtin_ctzll(targets);
+                        ++moves_;
+                        if (!chain(k, a, b, pair, kChainLimit)) continue;
+                        swapChain();
+                        if (limitsKept() && delta() < 0) {
+                            accept();
+                            moved = improved = true;
+                        } else {
+                            swapChain();
+                        }
                     }
+                    if (moved) break;
                 }
+            }
+        }
         int cost = 0;
         for (int v : evCost_) cost += v;
         for (int v : tdCost_) cost += v;
@@ -1379,7 +1500,6 @@ private:
 
     static constexpr int kChainLimit = 24;
     static constexpr int kPlanHard = 1000;  // a plan that breaks a rule of the days outright
-    long long dbgFail_ = 0, dbgAcc_ = 0, dbgImp_ = 0, dbgLen_ = 0;
 
     const Model& m_;
     Options o_;
@@ -1393,6 +1513,7 @@ private:
     long long moves_ = 0;
     unsigned ticks_ = 0;
     int pieces_ = 0, placedRows_ = 0;
+    int shown_ = -1;  // the last score reported
     Mask week_ = 0;
 
     std::vector<int> firstLesson_, ev_;               // lessons
@@ -1413,7 +1534,7 @@ private:
     unsigned gen_ = 0;
     int sa_ = 0, sb_ = 0;
     bool pair_ = false;
-    std::vector<int> chain_, from_, way_;
+    std::vector<int> chain_, from_, way_, touched_;
 
     std::vector<unsigned> evMark_, tdMark_, cdMark_, rdMark_;
     std::vector<int> dayOf_;     // per piece: its day in the plan (-1: none)
@@ -1426,8 +1547,40 @@ private:
 }  // namespace
 
 Solution solve(const Model& model, const Options& options, Progress* progress) {
-    Search s(model, options, progress);
-    return s.run();
+    Search first(model, options, progress);
+    Solution best = first.run();
+    int gaps = first.gaps(), score = first.shownScore();
+    // A few gaps left where none may be: the whole search again from other
+    // seeds (still deterministic), the best kept. Many gaps cannot be helped
+    // (lessons that stay leave them), and a stopped search is not repeated.
+    const auto began = std::chrono::steady_clock::now();
+    for (int again = 1; again <= 4 && options.gapsHard && gaps > 0 && gaps <= kFewGaps && !best.stopped && !best.timedOut;
+         ++again) {
+        Options o = options;
+        o.seed = options.seed + std::uint64_t(again);
+        o.seconds = options.seconds - best.seconds - std::chrono::duration<double>(Clock::now() - began).count();
+        if (o.maxMoves > 0) o.maxMoves = std::max(1LL, o.maxMoves - best.moves);
+        Search next(model, o, progress);
+        Solution s = next.run();
+        s.moves += best.moves;
+        s.seconds += best.seconds;
+        if (s.placed > best.placed || (s.placed == best.placed && next.gaps() < gaps)) {
+            best = std::move(s);
+            gaps = next.gaps();
+            score = next.shownScore();
+        } else {
+            best.moves = s.moves;
+            best.seconds = s.seconds;
+            best.stopped = s.stopped;
+            best.timedOut = s.timedOut;
+        }
+        if (best.stopped || best.timedOut) break;
+    }
+    if (progress) {
+        progress->placed.store(best.placed);
+        progress->score.store(score);
+    }
+    return best;
 }
 
 Quality evaluate(const Model& m, const Solution& sol, const Weights& w) {
