@@ -29,10 +29,6 @@ namespace rules = scheduling::rules;
 
 namespace {
 
-int popcount(Mask m) { return __builtin_popcountll(m); }
-
-QString teacherText(const QString& xm) { return QStringLiteral("【") + xm + QStringLiteral("】"); }
-
 // A maximum flow on a small graph (Dinic's method).
 class Flow {
 public:

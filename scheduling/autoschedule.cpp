@@ -23,13 +23,9 @@ namespace rules = scheduling::rules;
 
 namespace {
 
-int popcount(Mask m) { return __builtin_popcountll(m); }
-
 bool inWeek(int jc, int periods) { return slot::valid(jc) && slot::period(jc) <= periods; }
 
 const int kDefaultWeights[kRules] = {10, 5, 3, 5, 2, 10};
-
-QString teacherText(const QString& xm) { return QStringLiteral("【") + xm + QStringLiteral("】"); }
 
 Row rowOf(const QSqlQuery& q) {
     Row r;

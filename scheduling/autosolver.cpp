@@ -600,22 +600,14 @@ private:
         const int C = m_.classes, T = int(m_.teachers.size()), E = int(m_.events.size());
         if (!pieces_) return false;
         DayPlan P;
-        P.lo.assign(size_t(C) * kDays, 0);
-        P.hi.assign(size_t(C) * kDays, 0);
-        P.n.assign(size_t(C) * kDays, 0);
-        P.core.assign(size_t(C) * kDays, 0);
-        P.morning.assign(size_t(C) * kDays, 0);
-        P.open.assign(size_t(C) * kDays, 0);
+        for (std::vector<int>* v : {&P.lo, &P.hi, &P.n, &P.core, &P.morning, &P.open, &P.amOnly, &P.pmOnly, &P.amNeed, &P.pmNeed})
+            v->assign(size_t(C) * kDays, 0);
         P.sess.assign(size_t(E) * kDays, 0);
         P.tn.assign(size_t(T) * kDays, 0);
         P.avail.assign(size_t(T) * kDays, 0);
         P.rn.assign(m_.rooms.size() * kDays, 0);
         P.rcap.assign(m_.rooms.size() * kDays, 0);
         P.opts.assign(pieces_, 0);
-        P.amOnly.assign(size_t(C) * kDays, 0);
-        P.amNeed.assign(size_t(C) * kDays, 0);
-        P.pmNeed.assign(size_t(C) * kDays, 0);
-        P.pmOnly.assign(size_t(C) * kDays, 0);
         P.only.assign(size_t(pieces_) * kDays, 0);
         P.reach.assign(size_t(pieces_) * kDays, 0);
         P.reaching.assign(size_t(C) * kDays, {});
@@ -1154,6 +1146,14 @@ private:
         return sum;
     }
 
+    // The score as booked in the cost arrays.
+    int bookedCost() const {
+        int cost = 0;
+        for (const std::vector<int>* v : {&evCost_, &tdCost_, &cdCost_})
+            for (int x : *v) cost += x;
+        return cost;
+    }
+
     // The score as the screen shows it: without the gaps of a hard rule.
     int shownCost(int cost) const {
         if (!o_.gapsHard) return cost;
@@ -1378,11 +1378,7 @@ private:
                     }
                 }
         }
-        int cost = 0;
-        for (int v : evCost_) cost += v;
-        for (int v : tdCost_) cost += v;
-        for (int v : cdCost_) cost += v;
-        report(shownCost(cost));
+        report(shownCost(bookedCost()));
     }
 
     // Gaps still left: a walk over the classes that have them, moving their
@@ -1491,11 +1487,7 @@ private:
                 }
             }
         }
-        int cost = 0;
-        for (int v : evCost_) cost += v;
-        for (int v : tdCost_) cost += v;
-        for (int v : cdCost_) cost += v;
-        report(shownCost(cost));
+        report(shownCost(bookedCost()));
     }
 
     static constexpr int kChainLimit = 24;

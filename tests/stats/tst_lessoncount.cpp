@@ -34,6 +34,19 @@ void smallSchool(TempSchool& s, bool streams) {
     s.subject("英语", 3);
 }
 
+// Weeks 1 to 4 of the autumn term of 2026 for 高二 (grade 2).
+stats::Request weeksOneToFour(const QString& njmc) {
+    stats::Request r;
+    r.xnd = "2026-2027 学年度";
+    r.xueqi = "上学期";
+    r.zc1 = 1;
+    r.zc2 = 4;
+    r.rq1 = r.rq2 = QVariant(QMetaType(QMetaType::QString));
+    r.nj = 2;
+    r.njmc = njmc;
+    return r;
+}
+
 struct Screen {
     FrmPkSetks_count w;
     explicit Screen(const QDate& today = QDate(2026, 10, 8)) : w(nullptr, today) { w.show(); }
@@ -107,14 +120,7 @@ void LessonCount::figuresFollowTheRule() {
         lessons << l;
     }
     school.lesson(3, 1, "张三", "语文", 11);  // another grade: not counted
-    stats::Request r;
-    r.xnd = "2026-2027 学年度";
-    r.xueqi = "上学期";
-    r.zc1 = 1;
-    r.zc2 = 4;
-    r.rq1 = r.rq2 = QVariant(QMetaType(QMetaType::QString));
-    r.nj = 2;
-    r.njmc = " 高二";
+    stats::Request r = weeksOneToFour(" 高二");
     for (int& w : r.weeks) w = int(rnd.bounded(0, 6));  // holidays in some half-days
 
     // The rule, evaluated directly: Σ lessons in half-day h × weeks(h).
@@ -173,14 +179,7 @@ void LessonCount::combinedLessonCountsOnceForTheTeacher() {
     scheduling::rules::Options o;
     o.countEachClass = eachClass;
     scheduling::rules::saveOptions(o);
-    stats::Request r;
-    r.xnd = "2026-2027 学年度";
-    r.xueqi = "上学期";
-    r.zc1 = 1;
-    r.zc2 = 4;
-    r.rq1 = r.rq2 = QVariant(QMetaType(QMetaType::QString));
-    r.nj = 2;
-    r.njmc = "高二";
+    stats::Request r = weeksOneToFour("高二");
     r.weeks.fill(4);
     const stats::Result result = stats::compute(r, std::nullopt);
     QCOMPARE(result.rows.size(), 1);
