@@ -135,7 +135,7 @@ public:
         for (int k = 0; k < pieces_; ++k)
             if (m.events[pieceEv_[k]].room >= 0) roomPieces_[m.events[pieceEv_[k]].room].push_back(k);
         week_ = 0;
-        for (int d = 0; d < kDays; ++d) week_ |= (Mask(1) << m.periods) - 1 << (d * 9);
+        for (int d = 0; d < kDays; ++d) week_ |= ((Mask(1) << m.periods) - 1) << (d * 9);
         baseStart_.resize(pieces_);
         for (int k = 0; k < pieces_; ++k) baseStart_[k] = startsIn(m.events[pieceEv_[k]].allowed, pieceLen_[k]);
         starts_ = baseStart_;
@@ -223,7 +223,6 @@ private:
         for (int k = firstPiece_[e]; k < firstPiece_[e + 1] && pieceLen_[k] == 2; ++k) ++n;
         return n;
     }
-    int rowsOf(int k) const { return pieceLen_[k] * int(event(k).classes.size()); }
 
     // Starts of a piece of length len within the allowed slots.
     Mask startsIn(Mask allowed, int len) const {

@@ -87,6 +87,7 @@ private slots:
     void openedWithF5AndFromTheToolBar();
     void hiddenFromReadOnlyUsers();
     void completesTheSampleSchoolAndUndoes();
+    void largeSchoolWithItsRulesFromEmpty();
     void clearingFirstAsksTwice_data();
     void clearingFirstAsksTwice();
     void stopKeepsOrDiscardsAndClosingAsks();
@@ -207,6 +208,32 @@ void AutoScheduleScreenTest::completesTheSampleSchoolAndUndoes() {
                                         "已撤销本次自动排课。"}));
     QCOMPARE(timetable(), before);
     QVERIFY(!s.get<QPushButton>("cmd_undo")->isEnabled());
+}
+
+void AutoScheduleScreenTest::largeSchoolWithItsRulesFromEmpty() {
+    // 语文 in a double period in the first grade, its classes 1 and 2 taking
+    // 体育 together, a computer room of one class, 数学's meeting on Thursday
+    // afternoon; nothing placed yet.
+    sample::Size size = sample::large();
+    size.timetableFill = 0;
+    size.rules = true;
+    SampleSchool school(size);
+    FakeUi fake;
+    Screen s;
+    s.click("cmd_start");
+    s.waitUntilDone();
+    QCOMPARE(fake.texts(), QStringList{"自动排课完成！\r\n\r\n已排 5440 节课，未排 0 节。"});
+    QCOMPARE(breaches({}), QStringList());
+    // No free period inside any class's day or before its first lesson.
+    QVERIFY2(s.report().contains("中间有空节（或第1节空着）的班级天数：0"), qPrintable(s.report()));
+    // The double periods and the combined lessons as the workbench shows them.
+    QCOMPARE(countRows("select count(*) from (select bj from tbkebiao a where nj=1 and xk='语文' and exists (select 1 from "
+                       "tbkebiao b where b.nj=1 and b.bj=a.bj and b.xk='语文' and b.jc=a.jc+1) group by bj)"),
+             25);
+    QCOMPARE(query("select jc from tbkebiao where nj=1 and bj=1 and xk='体育' order by jc"),
+             query("select jc from tbkebiao where nj=1 and bj=2 and xk='体育' order by jc"));
+    QCOMPARE(countRows("select count(*) from (select jc from tbkebiao where nj=1 and xk='信息技术' group by jc having count(*)>1)"), 0);
+    QCOMPARE(countRows("select count(*) from tbkebiao where xk='数学' and jc between 46 and 48"), 0);
 }
 
 void AutoScheduleScreenTest::clearingFirstAsksTwice_data() {
