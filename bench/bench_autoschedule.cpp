@@ -1,11 +1,14 @@
 // Automatic completion of the timetable, end to end as the screen runs it
 // (read the school, check, search, write the rows in one transaction), on the
 // sample schools: the large one (6 grades x 25 classes, 15 subjects, 400
-// teachers, 5,440 lessons) from an empty timetable and with half of it
-// placed, the small one (3 x 12 classes) half placed; with the hard rules
-// only and with the soft rules. Wall and process CPU time (the two cores are
-// shared), lessons placed, hard-rule breaches found afterwards in the
-// database, the soft rules' figures and the process's peak memory.
+// teachers, 5,440 lessons) and the small one (3 x 12 classes), each from an
+// empty timetable and with half of it placed, with every default rule; the
+// large one also with the school's own rules (double periods, a combined
+// group, a room of one class, a subject meeting) and with the hard rules
+// alone. Wall and process CPU time (the two cores are shared), lessons
+// placed, hard-rule breaches found afterwards in the database, the rules'
+// figures, the school norms (gaps inside class days, subjects on
+// neighbouring days, twice a day) and the process's peak memory.
 #include "appcontext.h"
 #include "autoschedule.h"
 #include "db.h"
@@ -17,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -24,7 +28,7 @@ using namespace autoschedule;
 
 namespace {
 
-enum School { Small, Large };
+enum School { Small, Large, LargeWithRules };
 
 struct Lesson {
     QVariant nj, njmc, bj, xm, xk, jc;
@@ -35,8 +39,9 @@ std::vector<Lesson>& start(School s) {
     static int current = -1;
     static std::vector<Lesson> rows;
     if (current == s) return rows;
-    sample::Size size = s == Large ? sample::large() : sample::small();
+    sample::Size size = s == Small ? sample::small() : sample::large();
     size.timetableFill = 0.5;
+    size.rules = s == LargeWithRules;
     if (current < 0) sample::openTemporary(size);
     else sample::build(size);
     current = s;
@@ -73,6 +78,7 @@ void run(benchmark::State& state, School school, bool empty, bool soft) {
     Settings settings = defaultSettings();
     if (!soft)
         for (RuleSetting& r : settings) r.on = false;
+    int blocking = 0;
     int needed = 0, placed = 0, problems = 0;
     Quality quality;
     using Ms = std::chrono::duration<double, std::milli>;
@@ -83,10 +89,11 @@ void run(benchmark::State& state, School school, bool empty, bool soft) {
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         const Input in = read(Scope{}, false);
-        problems = check(in, settings).size();
+        const QList<Problem> found = check(in, settings);
+        problems = int(found.size());
+        blocking = int(std::count_if(found.begin(), found.end(), [](const Problem& p) { return p.blocking(); }));
         const auto t1 = std::chrono::steady_clock::now();
-        Options o;
-        o.weights = weightsOf(settings);
+        Options o = optionsOf(settings);
         o.seed = 20261213;
         o.seconds = 30;
         const Solution s = solve(in.model, o);
@@ -107,10 +114,18 @@ void run(benchmark::State& state, School school, bool empty, bool soft) {
     state.counters["needed"] = needed;
     state.counters["placed"] = placed;
     state.counters["problems"] = problems;
+    state.counters["blocking"] = blocking;
     state.counters["breaches"] = breaches(Scope{}).size();
     state.counters["score"] = quality.score;
     for (int r = 0; r < kRules; ++r) state.counters["rule" + std::to_string(r + 1)] = quality.broken[r];
     state.counters["spread_pct"] = quality.events ? 100.0 * quality.spreadOk / quality.events : 100.0;
+    // The school norms: class days with a free period inside or before the
+    // first lesson; three (two) a week with lessons on neighbouring days;
+    // class subjects twice in one day.
+    state.counters["gap_days"] = quality.gapDays;
+    state.counters["three_neighbours_pct"] = quality.three ? 100.0 * quality.threeNeighbours / quality.three : 0.0;
+    state.counters["two_neighbours"] = quality.twoNeighbours;
+    state.counters["twice_a_day"] = quality.twice;
     state.counters["peak_MB"] = peakMegabytes();
     const double n = double(state.iterations());
     state.counters["read_check_ms"] = reading.count() / n;
@@ -118,17 +133,19 @@ void run(benchmark::State& state, School school, bool empty, bool soft) {
     state.counters["write_ms"] = writing.count() / n;
 }
 
-void BM_LargeFromEmpty_Hard(benchmark::State& state) { run(state, Large, true, false); }
-void BM_LargeHalfPlaced_Hard(benchmark::State& state) { run(state, Large, false, false); }
-void BM_SmallHalfPlaced_Hard(benchmark::State& state) { run(state, Small, false, false); }
-void BM_LargeFromEmpty_Soft(benchmark::State& state) { run(state, Large, true, true); }
-void BM_SmallHalfPlaced_Soft(benchmark::State& state) { run(state, Small, false, true); }
+void BM_LargeFromEmpty(benchmark::State& state) { run(state, Large, true, true); }
+void BM_LargeHalfPlaced(benchmark::State& state) { run(state, Large, false, true); }
+void BM_SmallFromEmpty(benchmark::State& state) { run(state, Small, true, true); }
+void BM_SmallHalfPlaced(benchmark::State& state) { run(state, Small, false, true); }
+void BM_LargeFromEmpty_SchoolRules(benchmark::State& state) { run(state, LargeWithRules, true, true); }
+void BM_LargeFromEmpty_HardOnly(benchmark::State& state) { run(state, Large, true, false); }
 
-BENCHMARK(BM_LargeFromEmpty_Hard)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(BM_LargeHalfPlaced_Hard)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(BM_LargeFromEmpty_Soft)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
-BENCHMARK(BM_SmallHalfPlaced_Hard)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(BM_SmallHalfPlaced_Soft)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
+BENCHMARK(BM_LargeFromEmpty)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
+BENCHMARK(BM_LargeHalfPlaced)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
+BENCHMARK(BM_LargeFromEmpty_SchoolRules)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
+BENCHMARK(BM_LargeFromEmpty_HardOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_SmallFromEmpty)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
+BENCHMARK(BM_SmallHalfPlaced)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
 
 }  // namespace
 

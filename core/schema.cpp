@@ -86,6 +86,20 @@ QList<Table> build() {
     // Wrong passwords in a row (cs) per login name and when the last one
     // came (zhsj, milliseconds since 1970 UTC); the login makes later tries wait.
     t << make("tb_login_fail", {{"ID", kId}, {"login", kText}, {"cs", kNum}, {"zhsj", kNum}}, 3);
+    // The school's own scheduling rules (scheduling/schoolrules.h, combined.h):
+    // named settings; double periods per grade or class and subject; combined
+    // classes (one row per class of group hb); rooms and the subjects that
+    // need them (nj 0: every grade); teachers' most lessons a day; the
+    // half-days kept free for a subject's teachers (sj: half-day code 11..52).
+    t << make("tb_set_zdpk_cs", {{"ID", kId}, {"mc", kText}, {"z", kNum}}, 4);
+    t << make("tb_set_liantang", {{"ID", kId}, {"nj", kNum}, {"njmc", kText}, {"bj", kNum}, {"xk", kText},
+                                  {"ts", kNum}}, 4);
+    t << make("tb_set_heban", {{"ID", kId}, {"hb", kNum}, {"nj", kNum}, {"njmc", kText}, {"bj", kNum},
+                               {"xk", kText}}, 4);
+    t << make("tb_set_changdi", {{"ID", kId}, {"mc", kText}, {"rl", kNum}}, 4);
+    t << make("tb_set_changdi_xk", {{"ID", kId}, {"cd", kNum}, {"xk", kText}, {"nj", kNum}, {"njmc", kText}}, 4);
+    t << make("tb_set_js_zd", {{"ID", kId}, {"xm", kText}, {"zd", kNum}}, 4);
+    t << make("tb_set_jyhd", {{"ID", kId}, {"xk", kText}, {"sj", kNum}}, 4);
     return t;
 }
 

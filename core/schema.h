@@ -18,9 +18,11 @@ const QList<Table>& tables();
 // Version of the database's contents (kept in the file's user_version):
 // 1 = pinyin initials computed with the Unihan readings;
 // 2 = the automatic scheduling's rule settings (tb_set_zdpk_gz);
-// 3 = wrong passwords in a row per login name (tb_login_fail).
+// 3 = wrong passwords in a row per login name (tb_login_fail);
+// 4 = the school's scheduling rules: double periods, combined classes, rooms,
+//     teachers' daily maxima and subject meetings (tb_set_zdpk_cs ... tb_set_jyhd).
 // A file of a higher version was made by a newer program and is refused.
-inline constexpr int kVersion = 3;
+inline constexpr int kVersion = 4;
 
 // Creates a new database file with every table, the administrator account
 // (default password) and one periods-per-day row, readable by its owner

@@ -4,11 +4,22 @@
 
 namespace slot {
 
-QString text(int jc) {
+namespace {
+const QStringList& shortDays() {
     static const QStringList days{QStringLiteral("周一"), QStringLiteral("周二"), QStringLiteral("周三"),
                                   QStringLiteral("周四"), QStringLiteral("周五")};
+    return days;
+}
+}  // namespace
+
+QString text(int jc) {
     if (!valid(jc)) return QString::number(jc);
-    return QStringLiteral("%1.%2节").arg(days[day(jc) - 1]).arg(period(jc));
+    return QStringLiteral("%1.%2节").arg(shortDays()[day(jc) - 1]).arg(period(jc));
+}
+
+QString name(int jc) {
+    if (!valid(jc)) return QStringLiteral("时间代码 %1").arg(jc);
+    return QStringLiteral("%1第%2节").arg(shortDays()[day(jc) - 1]).arg(period(jc));
 }
 
 QString dayName(int d) {

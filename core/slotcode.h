@@ -25,6 +25,8 @@ constexpr int morningPeriods(int jnall) { return jnall >= 8 ? 5 : 4; }
 
 // "周三.4节" for 34.
 QString text(int jc);
+// "周三第4节" for 34, as sentences name a slot ("时间代码 67" for no slot of the week).
+QString name(int jc);
 // "星期一" .. "星期五".
 QString dayName(int day);
 

@@ -1,43 +1,31 @@
 #include "autoschedule.h"
 
+#include "autocheck.h"
 #include "appcontext.h"
 #include "db.h"
 #include "initialize.h"
+#include "schoolrules.h"
 #include "slotcode.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <map>
 
 namespace autoschedule {
 
+using scheduling::rules::nameKey;
+namespace combined = scheduling::combined;
+namespace rules = scheduling::rules;
+
 namespace {
-
-// Names compare as the database compares them: ASCII letters without case.
-QString fold(const QString& s) {
-    QString k = s;
-    for (QChar& c : k)
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z') c = QChar(c.unicode() + 32);
-    return k;
-}
-
-int popcount(Mask m) { return __builtin_popcountll(m); }
 
 bool inWeek(int jc, int periods) { return slot::valid(jc) && slot::period(jc) <= periods; }
 
-const int kDefaultWeights[kRules] = {10, 2, 3, 5, 2};
-
-QString teacherText(const QString& xm) { return QStringLiteral("【") + xm + QStringLiteral("】"); }
-
-QString eventText(const Input& in, int e) {
-    const Event& E = in.model.events[e];
-    const Input::Class& c = in.classes[E.cls];
-    QString t = classText(c.njmc, c.bj) + in.subjects[e];
-    if (E.teacher >= 0) t += QStringLiteral("（") + in.teachers[E.teacher].xm + QStringLiteral("）");
-    return t;
-}
+const int kDefaultWeights[kRules] = {10, 5, 3, 5, 2, 10};
 
 Row rowOf(const QSqlQuery& q) {
     Row r;
@@ -56,6 +44,23 @@ Row rowOf(const QSqlQuery& q) {
 
 const QString kRowColumns = QStringLiteral("ID, nj, njmc, bj, xm, xk, jc, ampm, wl, xkpx");
 
+// The scope's lessons and its teachers' lessons elsewhere, as a digest of
+// their contents in ID order.
+QByteArray watchedDigest(const Scope& scope, const QSet<QString>& teachers) {
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    QSqlQuery q = db::exec(QStringLiteral("select ID, nj, bj, xm, xk, jc from tbkebiao order by ID"));
+    while (q.next()) {
+        const int nj = q.value(1).toInt(), bj = q.value(2).toInt();
+        const bool inScope = (scope.nj == 0 || nj == scope.nj) && (scope.bj == 0 || bj == scope.bj);
+        if (!inScope && !teachers.contains(nameKey(q.value(3).toString()))) continue;
+        QStringList cells;
+        for (int i = 0; i < 6; ++i) cells << q.value(i).toString();
+        h.addData(cells.join(u'\x1f').toUtf8());
+        h.addData(QByteArrayView("\x1e"));
+    }
+    return h.result();
+}
+
 }  // namespace
 
 QString classText(const QString& njmc, int bj) { return QStringLiteral("【%1（%2） 班】").arg(asText(njmc), asText(bj)); }
@@ -70,12 +75,13 @@ QString scopeText(const Scope& s) {
 
 Settings defaultSettings() {
     Settings s;
-    for (int r = 0; r < kRules; ++r) s[r] = {true, kDefaultWeights[r]};
+    for (int r = 0; r < kRules; ++r) s[r] = {true, kDefaultWeights[r], r == NoGap};
     return s;
 }
 
 Settings loadSettings() {
     Settings s = defaultSettings();
+    s[NoGap].hard = rules::options().gapsHard;
     if (!db::exists(QStringLiteral("select name from sqlite_master where type='table' and name='tb_set_zdpk_gz'")))
         return s;
     QSqlQuery q = db::exec(QStringLiteral("select gz, qy, qz from tb_set_zdpk_gz order by ID"));
@@ -93,22 +99,33 @@ void saveSettings(const Settings& s) {
     db::exec(QStringLiteral("delete from tb_set_zdpk_gz"));
     for (int r = 0; r < kRules; ++r)
         db::insert(QStringLiteral("tb_set_zdpk_gz"), {{"gz", r + 1}, {"qy", s[r].on ? 1 : 0}, {"qz", s[r].weight}});
+    rules::Options o = rules::options();
+    o.gapsHard = s[NoGap].hard;
+    rules::saveOptions(o);
     t.commit();
 }
 
 Weights weightsOf(const Settings& s) {
     Weights w{};
-    for (int r = 0; r < kRules; ++r) w[r] = s[r].on ? s[r].weight : 0;
+    for (int r = 0; r < kRules; ++r) w[r] = s[r].on && !(r == NoGap && s[r].hard) ? s[r].weight : 0;
     return w;
+}
+
+Options optionsOf(const Settings& s) {
+    Options o;
+    o.weights = weightsOf(s);
+    o.gapsHard = s[NoGap].on && s[NoGap].hard;
+    return o;
 }
 
 QString ruleText(Rule r) {
     switch (r) {
-    case DailyOnce: return QStringLiteral("同一学科在一个班每天至多一节（每周超过5节的每天至多两节，且不在同一个半天）");
-    case EvenWeek: return QStringLiteral("同一学科的课在一周内分布均匀（如每周两节的不排在相邻的两天）");
+    case DailyOnce: return QStringLiteral("同一学科在一个班每天至多一节（每周超过5节的每天至多两节，且不在同一个半天；连堂课算一次）");
+    case Spread: return QStringLiteral("同一学科的课尽量隔天上（每周两节的如周一、周三，三节的排周一、三、五；周五和周一不算相邻）");
     case CoreMorning: return QStringLiteral("语文、数学、英语尽量排在上午");
     case TeacherRun: return QStringLiteral("教师连续上课不超过四节");
     case TeacherDays: return QStringLiteral("教师的课分布在各天，每天大致一样多");
+    case NoGap: return QStringLiteral("班级每天从第1节起连着上课，中间不留空节（空节只留在一天的最后）");
     case kRules: break;
     }
     return {};
@@ -126,18 +143,41 @@ public:
     int id(const QString& name) {
         const auto it = exact_.constFind(name);
         if (it != exact_.cend()) return *it;
-        const QString key = fold(name);
+        const QString key = nameKey(name);
         auto jt = folded_.constFind(key);
         const int v = jt != folded_.cend() ? *jt : int(folded_.size());
         if (jt == folded_.cend()) folded_.insert(key, v);
         exact_.insert(name, v);
         return v;
     }
-    int size() const { return int(folded_.size()); }
+    int find(const QString& name) const {
+        const auto it = exact_.constFind(name);
+        if (it != exact_.cend()) return *it;
+        return folded_.value(nameKey(name), -1);
+    }
 
 private:
     QHash<QString, int> exact_, folded_;
 };
+
+// The sessions (double periods counted once) of staying lessons in the
+// slots of mask, by day and half-day, with the doubles among them (at most wanted).
+struct Sessions {
+    std::array<std::uint8_t, kDays> am{}, pm{};
+    int doubles = 0;
+};
+Sessions sessionsOf(Mask mask, Mask doubleStarts, int morning, int wanted) {
+    Sessions out;
+    for (int s = 0; s < kBits; ++s) {
+        if (!(mask & one(s))) continue;
+        if (out.doubles < wanted && (doubleStarts & one(s)) && (mask & one(s + 1))) {
+            ++out.doubles;
+            mask &= ~one(s + 1);
+        }
+        (s % 9 < morning ? out.am : out.pm)[s / 9]++;
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -151,6 +191,10 @@ Input read(const Scope& scope, bool clearFirst) {
     Model& m = in.model;
     m.periods = in.periods;
     m.morning = slot::morningPeriods(in.periods);
+    const rules::Options options = rules::options();
+    for (int d = 0; d < kDays; ++d)
+        for (int p = 1; p < in.periods; ++p)
+            if (rules::doubleFits(p, in.periods, options.borders)) m.doubleStarts |= one(d * 9 + p - 1);
 
     // The week: the periods of each day, without the fixed lessons.
     Mask week = 0;
@@ -169,10 +213,12 @@ Input read(const Scope& scope, bool clearFirst) {
 
     // The scope's classes, numbered grade by grade.
     QHash<int, std::pair<int, int>> gradeClasses;  // nj -> (first class index, bjn)
+    QHash<int, int> gradeSize;                     // nj -> bjn, every grade
     {
         QSqlQuery q = db::exec(QStringLiteral("select nj, njmc, bjn from tbnianji order by nj, ID"));
         while (q.next()) {
             const int nj = q.value(0).toInt();
+            if (!gradeSize.contains(nj)) gradeSize.insert(nj, q.value(2).toInt());
             if ((scope.nj != 0 && nj != scope.nj) || gradeClasses.contains(nj)) continue;
             const int bjn = q.value(2).toInt();
             gradeClasses.insert(nj, {int(in.classes.size()) - (scope.bj ? scope.bj - 1 : 0), bjn});
@@ -189,42 +235,47 @@ Input read(const Scope& scope, bool clearFirst) {
     };
 
     Names subjects, teachers;
-    // Quotas of the scope's class subjects (the first row of each) and their
-    // teachers (likewise).
+    // Quotas of the scope's class subjects (the first row of each).
     struct Want {
         int cls, x, ks;
         QString xk;
     };
     std::vector<Want> wants;
+    QHash<qint64, int> quotaOf;  // nj << 40 | bj << 20 | subject -> ks, every class
     {
-        QSet<qint64> seen;
         QSqlQuery q = db::exec(QStringLiteral("select nj, bj, xk, ks from tbbjxkkeshi order by ID"));
         while (q.next()) {
-            const int c = classOf(q.value(0).toInt(), q.value(1).toInt());
-            if (c < 0) continue;
+            const int nj = q.value(0).toInt(), bj = q.value(1).toInt();
             const QString xk = q.value(2).toString();
             const int x = subjects.id(xk);
-            if (seen.contains(qint64(c) << 32 | x)) continue;
-            seen.insert(qint64(c) << 32 | x);
-            if (q.value(3).toInt() > 0) wants.push_back({c, x, q.value(3).toInt(), xk});
+            const qint64 key = qint64(nj) << 40 | qint64(bj) << 20 | x;
+            if (quotaOf.contains(key)) continue;
+            quotaOf.insert(key, q.value(3).toInt());
+            const int c = classOf(nj, bj);
+            if (c >= 0 && q.value(3).toInt() > 0) wants.push_back({c, x, q.value(3).toInt(), xk});
         }
     }
+    // Class teachers (the first row of each class subject), and who teaches
+    // each subject anywhere (for the subject meetings).
     struct Assigned {
         QString xm, xk;
     };
-    QHash<qint64, Assigned> teacherOf;  // class << 32 | subject
+    QHash<qint64, Assigned> teacherOf;  // nj << 40 | bj << 20 | subject, every class
+    QHash<int, QSet<int>> subjectTeachers;  // subject -> teacher names
     {
         QSqlQuery q = db::exec(QStringLiteral("select nj, bj, xk, xm from tbbjjs order by ID"));
         while (q.next()) {
-            const int c = classOf(q.value(0).toInt(), q.value(1).toInt());
-            if (c < 0) continue;
-            const QString xk = q.value(2).toString();
-            const qint64 key = qint64(c) << 32 | subjects.id(xk);
-            if (!teacherOf.contains(key)) teacherOf.insert(key, {q.value(3).toString(), xk});
+            const QString xk = q.value(2).toString(), xm = q.value(3).toString();
+            const int x = subjects.id(xk);
+            const qint64 key = qint64(q.value(0).toInt()) << 40 | qint64(q.value(1).toInt()) << 20 | x;
+            if (!teacherOf.contains(key)) teacherOf.insert(key, {xm, xk});
+            if (!xm.isEmpty()) subjectTeachers[x].insert(teachers.id(xm));
         }
+        q = db::exec(QStringLiteral("select xm, xk from tbjsmd where xm<>''"));
+        while (q.next()) subjectTeachers[subjects.id(q.value(1).toString())].insert(teachers.id(q.value(0).toString()));
     }
 
-    // Blocked slots.
+    // Blocked slots, and the half-days of the subject meetings.
     QHash<int, Mask> subjectBlocked, teacherBlocked;
     {
         QSqlQuery q = db::exec(QStringLiteral("select xk, jc from tb_set_xk_hd"));
@@ -233,96 +284,210 @@ Input read(const Scope& scope, bool clearFirst) {
         q = db::exec(QStringLiteral("select xm, jc from tb_set_js_hd"));
         while (q.next())
             if (inWeek(q.value(1).toInt(), in.periods)) teacherBlocked[teachers.id(q.value(0).toString())] |= one(bitOf(q.value(1).toInt()));
+        for (const rules::Meeting& meeting : rules::meetings()) {
+            const int d = meeting.halfDay / 10 - 1;
+            if (d < 0 || d >= kDays) continue;
+            Mask half = 0;
+            for (int p = 1; p <= in.periods; ++p)
+                if ((p <= m.morning) == (meeting.halfDay % 10 == 1)) half |= one(d * 9 + p - 1);
+            for (int name : subjectTeachers.value(subjects.id(meeting.xk))) teacherBlocked[name] |= half;
+        }
+    }
+    QHash<int, int> maxOf;  // teacher name -> most lessons a day
+    {
+        const QHash<QString, int> own = rules::teacherMaxima();
+        for (auto it = own.cbegin(); it != own.cend(); ++it) maxOf.insert(teachers.id(it.key()), it.value());
+    }
+    const QList<rules::Double> doubles = rules::doubles();
+
+    // Rooms: the room of a subject in a grade.
+    const QList<rules::Room> roomList = rules::rooms();
+    auto roomOf = [&](int x, int nj) {
+        for (int r = 0; r < roomList.size(); ++r)
+            for (const rules::RoomUse& u : roomList[r].uses)
+                if ((u.nj == 0 || u.nj == nj) && subjects.find(u.xk) == x) return r;
+        return -1;
+    };
+    for (const rules::Room& r : roomList) {
+        Room room;
+        room.capacity = r.capacity;
+        m.rooms.push_back(room);
+        in.roomNames.push_back(r.name);
     }
 
-    // Class subjects, with their teachers numbered as they come.
-    QHash<int, int> teacherIndex;  // teacher name number -> model teacher
-    QHash<qint64, int> eventIndex;  // class << 32 | subject -> event
+    // Combined groups, with what keeps each from being one lesson.
+    const combined::Index groups = combined::Index::load();
+    in.groups = groups.groups();
+    std::vector<bool> groupUsable(in.groups.size(), false);
+    for (int g = 0; g < in.groups.size(); ++g) {
+        const combined::Group& G = in.groups[g];
+        const int x = subjects.id(G.xk);
+        bool inScope = false;
+        QStringList names;
+        QList<int> quotas;
+        bool missing = false;
+        for (int bj : G.classes) {
+            inScope = inScope || classOf(G.nj, bj) >= 0;
+            if (bj > gradeSize.value(G.nj, 0)) missing = true;
+            const qint64 key = qint64(G.nj) << 40 | qint64(bj) << 20 | x;
+            names << teacherOf.value(key).xm;
+            quotas << quotaOf.value(key, 0);
+        }
+        if (!inScope) continue;
+        QString why;
+        if (missing) why = QStringLiteral("有的班已不在年级中");
+        else if (names.contains(QString())) why = QStringLiteral("有的班没有任课教师");
+        else if (std::any_of(names.begin(), names.end(), [&](const QString& n) { return nameKey(n) != nameKey(names[0]); }))
+            why = QStringLiteral("各班的任课教师不同（%1）").arg(names.join(QStringLiteral("、")));
+        else if (std::any_of(quotas.begin(), quotas.end(), [&](int q) { return q != quotas[0]; })) {
+            QStringList each;
+            for (int i = 0; i < G.classes.size(); ++i) each << QStringLiteral("（%1）班 %2 节").arg(G.classes[i]).arg(quotas[i]);
+            why = QStringLiteral("各班每周应排课时不同（%1）").arg(each.join(QStringLiteral("，")));
+        }
+        if (why.isEmpty()) groupUsable[g] = true;
+        else in.groupNotes << QStringLiteral("合班%1%2，不能合在一起上，各班分别排。").arg(combined::groupText(G), why);
+    }
+    QHash<int, int> groupAt;  // group id -> index
+    for (int g = 0; g < in.groups.size(); ++g) groupAt.insert(in.groups[g].id, g);
+    auto groupIndexOf = [&](int nj, int bj, const QString& xk) {
+        const combined::Group* g = groups.groupOf(nj, bj, xk);
+        if (!g) return -1;
+        const int i = groupAt.value(g->id, -1);
+        return i >= 0 && groupUsable[i] ? i : -1;
+    };
+
+    // The scope's class subjects, with their teachers numbered as they come.
+    struct ClassSubject {
+        int cls, x, ks, group;
+        QString xk;
+        int teacher = -1;
+        int staying = 0;   // lessons that stay (also beyond the day's periods)
+        Mask placed = 0;   // where those within the week sit
+    };
+    std::vector<ClassSubject> cs;
+    QHash<qint64, int> csIndex;  // class << 32 | subject -> cs
+    QHash<int, int> teacherIndex;  // teacher name -> model teacher
     for (const Want& w : wants) {
-        const qint64 key = qint64(w.cls) << 32 | w.x;
-        const Assigned a = teacherOf.value(key);
-        Event e;
-        e.cls = w.cls;
-        e.quota = w.ks;
-        e.need = w.ks;
-        const QString xk = a.xk.isEmpty() ? w.xk : a.xk;
-        e.core = xk == QStringLiteral("语文") || xk == QStringLiteral("数学") || xk == QStringLiteral("英语");
+        const Input::Class& k = in.classes[w.cls];
+        const Assigned a = teacherOf.value(qint64(k.nj) << 40 | qint64(k.bj) << 20 | w.x);
+        ClassSubject c{w.cls, w.x, w.ks, groupIndexOf(k.nj, k.bj, w.xk), a.xk.isEmpty() ? w.xk : a.xk};
         if (!a.xm.isEmpty()) {
             const int name = teachers.id(a.xm);
             auto it = teacherIndex.find(name);
             if (it == teacherIndex.end()) {
                 it = teacherIndex.insert(name, int(in.teachers.size()));
-                in.teachers.push_back({a.xm, usable & ~teacherBlocked.value(name)});
-                m.teachers.push_back({});
+                const int max = maxOf.value(name, options.teacherMax);
+                in.teachers.push_back({a.xm, usable & ~teacherBlocked.value(name), max});
+                Teacher t;
+                t.maxDaily = max;
+                m.teachers.push_back(t);
+                in.watchedTeachers.insert(nameKey(a.xm));
             }
-            e.teacher = *it;
+            c.teacher = *it;
         }
-        e.allowed = usable & ~subjectBlocked.value(w.x);
-        eventIndex.insert(key, int(m.events.size()));
-        m.events.push_back(e);
-        in.subjects.push_back(xk);
+        csIndex.insert(qint64(w.cls) << 32 | w.x, int(cs.size()));
+        cs.push_back(c);
     }
 
     // Every lesson. Those of the scope's classes go when the scope is
     // cleared; the others stay: they keep their class and their teacher busy
     // and count for their class subject. Lessons of one teacher in one slot
-    // are collected for the clashes.
+    // are collected for the clashes, and a room's lessons for its slots.
     QHash<qint64, QList<qint64>> atSlot;  // teacher name << 8 | jc -> IDs
-    QHash<qint64, int> classOfRow;
+    QHash<qint64, combined::Index::At> rowAt;  // ID -> class subject, for the clashes
+    QSet<qint64> concerning;  // IDs in the scope's classes
+    std::vector<Mask> teacherStaying(in.teachers.size(), 0);
+    std::vector<int> teacherBeyond(in.teachers.size(), 0);
+    QSet<QString> roomSlots;  // "room/jc/group or ID": a combined lesson takes its room once
+    QHash<qint64, Mask> groupSlotsOutside;  // group << 32 | class of the group outside the scope -> its slots
     {
-        QSqlQuery q = db::exec(QStringLiteral("select ID, nj, bj, xm, xk, jc from tbkebiao order by ID"));
+        QSqlQuery q = db::exec(QStringLiteral("select ID, nj, bj, xm, xk, jc, njmc from tbkebiao order by ID"));
         while (q.next()) {
-            ++in.rows;
             const qint64 id = q.value(0).toLongLong();
-            in.maxId = std::max(in.maxId, id);
             const int nj = q.value(1).toInt(), bj = q.value(2).toInt();
             // Everything the clearing deletes (also rows of classes a grade no longer has).
             if (clearFirst && (scope.nj == 0 || nj == scope.nj) && (scope.bj == 0 || bj == scope.bj)) continue;
             const int c = classOf(nj, bj);
-            const QString xm = q.value(3).toString();
+            const QString xm = q.value(3).toString(), xk = q.value(4).toString();
             const int jc = q.value(5).toInt();
             const bool valid = inWeek(jc, in.periods);
             const int name = xm.isEmpty() ? -1 : teachers.id(xm);
+            const int x = subjects.id(xk);
             if (c >= 0) {
                 ++in.classes[c].staying;
                 if (valid) in.classes[c].free &= ~one(bitOf(jc));
-                const int e = eventIndex.value(qint64(c) << 32 | subjects.id(q.value(4).toString()), -1);
-                if (e >= 0) {
-                    Event& E = m.events[e];
-                    E.need = std::max(0, E.need - 1);
-                    if (valid) (slot::period(jc) <= m.morning ? E.am : E.pm)[slot::day(jc) - 1]++;
+                const int i = csIndex.value(qint64(c) << 32 | x, -1);
+                if (i >= 0) {
+                    ++cs[i].staying;
+                    if (valid) cs[i].placed |= one(bitOf(jc));
+                }
+                if (!valid) {
+                    Row r;
+                    r.id = id;
+                    r.nj = nj;
+                    r.njmc = q.value(6).toString();
+                    r.bj = bj;
+                    r.xm = xm;
+                    r.xk = xk;
+                    r.jc = jc;
+                    in.beyond << r;
                 }
             }
             const int t = name < 0 ? -1 : teacherIndex.value(name, -1);
             if (t >= 0) {
-                Teacher& T = m.teachers[t];
-                ++T.total;
-                if (valid) {
-                    in.teachers[t].free &= ~one(bitOf(jc));
-                    T.periods[slot::day(jc) - 1] |= 1u << (slot::period(jc) - 1);
-                    T.count[slot::day(jc) - 1]++;
+                if (valid) teacherStaying[t] |= one(bitOf(jc));
+                else ++teacherBeyond[t];
+            }
+            const int g = valid ? groupIndexOf(nj, bj, xk) : -1;
+            if (g >= 0 && c < 0) groupSlotsOutside[qint64(g) << 32 | bj] |= one(bitOf(jc));
+            if (valid) {
+                const int r = roomOf(x, nj);
+                if (r >= 0) {
+                    const QString key = QStringLiteral("%1/%2/").arg(r).arg(jc) +
+                                        (g >= 0 ? QStringLiteral("g%1").arg(g) : QString::number(id));
+                    if (!roomSlots.contains(key)) {
+                        roomSlots.insert(key);
+                        m.rooms[r].used[bitOf(jc)]++;
+                    }
                 }
             }
             if (name >= 0) {
                 atSlot[qint64(name) << 8 | (jc & 0xFF)] << id;
-                if (c >= 0) classOfRow.insert(id, c);
+                rowAt.insert(id, {nj, bj, xk});
+                if (c >= 0) concerning.insert(id);
             }
         }
     }
+    in.watched = watchedDigest(scope, in.watchedTeachers);
     if (clearFirst) {
         QSqlQuery q = db::exec(QStringLiteral("select %1 from tbkebiao k where (?=0 or k.nj=?) and (?=0 or k.bj=?) order by ID")
                                    .arg(kRowColumns),
                                {scope.nj, scope.nj, scope.bj, scope.bj});
         while (q.next()) in.cleared << rowOf(q);
     }
+    for (size_t t = 0; t < in.teachers.size(); ++t) {
+        const Mask busy = teacherStaying[t];
+        in.teachers[t].free &= ~busy;
+        Teacher& T = m.teachers[t];
+        for (int d = 0; d < kDays; ++d) {
+            T.periods[d] = std::uint16_t(busy >> (d * 9) & 0x1FF);
+            T.count[d] = std::uint8_t(popcount(busy >> (d * 9) & 0x1FF));
+        }
+        T.total = popcount(busy) + teacherBeyond[t];
+    }
 
-    // Clashes that concern the scope (one of its classes or teachers).
+    // Clashes that concern the scope (one of its classes or teachers); one
+    // lesson of a combined group is none.
     QList<qint64> clashing;
     for (auto it = atSlot.cbegin(); it != atSlot.cend(); ++it) {
         if (it->size() < 2) continue;
         bool concerns = teacherIndex.contains(int(it.key() >> 8));
-        for (qint64 id : *it) concerns = concerns || classOfRow.contains(id);
-        if (concerns) clashing << *it;
+        QList<combined::Index::At> where;
+        for (qint64 id : *it) {
+            concerns = concerns || concerning.contains(id);
+            where << rowAt.value(id);
+        }
+        if (concerns && !groups.oneLesson(where)) clashing << *it;
     }
     if (!clashing.isEmpty()) {
         std::sort(clashing.begin(), clashing.end());
@@ -330,7 +495,7 @@ Input read(const Scope& scope, bool clearFirst) {
         QSqlQuery q = db::exec(QStringLiteral("select ID, njmc, bj, xm, jc from tbkebiao order by nj, bj, ID"));
         while (q.next()) {
             if (!std::binary_search(clashing.cbegin(), clashing.cend(), q.value(0).toLongLong())) continue;
-            const QString key = fold(q.value(3).toString()) + u'/' + q.value(4).toString();
+            const QString key = nameKey(q.value(3).toString()) + u'/' + q.value(4).toString();
             auto it = at.find(key);
             if (it == at.end()) {
                 it = at.insert(key, int(in.clashes.size()));
@@ -342,111 +507,98 @@ Input read(const Scope& scope, bool clearFirst) {
                   [](const Input::Clash& a, const Input::Clash& b) { return a.jc != b.jc ? a.jc < b.jc : a.xm < b.xm; });
     }
 
-    // Where each class subject may go; the teachers' weeks.
-    for (Event& E : m.events) {
-        E.allowed &= in.classes[E.cls].free;
-        if (E.teacher >= 0) {
-            E.allowed &= in.teachers[E.teacher].free;
-            m.teachers[E.teacher].total += E.need;
-        } else {
-            E.allowed = 0;
+    // The class subjects as the search's events: a combined group's class
+    // subjects as one event (its lessons still missing in all of its classes;
+    // what one class misses beyond that as an event of its own).
+    m.classBusy.resize(in.classes.size());
+    for (size_t c = 0; c < in.classes.size(); ++c) m.classBusy[c] = week & ~in.classes[c].free;
+    auto addEvent = [&](const std::vector<int>& members, const ClassSubject& c, int need, Mask stayingSlots,
+                        int wanted, Mask anchor, int group) {
+        const Input::Class& k = in.classes[members.front()];
+        Event e;
+        e.classes = members;
+        e.teacher = c.teacher;
+        e.quota = c.ks;
+        e.need = std::max(0, need);
+        e.core = c.xk == QStringLiteral("语文") || c.xk == QStringLiteral("数学") || c.xk == QStringLiteral("英语");
+        e.room = roomOf(c.x, k.nj);
+        const Sessions st = sessionsOf(stayingSlots, m.doubleStarts, m.morning, wanted);
+        e.am = st.am;
+        e.pm = st.pm;
+        e.doubles = std::clamp(wanted - st.doubles, 0, e.need / 2);
+        if (e.teacher >= 0) {
+            Mask allowed = usable & ~subjectBlocked.value(c.x);
+            for (int member : members) allowed &= in.classes[member].free;
+            if (anchor) {
+                // With classes outside the scope: only where those have this lesson.
+                allowed &= anchor & ~teacherBlocked.value(teachers.find(in.teachers[e.teacher].xm));
+            } else {
+                allowed &= in.teachers[e.teacher].free;
+            }
+            e.allowed = allowed;
+            m.teachers[e.teacher].total += e.need;
         }
+        m.events.push_back(e);
+        in.subjects.push_back(c.xk);
+        in.eventGroup.push_back(group);
+        in.doublesWanted.push_back(wanted);
+    };
+    std::vector<bool> done(cs.size(), false);
+    for (size_t i = 0; i < cs.size(); ++i) {
+        if (done[i]) continue;
+        const ClassSubject& c = cs[i];
+        const Input::Class& k = in.classes[c.cls];
+        const int wanted = rules::doublesOf(doubles, k.nj, k.bj, c.xk);
+        if (c.group < 0 || c.teacher < 0) {
+            addEvent({c.cls}, c, c.ks - c.staying, c.placed, wanted, 0, -1);
+            continue;
+        }
+        const combined::Group& G = in.groups[c.group];
+        std::vector<int> members;  // cs of the group's classes in the scope
+        Mask anchor = 0, common = ~Mask(0);
+        bool outside = false;
+        int wantedAll = wanted;
+        for (int bj : G.classes) {
+            const int cl = classOf(G.nj, bj);
+            if (cl < 0) {
+                const Mask theirs = groupSlotsOutside.value(qint64(c.group) << 32 | bj);
+                anchor = outside ? anchor & theirs : theirs;
+                outside = true;
+                continue;
+            }
+            const int j = csIndex.value(qint64(cl) << 32 | c.x, -1);
+            if (j < 0) continue;
+            members.push_back(j);
+            done[j] = true;
+            common &= cs[j].placed;
+            wantedAll = std::min(wantedAll, rules::doublesOf(doubles, G.nj, bj, c.xk));
+        }
+        if (outside) anchor &= ~common;
+        int need = c.ks;
+        std::vector<int> classes;
+        for (int j : members) {
+            need = std::min(need, cs[j].ks - cs[j].staying);
+            classes.push_back(cs[j].cls);
+        }
+        if (outside && !anchor) anchor = one(kBits);  // nowhere: the classes outside have no such lesson yet
+        addEvent(classes, c, need, members.size() == 1 ? cs[members[0]].placed : common, wantedAll, anchor, c.group);
+        // What a class misses beyond the group's lessons.
+        bool apart = false;
+        for (int j : members) {
+            const int rest = cs[j].ks - cs[j].staying - std::max(0, need);
+            if (rest <= 0 && cs[j].placed == common) continue;
+            apart = true;
+            if (rest > 0) addEvent({cs[j].cls}, cs[j], rest, cs[j].placed & ~common, 0, 0, -1);
+        }
+        if (apart)
+            in.groupNotes << QStringLiteral("合班%1各班已排的课不在同一时间，还缺的课有一部分各班分别排。").arg(combined::groupText(G));
     }
     return in;
 }
 
-// ---- the check ---------------------------------------------------------------
+// ---- the outcome -------------------------------------------------------------
 
 int needed(const Input& in) { return in.model.lessons(); }
-
-QList<Problem> check(const Input& in, const Settings& settings) {
-    QList<Problem> out;
-    const Model& m = in.model;
-    Mask morning = 0;
-    for (int d = 0; d < kDays; ++d)
-        for (int p = 0; p < m.morning; ++p) morning |= one(d * 9 + p);
-    std::vector<int> classNeed(in.classes.size()), teacherNeed(in.teachers.size());
-    for (const Event& e : m.events) {
-        classNeed[e.cls] += e.need;
-        if (e.teacher >= 0) teacherNeed[e.teacher] += e.need;
-    }
-    for (size_t c = 0; c < in.classes.size(); ++c) {
-        const Input::Class& k = in.classes[c];
-        const int room = popcount(k.free);
-        if (classNeed[c] <= room) continue;
-        Problem p{Problem::ClassFull};
-        p.cls = int(c);
-        p.text = QStringLiteral("%1还要排 %2 节课，只有 %3 个空余的时间（每天 %4 节，每周 %5 节；全校固定课占 %6 节，已排的课 %7 节）")
-                     .arg(asText(classText(k.njmc, k.bj)), asText(classNeed[c]), asText(room), asText(in.periods), asText(in.periods * kDays), asText(in.fixedSlots), asText(k.staying));
-        out << p;
-    }
-    for (size_t t = 0; t < in.teachers.size(); ++t) {
-        const int room = popcount(in.teachers[t].free);
-        if (teacherNeed[t] <= room) continue;
-        Problem p{Problem::TeacherFull};
-        p.teacher = int(t);
-        p.text = QStringLiteral("教师%1还要排 %2 节课，只有 %3 个可排的时间（其余的时间已有课、是禁止排课时间或全校固定课）")
-                     .arg(asText(teacherText(in.teachers[t].xm)), asText(teacherNeed[t]), asText(room));
-        out << p;
-    }
-    for (size_t i = 0; i < m.events.size(); ++i) {
-        const Event& e = m.events[i];
-        if (e.need == 0) continue;
-        const int ev = int(i);
-        if (e.teacher < 0) {
-            Problem p{Problem::NoTeacher};
-            p.cls = e.cls;
-            p.event = ev;
-            p.text = QStringLiteral("%1还要排 %2 节课，但没有任课教师（请先设置该班的任课教师）")
-                         .arg(asText(eventText(in, ev)), asText(e.need));
-            out << p;
-            continue;
-        }
-        const int room = popcount(e.allowed);
-        if (e.need > room) {
-            Problem p{Problem::SubjectSlots};
-            p.cls = e.cls;
-            p.teacher = e.teacher;
-            p.event = ev;
-            p.text = QStringLiteral("%1还要排 %2 节课，只有 %3 个时间可排（该班和教师都空着，又不是学科或教师的禁止排课时间）")
-                         .arg(asText(eventText(in, ev)), asText(e.need), asText(room));
-            out << p;
-            continue;
-        }
-        if (!settings[DailyOnce].on) continue;
-        // Days (or half-days for more than five a week) still open to the subject.
-        int open = 0;
-        for (int d = 0; d < kDays; ++d) {
-            const Mask day = e.allowed >> (d * 9) & 0x1FF;
-            const Mask am = (e.allowed & morning) >> (d * 9) & 0x1FF;
-            const Mask pm = day & ~am;
-            if (e.quota <= 5) open += day && e.am[d] + e.pm[d] == 0;
-            else open += (am && e.am[d] == 0) + (pm && e.pm[d] == 0);
-        }
-        if (e.need > open) {
-            Problem p{Problem::SubjectDays};
-            p.cls = e.cls;
-            p.teacher = e.teacher;
-            p.event = ev;
-            p.text = e.quota <= 5
-                         ? QStringLiteral("%1还要排 %2 节课，只有 %3 天可排，做不到每天至多一节")
-                               .arg(asText(eventText(in, ev)), asText(e.need), asText(open))
-                         : QStringLiteral("%1还要排 %2 节课，只有 %3 个半天可排，做不到每天至多两节且不在同一个半天")
-                               .arg(asText(eventText(in, ev)), asText(e.need), asText(open));
-            out << p;
-        }
-    }
-    for (const Input::Clash& c : in.clashes) {
-        Problem p{Problem::Clash};
-        p.teacher = -1;
-        p.text = QStringLiteral("已排的课有冲突：教师%1在 %2 同时有 %3 节课（%4）")
-                     .arg(asText(teacherText(c.xm)), asText(slot::text(c.jc)), asText(c.classes.size()), asText(c.classes.join(QStringLiteral("、"))));
-        out << p;
-    }
-    return out;
-}
-
-// ---- the outcome -------------------------------------------------------------
 
 QStringList unplaced(const Input& in, const Solution& s, const QList<Problem>& problems) {
     const Model& m = in.model;
@@ -458,7 +610,7 @@ QStringList unplaced(const Input& in, const Solution& s, const QList<Problem>& p
             ++missing[e];
             continue;
         }
-        classUsed[m.events[e].cls] |= one(s.where[i]);
+        for (int c : m.events[e].classes) classUsed[c] |= one(s.where[i]);
         teacherUsed[m.events[e].teacher] |= one(s.where[i]);
     }
     QStringList out;
@@ -468,19 +620,21 @@ QStringList unplaced(const Input& in, const Solution& s, const QList<Problem>& p
         QString reason;
         for (const Problem& p : problems) {
             if (!p.blocking()) continue;
-            if (p.event == int(i) || (p.kind == Problem::ClassFull && p.cls == e.cls) ||
-                (p.kind == Problem::TeacherFull && p.teacher >= 0 && p.teacher == e.teacher)) {
+            if (p.event == int(i) || std::find(p.events.begin(), p.events.end(), int(i)) != p.events.end()) {
                 reason = p.text;
                 break;
             }
         }
         if (reason.isEmpty()) {
-            const Mask left = e.allowed & ~classUsed[e.cls] & ~teacherUsed[e.teacher];
+            Mask used = e.teacher >= 0 ? teacherUsed[e.teacher] : 0;
+            for (int c : e.classes) used |= classUsed[c];
+            const Mask left = e.allowed & ~used;
             reason = left ? QStringLiteral("排课在完成之前停止了")
                           : QStringLiteral("它可排的 %1 个时间都已被该班的其他课或%2在其他班的课占用")
                                 .arg(asText(popcount(e.allowed)), asText(teacherText(in.teachers[e.teacher].xm)));
         }
-        out << QStringLiteral("%1：%2 节未排。原因：%3").arg(asText(eventText(in, int(i))), asText(missing[i]), asText(reason));
+        out << QStringLiteral("%1：%2 节未排。原因：%3")
+                   .arg(asText(eventText(in, int(i))), asText(missing[i] * int(e.classes.size())), asText(reason));
     }
     return out;
 }
@@ -493,16 +647,21 @@ QString summary(const Input& in, const Solution& s, const Quality& q, const Sett
              .arg(asText(scopeText(in.scope)), asText(need), asText(s.placed), asText(need - s.placed), asText(QString::number(s.seconds, 'f', 2)));
     if (in.clearFirst) t << QStringLiteral("排课前清除了所选范围内原有的 %1 节课。").arg(in.cleared.size());
     t << QString();
-    t << QStringLiteral("软规则（违反次数 × 权重）：");
+    t << QStringLiteral("规则（违反次数 × 权重）：");
     for (int r = 0; r < kRules; ++r) {
         const QString head = QStringLiteral("  %1. %2：").arg(asText(r + 1), asText(ruleText(Rule(r))));
         if (!settings[r].on) t << head + QStringLiteral("未启用");
+        else if (settings[r].hard) t << head + QStringLiteral("硬规则，%1 处空节").arg(q.broken[r]);
         else t << head + QStringLiteral("违反 %1 次 × %2").arg(asText(q.broken[r]), asText(settings[r].weight));
     }
     t << QStringLiteral("质量分：%1（越小越好）").arg(q.score);
     if (q.events > 0)
         t << QStringLiteral("符合第1条（每天至多一节）的班级学科：%1 / %2（%3%）")
                  .arg(asText(q.spreadOk), asText(q.events), asText(QString::number(100.0 * q.spreadOk / q.events, 'f', 1)));
+    if (q.three > 0 || q.two > 0)
+        t << QStringLiteral("每周三节的班级学科有相邻两天上课的：%1 / %2；每周两节的：%3 / %4")
+                 .arg(asText(q.threeNeighbours), asText(q.three), asText(q.twoNeighbours), asText(q.two));
+    t << QStringLiteral("中间有空节（或第1节空着）的班级天数：%1").arg(q.gapDays);
     if (!unplacedLines.isEmpty()) {
         t << QString() << QStringLiteral("未排的课：");
         for (const QString& l : unplacedLines) t << QStringLiteral("  ") + l;
@@ -521,40 +680,53 @@ QStringList breaches(const Scope& scope) {
         while (q.next()) out << line(q);
     };
     auto where_ = [&](const QSqlQuery& q, int at) { return classText(q.value(at).toString(), q.value(at + 1).toInt()); };
-    each(QStringLiteral("select xm, jc, count(*) from tbkebiao where xm<>'' and xm in "
-                        "(select k.xm from tbkebiao k where %1) group by xm, jc having count(*)>1 order by jc, xm")
-             .arg(inScope),
-         where, [](const QSqlQuery& q) {
-             return QStringLiteral("教师%1在 %2 有 %3 节课")
-                 .arg(asText(teacherText(q.value(0).toString())), asText(slot::text(q.value(1).toInt())), asText(q.value(2).toInt()));
-         });
+    const combined::Index groups = combined::Index::load();
+    {
+        // A teacher twice in one slot, unless it is one lesson of a combined group.
+        QSqlQuery q = db::exec(
+            QStringLiteral("select xm, jc, nj, bj, xk from tbkebiao where xm<>'' and xm in "
+                           "(select k.xm from tbkebiao k where %1) and exists (select 1 from tbkebiao y where "
+                           "y.xm=tbkebiao.xm and y.jc=tbkebiao.jc and y.ID<>tbkebiao.ID) order by jc, xm, nj, bj")
+                .arg(inScope),
+            where);
+        std::map<std::pair<int, QString>, std::pair<QString, QList<combined::Index::At>>> at;
+        while (q.next()) {
+            auto& slot = at[{q.value(1).toInt(), nameKey(q.value(0).toString())}];
+            if (slot.first.isEmpty()) slot.first = q.value(0).toString();
+            slot.second << combined::Index::At{q.value(2).toInt(), q.value(3).toInt(), q.value(4).toString()};
+        }
+        for (const auto& [key, v] : at)
+            if (!groups.oneLesson(v.second))
+                out << QStringLiteral("教师%1在 %2 有 %3 节课")
+                           .arg(asText(teacherText(v.first)), asText(slot::name(key.first)), asText(int(v.second.size())));
+    }
     each(QStringLiteral("select k.njmc, k.bj, k.jc, count(*) from tbkebiao k where %1 "
                         "group by k.nj, k.bj, k.jc having count(*)>1 order by k.nj, k.bj, k.jc").arg(inScope),
          where, [&](const QSqlQuery& q) {
-             return QStringLiteral("%1在 %2 有 %3 节课").arg(asText(where_(q, 0)), asText(slot::text(q.value(2).toInt())), asText(q.value(3).toInt()));
+             return QStringLiteral("%1在 %2 有 %3 节课").arg(asText(where_(q, 0)), asText(slot::name(q.value(2).toInt())), asText(q.value(3).toInt()));
          });
     each(QStringLiteral("select distinct k.njmc, k.bj, k.xk, k.jc from tbkebiao k join tb_gudingPk g on g.jc=k.jc "
                         "where %1 order by k.nj, k.bj, k.jc").arg(inScope),
          where, [&](const QSqlQuery& q) {
-             return QStringLiteral("%1%2排在了全校固定课 %3").arg(where_(q, 0), q.value(2).toString(), slot::text(q.value(3).toInt()));
+             return QStringLiteral("%1%2排在了全校固定课 %3").arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(slot::name(q.value(3).toInt())));
          });
     each(QStringLiteral("select distinct k.njmc, k.bj, k.xk, k.xm, k.jc from tbkebiao k join tb_set_js_hd h "
                         "on h.xm=k.xm and h.jc=k.jc where %1 order by k.nj, k.bj, k.jc").arg(inScope),
          where, [&](const QSqlQuery& q) {
              return QStringLiteral("%1%2（%3）排在了教师的禁止排课时间 %4")
-                 .arg(where_(q, 0), q.value(2).toString(), q.value(3).toString(), slot::text(q.value(4).toInt()));
+                 .arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(q.value(3).toString()), asText(slot::name(q.value(4).toInt())));
          });
     each(QStringLiteral("select distinct k.njmc, k.bj, k.xk, k.jc from tbkebiao k join tb_set_xk_hd h "
                         "on h.xk=k.xk and h.jc=k.jc where %1 order by k.nj, k.bj, k.jc").arg(inScope),
          where, [&](const QSqlQuery& q) {
-             return QStringLiteral("%1%2排在了学科的禁止排课时间 %3").arg(where_(q, 0), q.value(2).toString(), slot::text(q.value(3).toInt()));
+             return QStringLiteral("%1%2排在了学科的禁止排课时间 %3").arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(slot::name(q.value(3).toInt())));
          });
     const int periods = app::g().jnall() >= 6 ? app::g().jnall() : 9;
     each(QStringLiteral("select k.njmc, k.bj, k.xk, k.jc from tbkebiao k where %1 and "
                         "(k.jc % 10 < 1 or k.jc % 10 > ? or k.jc / 10 < 1 or k.jc / 10 > 5) order by k.nj, k.bj, k.jc")
              .arg(inScope),
          where + QVariantList{periods}, [&](const QSqlQuery& q) {
-             return QStringLiteral("%1%2排在了每天排课节数以外的时间（%3）").arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(q.value(3).toInt()));
+             return QStringLiteral("%1%2排在了每天排课节数以外的时间（%3）").arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(slot::name(q.value(3).toInt())));
          });
     each(QStringLiteral("select k.njmc, k.bj, k.xk, k.xm, (select b.xm from tbbjjs b where b.nj=k.nj and b.bj=k.bj "
                         "and b.xk=k.xk order by b.ID limit 1) t from tbkebiao k where %1 and k.xm is not "
@@ -580,6 +752,7 @@ QStringList breaches(const Scope& scope) {
          where, [&](const QSqlQuery& q) {
              return QStringLiteral("%1%2排了 %3 节，没有应排课时").arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(q.value(3).toInt()));
          });
+    out << ruleBreaches(scope, groups);
     return out;
 }
 
@@ -597,9 +770,7 @@ bool same(const Row& a, const QSqlQuery& q) {
 
 bool write(const Input& in, const Solution& s, Run* run, QString* why) {
     db::Transaction t;
-    QSqlQuery state = db::exec(QStringLiteral("select count(*), coalesce(max(ID), 0) from tbkebiao"));
-    state.next();
-    if (state.value(0).toInt() != in.rows || state.value(1).toLongLong() != in.maxId) {
+    if (watchedDigest(in.scope, in.watchedTeachers) != in.watched) {
         if (why) *why = QStringLiteral("课表在自动排课期间已被改动，本次结果没有保存。请重新自动排课。");
         return false;
     }
@@ -608,6 +779,7 @@ bool write(const Input& in, const Solution& s, Run* run, QString* why) {
         else if (in.scope.bj == 0) initialize::clearTimetable(in.scope.nj);
         else initialize::clearTimetable(in.scope.nj, in.scope.bj);
     }
+    const qint64 maxId = db::value(QStringLiteral("select coalesce(max(ID), 0) from tbkebiao")).toLongLong();
     Run done;
     done.database = app::databasePath();
     done.scope = in.scope;
@@ -615,18 +787,20 @@ bool write(const Input& in, const Solution& s, Run* run, QString* why) {
     for (size_t i = 0; i < s.where.size(); ++i) {
         if (s.where[i] < 0) continue;
         const Event& e = in.model.events[s.lessonEvent[i]];
-        const Input::Class& c = in.classes[e.cls];
-        Row r;
-        r.nj = c.nj;
-        r.njmc = c.njmc;
-        r.bj = c.bj;
-        r.xm = in.teachers[e.teacher].xm;
-        r.xk = in.subjects[s.lessonEvent[i]];
-        r.jc = codeOf(s.where[i]);
-        done.inserted << r;
+        for (int cls : e.classes) {
+            const Input::Class& c = in.classes[cls];
+            Row r;
+            r.nj = c.nj;
+            r.njmc = c.njmc;
+            r.bj = c.bj;
+            r.xm = in.teachers[e.teacher].xm;
+            r.xk = in.subjects[s.lessonEvent[i]];
+            r.jc = codeOf(s.where[i]);
+            done.inserted << r;
+        }
     }
-    // The rows above the highest ID read at the start are exactly this run's,
-    // in the order written: the transaction holds the database.
+    // The rows above the highest ID before the insertion are exactly this
+    // run's, in the order written: the transaction holds the database.
     {
         const QString sql = QStringLiteral("insert into tbkebiao (nj, njmc, bj, xm, xk, jc) values (?,?,?,?,?,?)");
         QSqlQuery insert(db::connection());
@@ -646,7 +820,7 @@ bool write(const Input& in, const Solution& s, Run* run, QString* why) {
         }
     }
     QSqlQuery q = db::exec(QStringLiteral("select ID, nj, njmc, bj, xm, xk, jc from tbkebiao where ID>? order by ID"),
-                           {in.maxId});
+                           {maxId});
     qsizetype i = 0;
     for (; q.next(); ++i) {
         if (i >= done.inserted.size() || !same(done.inserted[i], q))
@@ -673,8 +847,10 @@ QString undoRefusal(const Run& run) {
     for (const Row& r : run.inserted) mine.insert(r.id, &r);
     int found = 0;
     QSqlQuery q = db::exec(QStringLiteral("select %1 from tbkebiao order by ID").arg(kRowColumns));
-    // The slots the other lessons use, for putting the cleared ones back.
-    QSet<QString> classBusy, teacherBusy;
+    // The slots the other lessons use, for putting the cleared ones back (a
+    // combined group's lesson in its other classes is the same lesson).
+    QSet<QString> classBusy;
+    QHash<QString, QList<combined::Index::At>> teacherBusy;
     QSet<qint64> ids;
     while (q.next()) {
         const qint64 id = q.value(0).toLongLong();
@@ -685,15 +861,24 @@ QString undoRefusal(const Run& run) {
             continue;
         }
         classBusy.insert(QStringLiteral("%1/%2/%3").arg(asText(q.value(1).toInt()), asText(q.value(3).toInt()), asText(q.value(6).toInt())));
-        teacherBusy.insert(fold(q.value(4).toString()) + u'/' + q.value(6).toString());
+        teacherBusy[nameKey(q.value(4).toString()) + u'/' + q.value(6).toString()]
+            << combined::Index::At{q.value(1).toInt(), q.value(3).toInt(), q.value(5).toString()};
     }
     if (found != run.inserted.size()) return changed;
+    const combined::Index groups = combined::Index::load();
+    auto teacherTaken = [&](const Row& r) {
+        if (r.xm.isEmpty()) return false;
+        QList<combined::Index::At> at = teacherBusy.value(nameKey(r.xm) + u'/' + QString::number(r.jc));
+        if (at.isEmpty()) return false;
+        at << combined::Index::At{r.nj, r.bj, r.xk};
+        return !groups.oneLesson(at);
+    };
     for (const Row& r : run.cleared) {
         if (ids.contains(r.id) ||
             classBusy.contains(QStringLiteral("%1/%2/%3").arg(asText(r.nj), asText(r.bj), asText(r.jc))) ||
-            (!r.xm.isEmpty() && teacherBusy.contains(fold(r.xm) + u'/' + QString::number(r.jc))))
+            teacherTaken(r))
             return QStringLiteral("清除前原有的课（%1 %2 %3）的位置之后已排了别的课，不能撤销。")
-                .arg(classText(r.njmc, r.bj), slot::text(r.jc), r.xk);
+                .arg(classText(r.njmc, r.bj), slot::name(r.jc), r.xk);
     }
     return {};
 }

@@ -1,7 +1,10 @@
 #pragma once
 #include "autosolver.h"
+#include "combined.h"
 
+#include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -37,10 +40,12 @@ QString scopeText(const Scope& s);
 // "【高一（3） 班】"
 QString classText(const QString& njmc, int bj);
 
-// The soft rules as the clerk sets them (table tb_set_zdpk_gz).
+// The rules as the clerk sets them (table tb_set_zdpk_gz; whether gaps are a
+// hard rule is kept with the school's settings, schoolrules.h).
 struct RuleSetting {
     bool on = true;
     int weight = 1;
+    bool hard = false;  // only the rule of no gaps inside a class's day can be hard
     bool operator==(const RuleSetting&) const = default;
 };
 using Settings = std::array<RuleSetting, kRules>;
@@ -49,9 +54,12 @@ Settings defaultSettings();
 // The stored settings; a rule without a row (or a database that cannot have
 // the table yet) keeps its default.
 Settings loadSettings();
-// Stores all five in one transaction. Throws db::Error.
+// Stores all of them in one transaction. Throws db::Error.
 void saveSettings(const Settings& s);
+// The weights of the soft rules (0 for a rule that is off or hard).
 Weights weightsOf(const Settings& s);
+// The search's options for the settings: weights and whether gaps are hard.
+Options optionsOf(const Settings& s);
 // The rule as the screen names it.
 QString ruleText(Rule r);
 
@@ -83,44 +91,67 @@ struct Input {
     std::vector<Class> classes;  // the scope's classes, model.classes of them
     struct Teacher {
         QString xm;
-        Mask free = 0;     // slots without a fixed lesson, a lesson that stays or a block
+        Mask free = 0;     // slots without a fixed lesson, a lesson that stays, a block or a subject meeting
+        int maxDaily = 0;
     };
     std::vector<Teacher> teachers;  // the teachers of the scope's class subjects
-    // Per class subject (model.events): the subject as the class teachers' list names it.
+    // Per class subject (model.events): the subject as the class teachers'
+    // list names it, and the combined group it is the lesson of (-1: none).
     std::vector<QString> subjects;
+    std::vector<int> eventGroup;
+    std::vector<int> doublesWanted;  // double periods a week the rules ask of it
+    QList<scheduling::combined::Group> groups;
+    std::vector<QString> roomNames;  // per model room
     int fixedSlots = 0;  // slots of the week holding a fixed lesson
 
-    // Lessons that stay and already clash: one teacher, one slot, two or more rows.
+    // Lessons that stay and already clash: one teacher, one slot, two or
+    // more rows (a combined group's lesson is none).
     struct Clash {
         QString xm;
         int jc = 0;
         QStringList classes;  // "【高一（1） 班】"
     };
     QList<Clash> clashes;
+    // Lessons that stay beyond the periods of the day (the periods were
+    // lowered after they were placed): they count for their class subject.
+    QList<Row> beyond;
+    // What the clerk should know about the combined groups as they stand
+    // (classes with different teachers or quotas, lessons placed apart).
+    QStringList groupNotes;
 
     QList<Row> cleared;        // rows the clearing removes
-    int rows = 0;              // rows of tbkebiao when read
-    qint64 maxId = 0;          // their highest ID
+    // The scope's lessons and its teachers' lessons elsewhere, as read:
+    // write() refuses when they differ.
+    QByteArray watched;
+    QSet<QString> watchedTeachers;  // their names as the database compares them
 };
 // Reads the school for a scope. clearFirst: the scope's lessons count as
 // gone (write() deletes them). Throws db::Error.
 Input read(const Scope& scope, bool clearFirst);
 
 // The check before the search: every reason why the missing lessons cannot
-// all be placed, in plain words with the numbers.
+// all be placed, in plain words with the numbers (blocking), and what is
+// worth knowing although nothing stays unplaced because of it (notices).
 struct Problem {
     enum Kind {
-        ClassFull,     // a class's missing lessons exceed its free slots
-        TeacherFull,   // a teacher's lessons exceed the slots where the teacher is free
+        ClassFull,     // a class's lessons exceed the slots where one of its teachers can come
+        TeacherFull,   // a teacher's lessons exceed the slots where the teacher and a class are free
         SubjectSlots,  // a class subject's lessons exceed the slots left to it
-        SubjectDays,   // ... or the days left to it by the first soft rule
+        DoubleSlots,   // no room for its double periods (two free periods in a row)
+        RoomFull,      // a room's lessons exceed what it holds over the week
         NoTeacher,     // a class subject without a teacher
+        // Notices:
+        SubjectDays,   // the first soft rule cannot be kept: a subject twice in a day somewhere
+        Gap,           // a gap inside a class's day cannot be avoided
         Clash,         // lessons placed already clash
+        Beyond,        // lessons that stay beyond the periods of the day
+        Group,         // a combined group that cannot be kept as declared
     } kind;
-    int cls = -1, teacher = -1, event = -1;
+    int cls = -1, teacher = -1, event = -1, room = -1;
+    std::vector<int> events;  // the class subjects whose lessons may stay unplaced because of it
     QString text;
     // Lessons will stay unplaced because of it (the others only tell).
-    bool blocking() const { return kind != SubjectDays && kind != Clash; }
+    bool blocking() const { return kind <= NoTeacher; }
 };
 QList<Problem> check(const Input& in, const Settings& settings);
 
@@ -128,7 +159,8 @@ QList<Problem> check(const Input& in, const Settings& settings);
 int needed(const Input& in);
 
 // "【高一（3） 班】语文（张三）：2 节未排。原因：……", one line per class
-// subject that keeps lessons unplaced.
+// subject that keeps lessons unplaced; the reason is the first blocking
+// problem that concerns it.
 QStringList unplaced(const Input& in, const Solution& s, const QList<Problem>& problems);
 
 // The summary after a run: lessons placed and unplaced, the quality figures.
@@ -137,10 +169,13 @@ QString summary(const Input& in, const Solution& s, const Quality& q, const Sett
 
 // Breaches of the hard rules in the timetable of a scope, found in the
 // database itself (independently of the search), one line each: a teacher or
-// a class twice in one slot, a lesson on a fixed lesson, in a blocked slot or
-// outside the periods of the day, by another teacher than the class's, and a
-// class subject whose lessons differ from its quota. Lessons placed by hand
-// count as well. Throws db::Error.
+// a class twice in one slot (a combined group's lesson is none), a lesson on
+// a fixed lesson, in a blocked slot, in its subject's meeting or outside the
+// periods of the day, by another teacher than the class's, a class subject
+// whose lessons differ from its quota or that lacks its double periods, a
+// combined group whose classes have their lessons apart, a teacher's day
+// beyond the maximum and a room holding more classes than it can. Lessons
+// placed by hand count as well. Throws db::Error.
 QStringList breaches(const Scope& scope);
 
 // What a run wrote, to undo it.

@@ -6,25 +6,35 @@
 
 // The search behind the automatic completion of a timetable. It works on
 // compact arrays only (no database, no Qt): the lessons still to place, each
-// belonging to a class subject ("event") with its class, its teacher and the
-// slots where it may go; whatever stays (lessons already placed, blocked
-// slots, fixed lessons) is folded into those slot masks beforehand.
+// belonging to a class subject ("event") with its class (or the classes of a
+// combined group), its teacher and the slots where it may go; whatever stays
+// (lessons already placed, blocked slots, fixed lessons) is folded into those
+// slot masks beforehand. A double period is one piece of two lessons in
+// consecutive periods of a half-day.
 //
 // The method, from the class-teacher timetabling literature:
-//  1. construction by saturation order (the class subject with the least
-//     room left goes first), each lesson into a slot where its class and its
-//     teacher are both free, the best one for the soft rules;
-//  2. a lesson that finds no such slot is placed by an alternating-path swap
-//     (a Kempe chain between two slots, as in bipartite edge colouring); when
-//     no chain fits, a conflict-directed search places it anyway and takes
-//     the lessons in its way out again (with a tabu memory), keeping the best
-//     state seen;
-//  3. simulated annealing over Kempe-chain moves (which include the plain move
-//     to a free slot and the swap of two lessons) for the soft rules.
-// No move ever puts two lessons of a class or of a teacher into one slot, or
-// a lesson outside its allowed slots. Deterministic for a given seed when it
-// stops by itself; a time limit or a stop request cuts it where it is and
-// the best state found is returned.
+//  1. each class's day is planned to run from its first period without a
+//     gap: the free periods the quotas leave go to the ends of days, spread
+//     over the week (and over the classes);
+//  2. construction by saturation order (the class subject with the least
+//     room left goes first), each piece into a slot of that plan where its
+//     classes and its teacher are free, the best one for the soft rules;
+//  3. a piece that finds no such slot is placed by an alternating-path swap
+//     (a Kempe chain between two slots, or two pairs of slots for doubles, as
+//     in bipartite edge colouring); when no chain fits, a conflict-directed
+//     search places it anyway and takes the pieces in its way out again
+//     (with a tabu memory), keeping the best state seen; only if the plan
+//     cannot be completed are its ends given up;
+//  4. simulated annealing over Kempe-chain moves (which include the plain
+//     move to a free slot and the swap of two lessons) for the soft rules,
+//     with gaps inside a class's day counted at a weight no other rule
+//     reaches when that rule is hard.
+// No move ever puts two lessons of a class or of a teacher into one slot, a
+// lesson outside its allowed slots, more lessons of a room's subjects into a
+// slot than the room holds, or more lessons into a teacher's day than the
+// teacher's maximum. Deterministic for a given seed when it stops by itself;
+// a time limit or a stop request cuts it where it is and the best state
+// found is returned.
 namespace autoschedule {
 
 // Slots as bits: bit (day - 1) * 9 + period - 1 for slot code day*10+period.
@@ -35,28 +45,35 @@ constexpr int bitOf(int jc) { return (jc / 10 - 1) * 9 + jc % 10 - 1; }
 constexpr int codeOf(int bit) { return (bit / 9 + 1) * 10 + bit % 9 + 1; }
 constexpr Mask one(int bit) { return Mask(1) << bit; }
 
-// The soft rules, in the order the screen lists them.
+// The soft rules, in the order the screen lists them (and stores them: rule
+// number = index + 1).
 enum Rule {
     DailyOnce,    // a subject at most once a day in a class (quota > 5: twice, not in one half-day)
-    EvenWeek,     // a subject's days spread evenly over the week
+    Spread,       // a subject's days apart: no two of them neighbours where that can be helped
     CoreMorning,  // 语文, 数学, 英语 in the morning
     TeacherRun,   // a teacher at most four lessons in a row
     TeacherDays,  // a teacher's lessons spread over the days
+    NoGap,        // no free period inside a class's day or before its first lesson
     kRules
 };
 // The weight of each rule; 0 switches it off.
 using Weights = std::array<int, kRules>;
 
-// A class subject.
+// A class subject, or a combined group's subject (one lesson in the same
+// slot of every class of the group, one teacher).
 struct Event {
-    int cls = 0;
+    std::vector<int> classes;  // at least one
     int teacher = -1;   // -1: the subject has no teacher in the class, nothing can be placed
     int quota = 0;      // lessons a week
-    int need = 0;       // lessons still to place
+    int need = 0;       // lessons still to place (in each of its classes)
+    int doubles = 0;    // of them, pairs to place as double periods
+    int room = -1;      // the room its lessons need, if any
     bool core = false;  // 语文, 数学, 英语
     Mask allowed = 0;   // slots where one of its lessons may go
-    // Its lessons that stay, by day, in the morning and in the afternoon.
+    // Its lessons that stay, by day, in the morning and in the afternoon (a
+    // double period that stays counts once, in the half-day it sits in).
     std::array<std::uint8_t, kDays> am{}, pm{};
+    int cls() const { return classes.empty() ? -1 : classes.front(); }
 };
 
 // A teacher's lessons that stay (in any class): periods taught by day (bit
@@ -65,20 +82,32 @@ struct Teacher {
     std::array<std::uint16_t, kDays> periods{};
     std::array<std::uint8_t, kDays> count{};
     int total = 0;
+    int maxDaily = 0;  // most lessons a day (0: no limit)
+};
+
+struct Room {
+    int capacity = 1;                        // lessons at once
+    std::array<std::uint8_t, kBits> used{};  // lessons that stay, by slot
 };
 
 struct Model {
     int periods = 8;  // per day
     int morning = 5;  // of them in the morning
     int classes = 0;
+    // Per class: slots taken by a fixed lesson or a lesson that stays (for
+    // the gaps inside a day). Empty: none anywhere.
+    std::vector<Mask> classBusy;
+    Mask doubleStarts = 0;  // slots s where s and s + 1 may form a double period
     std::vector<Event> events;
     std::vector<Teacher> teachers;
+    std::vector<Room> rooms;
 
-    int lessons() const;  // all lessons to place, with or without a teacher
+    int lessons() const;  // all lessons to place (in every class), with or without a teacher
 };
 
 struct Options {
     Weights weights{};
+    bool gapsHard = true;    // gaps inside a class's day outweigh everything else
     std::uint64_t seed = 1;
     double seconds = 30;     // time limit (wall clock)
     long long maxMoves = 0;  // >0: also stop after that many search steps
@@ -94,10 +123,11 @@ struct Progress {
 
 struct Solution {
     // Lesson i belongs to event lessonEvent[i] (the lessons of event 0, then
-    // of event 1, ...) and sits in slot bit where[i] (-1: not placed).
+    // of event 1, ...; an event's double periods first, two lessons each)
+    // and sits in slot bit where[i] (-1: not placed) in each of its classes.
     std::vector<int> lessonEvent;
     std::vector<int> where;
-    int placed = 0;
+    int placed = 0;         // lessons placed, counted in each class
     bool stopped = false;   // by the stop request
     bool timedOut = false;  // by the time limit
     long long moves = 0;
@@ -106,14 +136,33 @@ struct Solution {
 
 Solution solve(const Model& model, const Options& options, Progress* progress = nullptr);
 
-// The soft rules' figures of a solution, counted afresh: each rule's breaches,
-// the weighted score, and how many class subjects keep the first rule.
+// The rules' figures of a solution, counted afresh: each rule's breaches
+// (NoGap: free periods inside class days), the weighted score, and the
+// figures the benchmark follows. Class subjects of a combined group count
+// once for each of its classes.
 struct Quality {
     std::array<int, kRules> broken{};
     int score = 0;
-    int events = 0;      // class subjects with lessons (staying or placed)
-    int spreadOk = 0;    // of them keeping the first rule
+    int events = 0;       // class subjects with lessons (staying or placed)
+    int spreadOk = 0;     // of them keeping the first rule
+    int gapDays = 0;      // class days with a free period inside or before the first lesson
+    int twice = 0;        // class subjects (up to five a week) twice in one day
+    int three = 0, threeNeighbours = 0;  // three a week; of them with lessons on neighbouring days
+    int two = 0, twoNeighbours = 0;      // the same for two a week
 };
 Quality evaluate(const Model& model, const Solution& solution, const Weights& weights);
+
+// Gaps in one day of a class (bit p-1: period p taken): free periods before
+// the last taken one.
+constexpr int gapsOf(unsigned day) {
+    if (!day) return 0;
+    int top = 0, n = 0;
+    for (int p = 0; p < 9; ++p)
+        if (day >> p & 1) {
+            top = p + 1;
+            ++n;
+        }
+    return top - n;
+}
 
 }  // namespace autoschedule

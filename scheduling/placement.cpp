@@ -1,5 +1,6 @@
 #include "placement.h"
 
+#include "combined.h"
 #include "db.h"
 #include "prompt.h"
 #include "slotcode.h"
@@ -52,6 +53,19 @@ QString removalText(const QString& head, const QList<Lesson>& rows) {
            QStringLiteral("】 --- 请按“否”\r\n\r\n（3）、不删除课， ----------------- 请按“取消”");
 }
 
+const QString kTitleGroup = QStringLiteral("提示 - 合班");
+
+// What a class shows at a slot, for the combined lesson's question: the
+// fixed lesson and the subjects placed there.
+QString occupied(int nj, int bj, int jc) {
+    QStringList what;
+    const QVariant fixed = db::value(QStringLiteral("select mc from tb_gudingPk where jc=? order by ID desc limit 1"), {jc});
+    if (!fixed.isNull()) what << fixed.toString();
+    QSqlQuery q = db::exec(QStringLiteral("select xk from tbkebiao where nj=? and bj=? and jc=? order by xk"), {nj, bj, jc});
+    while (q.next()) what << q.value(0).toString();
+    return what.join(QStringLiteral("、"));
+}
+
 }  // namespace
 
 bool place(Grid from, const Selection& s, int jc, const GridView& view) {
@@ -61,6 +75,11 @@ bool place(Grid from, const Selection& s, int jc, const GridView& view) {
     const QString shown = view.classCaption(jc);
 
     db::Transaction t;
+    // A combined lesson goes into the group's other classes of this teacher too.
+    const std::optional<combined::Group> group = combined::groupOf(nj, bj, s.xk);
+    const QList<int> others = group && combined::classesWith(*group, s.xm, -1).contains(bj)
+                                  ? combined::classesWith(*group, s.xm, bj)
+                                  : QList<int>();
     if (!shown.isEmpty()) {
         // The same teacher twice in one class slot is never allowed, whatever the subject.
         if (db::exists(QStringLiteral("select xm from tbkebiao where nj=? and bj=? and jc=? and xm=? limit 1"),
@@ -69,15 +88,34 @@ bool place(Grid from, const Selection& s, int jc, const GridView& view) {
             return false;
         }
         if (from == Grid::Class) {
-            const int c = db::count(QStringLiteral("select count(*) from tbkebiao where jc=? and xm=?"), {jc, s.xm});
+            // The group's own lesson in its other classes is no other lesson of the teacher.
+            const int c = db::count(QStringLiteral("select count(*) from tbkebiao where jc=? and xm=?"), {jc, s.xm}) -
+                          (group ? int(combined::lessonRows(*group, s.xm, jc).size()) : 0);
             if (c > 0 && !ui::askYesNo(teacherBusyText(s, c), kTitleRepeat)) return false;
         }
         const int n =
             db::count(QStringLiteral("select count(*) from tbkebiao where nj=? and bj=? and jc=?"), {nj, bj, jc});
         if (!ui::askYesNo(classTakenText(s, n, shown), kTitleRepeat)) return false;
     }
-    db::insert(QStringLiteral("tbkebiao"),
-               {{"nj", nj}, {"njmc", s.njmc}, {"bj", bj}, {"xm", s.xm}, {"xk", s.xk}, {"jc", jc}});
+    QList<int> missing;  // the other classes that do not have it yet
+    for (int other : others)
+        if (!db::exists(QStringLiteral("select ID from tbkebiao where nj=? and bj=? and jc=? and xm=? limit 1"),
+                        {nj, other, jc, s.xm}))
+            missing << other;
+    if (!missing.isEmpty()) {
+        QString notes;
+        for (int other : missing)
+            if (const QString there = occupied(nj, other, jc); !there.isEmpty())
+                notes += QStringLiteral("\r\n注意：%1这个时间已有“%2”。").arg(combined::classesText(s.njmc, {other}), there);
+        if (!ui::askYesNo(QStringLiteral("“%1”是合班课%2，将同时排在 %3 的 %4。%5\r\n\r\n确定要排吗？")
+                              .arg(s.xk, combined::groupText(*group), combined::classesText(s.njmc, missing),
+                                   slot::name(jc), notes),
+                          kTitleGroup))
+            return false;
+    }
+    for (int c : QList<int>{bj} + missing)
+        db::insert(QStringLiteral("tbkebiao"),
+                   {{"nj", nj}, {"njmc", s.njmc}, {"bj", c}, {"xm", s.xm}, {"xk", s.xk}, {"jc", jc}});
     t.commit();
     return true;
 }
@@ -111,7 +149,11 @@ bool remove(Grid from, const Selection& s, int jc, const GridView& view) {
         return false;
     }
     qint64 id = rows[0].id;
-    if (rows.size() > 1) {
+    // The teacher's lessons here are one combined lesson: nothing to choose.
+    std::optional<combined::Group> group = combined::groupOfLesson(id);
+    const bool oneLesson = group && rows.size() > 1 && from == Grid::Teacher &&
+                           combined::lessonRows(*group, s.xm, jc).size() == rows.size();
+    if (rows.size() > 1 && !oneLesson) {
         const ui::Answer a = ui::show(removalText(head, rows), QStringLiteral("多节课删除提示"), ui::Icon::None,
                                       ui::Buttons::YesNoCancel);
         if (a == ui::Answer::No)
@@ -119,7 +161,25 @@ bool remove(Grid from, const Selection& s, int jc, const GridView& view) {
         else if (a != ui::Answer::Yes)
             return false;
     }
-    db::exec(QStringLiteral("delete from tbkebiao where ID=?"), {id});
+    // A combined lesson goes from every class of its group at once.
+    if (!oneLesson) group = combined::groupOfLesson(id);
+    QList<qint64> ids{id};
+    if (group) {
+        const QString xm = db::value(QStringLiteral("select xm from tbkebiao where ID=?"), {id}).toString();
+        const QList<qint64> lesson = combined::lessonRows(*group, xm, jc);
+        if (lesson.size() > 1) {
+            QList<int> classes;
+            for (qint64 row : lesson)
+                classes << db::value(QStringLiteral("select bj from tbkebiao where ID=?"), {row}).toInt();
+            if (!ui::askYesNo(QStringLiteral("“%1”是合班课%2，%3 这节课将从 %4 一起删除。\r\n\r\n确定要删除吗？")
+                                  .arg(group->xk, combined::groupText(*group), slot::name(jc),
+                                       combined::classesText(group->njmc, classes)),
+                              kTitleGroup))
+                return false;
+            ids = lesson;
+        }
+    }
+    for (qint64 row : ids) db::exec(QStringLiteral("delete from tbkebiao where ID=?"), {row});
     t.commit();
     return true;
 }

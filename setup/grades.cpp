@@ -38,7 +38,10 @@ QList<std::pair<QString, QVariant>> columns(const Input& in) {
 const QStringList& copyTables() {
     static const QStringList t{QStringLiteral("tbkebiao"),          QStringLiteral("tbbjxkkeshi"),
                                QStringLiteral("tbbjjs"),            QStringLiteral("tb_banzhuren"),
-                               QStringLiteral("admin_keshi_count"), QStringLiteral("admin_keshi_list")};
+                               QStringLiteral("admin_keshi_count"), QStringLiteral("admin_keshi_list"),
+                               // the automatic scheduling's rules by grade
+                               QStringLiteral("tb_set_liantang"),   QStringLiteral("tb_set_heban"),
+                               QStringLiteral("tb_set_changdi_xk")};
     return t;
 }
 

@@ -96,8 +96,9 @@ std::optional<Refusal> update(qint64 id, const QString& typedXm, const QString& 
         db::exec(QStringLiteral("update tbbjjs set xm=?, py=? where xm=?"), {xm, py, oldXm});
         db::exec(QStringLiteral("update tb_banzhuren set xm=? where xm=?"), {xm, oldXm});
         db::exec(QStringLiteral("update admin_keshi_list set xm=? where xm=?"), {xm, oldXm});
-        // The teacher's blocked times are kept under the name too.
+        // The teacher's blocked times and daily maximum are kept under the name too.
         db::exec(QStringLiteral("update tb_set_js_hd set xm=?, py=? where xm=?"), {xm, py, oldXm});
+        db::exec(QStringLiteral("update tb_set_js_zd set xm=? where xm=?"), {xm, oldXm});
     }
     t.commit();
     return std::nullopt;

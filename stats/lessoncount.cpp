@@ -1,8 +1,10 @@
 #include "lessoncount.h"
 
 #include "appcontext.h"
+#include "combined.h"
 #include "db.h"
 #include "grade.h"
+#include "schoolrules.h"
 
 #include <QHash>
 #include <QSet>
@@ -197,12 +199,16 @@ Result compute(const Request& r, std::optional<qint64> replace) {
     QHash<int, int> weekOf;
     for (int i = 0; i < 10; ++i) weekOf.insert(kHalfDays[size_t(i)], r.weeks[size_t(i)]);
     QHash<std::pair<QString, QString>, Row> sums;
-    QSqlQuery c = db::exec(QStringLiteral("select xm, xk, ampm, wl, count(*) from tbkebiao where nj=? "
-                                          "group by xm, xk, ampm, wl"),
-                           {r.nj});
+    // A combined class's lesson counts once for its teacher, unless the
+    // school pays it in each class.
+    QSet<qint64> repeated;
+    if (!scheduling::rules::options().countEachClass)
+        for (qint64 id : scheduling::combined::repeatedRows(r.nj)) repeated.insert(id);
+    QSqlQuery c = db::exec(QStringLiteral("select xm, xk, ampm, wl, ID from tbkebiao where nj=?"), {r.nj});
     while (c.next()) {
+        if (repeated.contains(c.value(4).toLongLong())) continue;
         Row& row = sums[{c.value(0).toString(), c.value(1).toString()}];
-        const qint64 lessons = qint64(c.value(4).toLongLong()) * weekOf.value(c.value(2).toInt(), 0);
+        const qint64 lessons = qint64(weekOf.value(c.value(2).toInt(), 0));
         row.total += lessons;
         if (streams && c.value(3).toInt() == 1) row.wk += lessons;
         if (streams && c.value(3).toInt() == 2) row.lk += lessons;

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -23,9 +24,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <tuple>
+
 using namespace autoschedule;
 
 namespace {
+
+bool blocking(const QList<Problem>& problems) {
+    return std::any_of(problems.begin(), problems.end(), [](const Problem& p) { return p.blocking(); });
+}
 
 const QString kAllGrades = QStringLiteral("全校所有年级");
 const QString kTitle = QStringLiteral("自动排课");
@@ -33,7 +41,8 @@ const int kSeed = 20261213;  // one seed: the same school gives the same timetab
 
 const QString kHardRules = QStringLiteral(
     "硬规则（一定遵守）：每节课由该班该学科的任课教师上；各科排满应排课时；同一时间一位教师、一个班都只上一节课；"
-    "不排在教师或学科的禁止排课时间和全校固定课上，也不超出每天排课的节数。已经排好的课保持不动。");
+    "不排在教师或学科的禁止排课时间、教研活动和全校固定课上，也不超出每天排课的节数；连堂课、合班、场地容量和"
+    "教师每天最多节数按下面各项设置。已经排好的课保持不动。");
 
 QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -123,8 +132,14 @@ void FrmPkAuto::buildLayout() {
         rules->addWidget(chk_gz[r], r + 1, 0);
         rules->addWidget(txt_qz[r], r + 1, 1);
         rules->addWidget(lbl_wf[r], r + 1, 2);
-        connect(chk_gz[r], &QCheckBox::toggled, txt_qz[r], &QWidget::setEnabled);
+        connect(chk_gz[r], &QCheckBox::toggled, this, [this] { showRuleBoxes(); });
     }
+    chk_yg = new QCheckBox(QStringLiteral("作为硬规则"), frm_gz);
+    chk_yg->setObjectName(QStringLiteral("chk_yg_%1").arg(int(NoGap) + 1));
+    chk_yg->setToolTip(QStringLiteral("勾选：一定不留空节（因禁止排课时间等排不开的除外，这时空节尽量少）；"
+                                      "不勾选：按权重与其他规则一起权衡"));
+    rules->addWidget(chk_yg, int(NoGap) + 1, 3);
+    connect(chk_yg, &QCheckBox::toggled, this, [this] { showRuleBoxes(); });
     rules->setColumnStretch(0, 1);
     lbl_zl = new QLabel(frm_gz);
     lbl_zl->setObjectName(QStringLiteral("lbl_zl"));
@@ -140,10 +155,25 @@ void FrmPkAuto::buildLayout() {
     limit->addWidget(txt_sj);
     limit->addStretch(1);
     limit->addWidget(cmd_default);
+    // The school's own rules, each set in its screen.
+    auto* others = new QHBoxLayout;
+    others->addWidget(new QLabel(QStringLiteral("其他规则："), frm_gz));
+    for (const auto& [name, item, text] : {std::tuple{"cmd_liantang", "munPkLiantang", "连堂课设置"},
+                                          std::tuple{"cmd_heban", "munPkHeban", "合班设置"},
+                                          std::tuple{"cmd_changdi", "munPkChangdi", "场地设置"},
+                                          std::tuple{"cmd_jiaoshi", "munPkJiaoshi", "教师课时与教研活动"}}) {
+        QPushButton* b = button(QString::fromLatin1(name), QString::fromUtf8(text), frm_gz);
+        const QString screen = QString::fromLatin1(item);
+        b->setEnabled(screens::has(screen));
+        connect(b, &QPushButton::clicked, this, [this, screen] { screens::open(screen, this); });
+        others->addWidget(b);
+    }
+    others->addStretch(1);
     auto* gz = new QVBoxLayout(frm_gz);
     gz->addWidget(hard);
     gz->addLayout(rules);
     gz->addWidget(lbl_zl);
+    gz->addLayout(others);
     gz->addLayout(limit);
 
     // Progress and commands.
@@ -169,6 +199,22 @@ void FrmPkAuto::buildLayout() {
     jd->addWidget(lbl_jd);
     jd->addLayout(commands);
 
+    // The check's two lists.
+    auto list = [this](const char* name, const QString& title, QGroupBox** frame) {
+        *frame = new QGroupBox(title, this);
+        (*frame)->setObjectName(QString::fromLatin1(name).replace(QStringLiteral("lst"), QStringLiteral("frm")));
+        auto* l = new QListWidget(*frame);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setWordWrap(true);
+        l->setAlternatingRowColors(true);
+        l->setMinimumHeight(110);
+        auto* v = new QVBoxLayout(*frame);
+        v->addWidget(l);
+        return l;
+    };
+    lst_yy = list("lst_yy", QStringLiteral("无法排完的原因"), &frm_yy);
+    lst_ts = list("lst_ts", QStringLiteral("提示"), &frm_ts);
+
     // Check and result.
     auto* frm_jg = new QGroupBox(QStringLiteral("检查与结果"), this);
     frm_jg->setObjectName(QStringLiteral("frm_jg"));
@@ -177,7 +223,8 @@ void FrmPkAuto::buildLayout() {
     txt_report->setReadOnly(true);
     txt_report->setMinimumWidth(420);
     txt_report->setPlainText(QStringLiteral(
-        "按“检查”可先看看所选范围内还要排多少节课，以及有哪些原因会使一些课排不下。\n\n"
+        "按“检查”可先看看所选范围内还要排多少节课，有哪些原因会使一些课排不下（列在“无法排完的原因”中），"
+        "以及值得知道的情况（列在“提示”中，不会因此少排课）。\n\n"
         "自动排课只排各班各科还差的课，已经排好的课（例如先手工排好的课）保持不动；"
         "勾选“先清除所选范围内的课表”则整个范围重新排。\n\n"
         "排好后可以到排课窗口查看和微调；对结果不满意时，可以按“撤销本次自动排课”恢复原来的课表。"));
@@ -189,9 +236,13 @@ void FrmPkAuto::buildLayout() {
     left->addWidget(frm_gz);
     left->addWidget(frm_jd);
     left->addStretch(1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(frm_yy, 2);
+    right->addWidget(frm_ts, 2);
+    right->addWidget(frm_jg, 3);
     auto* all = new QHBoxLayout(this);
     all->addLayout(left, 3);
-    all->addWidget(frm_jg, 2);
+    all->addLayout(right, 2);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -285,7 +336,7 @@ bool FrmPkAuto::confirmClearing(const Scope& scope) {
 
 Settings FrmPkAuto::shownSettings() const {
     Settings s;
-    for (int r = 0; r < kRules; ++r) s[r] = {chk_gz[r]->isChecked(), txt_qz[r]->value()};
+    for (int r = 0; r < kRules; ++r) s[r] = {chk_gz[r]->isChecked(), txt_qz[r]->value(), r == NoGap && chk_yg->isChecked()};
     return s;
 }
 
@@ -293,14 +344,25 @@ void FrmPkAuto::showSettings(const Settings& s) {
     for (int r = 0; r < kRules; ++r) {
         chk_gz[r]->setChecked(s[r].on);
         txt_qz[r]->setValue(s[r].weight);
-        txt_qz[r]->setEnabled(s[r].on);
     }
+    chk_yg->setChecked(s[NoGap].hard);
+    showRuleBoxes();
+}
+
+void FrmPkAuto::showRuleBoxes() {
+    const bool idle = !running();
+    for (int r = 0; r < kRules; ++r) {
+        chk_gz[r]->setEnabled(idle);
+        txt_qz[r]->setEnabled(idle && chk_gz[r]->isChecked() && !(r == NoGap && chk_yg->isChecked()));
+    }
+    chk_yg->setEnabled(idle && chk_gz[NoGap]->isChecked());
 }
 
 void FrmPkAuto::showBroken(const Quality* q) {
     for (int r = 0; r < kRules; ++r)
         lbl_wf[r]->setText(!q ? QStringLiteral("—") : !settings_[r].on ? QStringLiteral("未启用")
                                                                         : QString::number(q->broken[r]));
+    lbl_wf[NoGap]->setToolTip(q ? QStringLiteral("空节 %1 个，在 %2 个班级的天里").arg(q->broken[NoGap]).arg(q->gapDays) : QString());
     lbl_zl->setText(!q ? QStringLiteral("质量分：违反次数 × 权重 之和，越小越好")
                        : QStringLiteral("质量分：%1（违反次数 × 权重 之和，越小越好）").arg(q->score));
 }
@@ -309,21 +371,44 @@ void FrmPkAuto::showBroken(const Quality* q) {
 
 QString FrmPkAuto::problemsText(const QList<Problem>& problems) const {
     QStringList t;
-    for (int i = 0; i < problems.size(); ++i) t << QStringLiteral("%1. %2").arg(asText(i + 1), asText(problems[i].text));
+    int n = 0;
+    for (const Problem& p : problems)
+        if (p.blocking()) t << QStringLiteral("%1. %2").arg(asText(++n), asText(p.text));
     return t.join(u'\n');
+}
+
+void FrmPkAuto::showProblems(const QList<Problem>& problems) {
+    lst_yy->clear();
+    lst_ts->clear();
+    for (const Problem& p : problems) (p.blocking() ? lst_yy : lst_ts)->addItem(p.text);
+    frm_yy->setTitle(QStringLiteral("无法排完的原因（%1）").arg(lst_yy->count()));
+    frm_ts->setTitle(QStringLiteral("提示（%1）").arg(lst_ts->count()));
 }
 
 void FrmPkAuto::checkOnly() {
     Scope scope;
     if (!chosenScope(&scope)) return;
-    const Settings settings = shownSettings();
+    settings_ = shownSettings();
     db::guard(QStringLiteral("检查"), [&] {
         const Input in = read(scope, chk_qingchu->isChecked());
-        const QList<Problem> problems = check(in, settings);
+        const QList<Problem> problems = check(in, settings_);
+        showProblems(problems);
+        // The rules' figures of the timetable as it stands (nothing added yet).
+        Solution none;
+        none.lessonEvent.assign(size_t(needed(in)), 0);
+        none.where.assign(none.lessonEvent.size(), -1);
+        const Quality q = evaluate(in.model, none, weightsOf(settings_));
+        showBroken(&q);
+        const int blocking = lst_yy->count();
+        ProgressBar1->setRange(0, std::max(1, needed(in)));
+        ProgressBar1->setValue(0);
+        lbl_jd->setText(QStringLiteral("检查完毕：还要排 %1 节课。").arg(needed(in)));
         QString t = QStringLiteral("检查结果：%1，%2还要排 %3 节课。\n\n")
                         .arg(asText(scopeText(scope)), asText(in.clearFirst ? QStringLiteral("清除原有的课表后") : QString()), asText(needed(in)));
-        if (problems.isEmpty()) t += QStringLiteral("没有发现使课排不下的原因。");
-        else t += QStringLiteral("发现 %1 个问题：\n").arg(problems.size()) + problemsText(problems);
+        t += blocking ? QStringLiteral("发现 %1 个使课排不下的原因，见“无法排完的原因”。").arg(blocking)
+                      : QStringLiteral("没有发现使课排不下的原因。");
+        if (lst_ts->count()) t += QStringLiteral("\n另有 %1 条提示，见“提示”（不会因此少排课）。").arg(lst_ts->count());
+        t += QStringLiteral("\n\n各条规则的违反次数为目前课表（不含还要排的课）的情况。");
         txt_report->setPlainText(t);
     });
 }
@@ -341,19 +426,21 @@ void FrmPkAuto::start() {
     auto in = std::make_unique<Input>();
     if (!db::guard(QStringLiteral("读取课表"), [&] { *in = read(scope, clearing); })) return;
     problems_ = check(*in, settings_);
+    showProblems(problems_);
     const int need = needed(*in);
     QString head = QStringLiteral("%1：还要排 %2 节课。").arg(asText(scopeText(scope)), asText(need));
-    if (!problems_.isEmpty())
-        head += QStringLiteral("\n\n检查发现 %1 个问题：\n").arg(problems_.size()) + problemsText(problems_);
+    const int blocking = lst_yy->count();
+    if (blocking) head += QStringLiteral("\n\n检查发现 %1 个使课排不下的原因：\n").arg(blocking) + problemsText(problems_);
     txt_report->setPlainText(head);
     if (need == 0) {
         ui::warning(QStringLiteral("所选范围内的课已经排满，没有需要自动排的课。"), QStringLiteral("提示"));
         return;
     }
-    if (!problems_.isEmpty()) {
+    if (blocking) {
         QStringList first;
-        for (int i = 0; i < problems_.size() && i < 5; ++i) first << problems_[i].text;
-        if (problems_.size() > 5) first << QStringLiteral("……（共 %1 个，详见“检查与结果”）").arg(problems_.size());
+        for (const Problem& p : problems_)
+            if (p.blocking() && first.size() < 5) first << p.text;
+        if (blocking > 5) first << QStringLiteral("……（共 %1 个，详见“无法排完的原因”）").arg(blocking);
         if (!ui::askYesNo(QStringLiteral("检查发现以下问题，有些课可能排不下：\r\n\r\n") + first.join(QStringLiteral("\r\n")) +
                               QStringLiteral("\r\n\r\n是否继续，先排能排的课？"),
                           kTitle))
@@ -361,8 +448,7 @@ void FrmPkAuto::start() {
     }
 
     input_ = std::move(in);
-    Options o;
-    o.weights = weightsOf(settings_);
+    Options o = optionsOf(settings_);
     o.seed = kSeed;
     o.seconds = txt_sj->value();
     progress_.stop = false;
@@ -448,7 +534,7 @@ void FrmPkAuto::finish() {
                 ? QStringLiteral("\n\n硬规则检查：所选范围内的课表没有违反硬规则。")
                 : QStringLiteral("\n\n硬规则检查：所选范围内的课表有 %1 处不符合硬规则（多是原有的课）：\n  ").arg(broken.size()) +
                       broken.join(QStringLiteral("\n  "));
-    if (!problems_.isEmpty()) text += QStringLiteral("\n\n排课前检查发现的问题：\n") + problemsText(problems_);
+    if (blocking(problems_)) text += QStringLiteral("\n\n排课前检查发现的使课排不下的原因：\n") + problemsText(problems_);
     txt_report->setPlainText(text);
     showBroken(&q);
     cmd_undo->setEnabled(true);
@@ -483,14 +569,12 @@ void FrmPkAuto::undoLast() {
 }
 
 void FrmPkAuto::setRunning(bool on) {
+    running_ = on;
+    showRuleBoxes();
     for (QWidget* w : std::initializer_list<QWidget*>{com_find_nj, chk_qingchu, txt_sj, cmd_default, cmd_check,
                                                       cmd_start, cmd_paike})
         w->setEnabled(!on);
     com_find_bj->setEnabled(!on && com_find_nj->currentIndex() > 0);
-    for (int r = 0; r < kRules; ++r) {
-        chk_gz[r]->setEnabled(!on);
-        txt_qz[r]->setEnabled(!on && chk_gz[r]->isChecked());
-    }
     cmd_stop->setEnabled(on);
     cmd_undo->setEnabled(!on && !lastRun().empty());
 }

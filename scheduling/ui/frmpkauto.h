@@ -11,7 +11,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
+class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -31,7 +33,7 @@ public:
     static FrmPkAuto* create(QWidget* parent = nullptr);
     ~FrmPkAuto() override;
 
-    bool running() const { return worker_.joinable(); }
+    bool running() const { return running_ || worker_.joinable(); }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -50,7 +52,11 @@ private:
 
     autoschedule::Settings shownSettings() const;
     void showSettings(const autoschedule::Settings& s);
+    // Rule boxes enabled as the rules stand (and not while running).
+    void showRuleBoxes();
     void showBroken(const autoschedule::Quality* q);
+    // The check's two lists: what keeps lessons unplaced, and notices.
+    void showProblems(const QList<autoschedule::Problem>& problems);
 
     void checkOnly();
     void start();
@@ -69,6 +75,7 @@ private:
     std::array<QCheckBox*, autoschedule::kRules> chk_gz{};
     std::array<QSpinBox*, autoschedule::kRules> txt_qz{};
     std::array<QLabel*, autoschedule::kRules> lbl_wf{};
+    QCheckBox* chk_yg;  // gaps inside a class's day as a hard rule
     QLabel* lbl_zl;
     QSpinBox* txt_sj;
     QPushButton* cmd_default;
@@ -79,10 +86,15 @@ private:
     QPushButton* cmd_stop;
     QPushButton* cmd_undo;
     QPushButton* cmd_paike;
+    QGroupBox* frm_yy;
+    QListWidget* lst_yy;
+    QGroupBox* frm_ts;
+    QListWidget* lst_ts;
     QPlainTextEdit* txt_report;
     QTimer* Timer1;
 
     bool loaded_ = false;
+    bool running_ = false;
     int maxClass_ = 0;
 
     // The run in progress.

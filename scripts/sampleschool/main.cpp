@@ -1,4 +1,4 @@
-// paike-sample [--large] <program folder>
+// paike-sample [--large] [--rules] <program folder>
 // Writes a sample school into <program folder>/data/pkmaindata.db (the
 // database is created when missing; base data of an existing one is
 // replaced). The program folder must exist, and the program must not be
@@ -17,7 +17,7 @@
 namespace {
 
 const char* const kUsage =
-    "usage: paike-sample [--large] <program folder>\n"
+    "usage: paike-sample [--large] [--rules] <program folder>\n"
     "\n"
     "Writes a sample school into <program folder>/data/pkmaindata.db, creating\n"
     "the database when it is missing and replacing the base data of an existing\n"
@@ -25,6 +25,8 @@ const char* const kUsage =
     "\n"
     "  --large   6 grades x 25 classes, 15 subjects, 400 teachers, full timetable\n"
     "            (default: 3 grades x 12 classes, 9 subjects, 80 teachers, half placed)\n"
+    "  --rules   with scheduling rules: 语文 double periods in the first grade, two\n"
+    "            classes combined, a room of one class, 数学's meeting on Thursday\n"
     "  --help    this text\n";
 
 }  // namespace
@@ -32,7 +34,7 @@ const char* const kUsage =
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTextStream err(stderr), out(stdout);
-    bool big = false;
+    bool big = false, rules = false;
     QStringList paths;
     for (const QString& a : app.arguments().mid(1)) {
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
@@ -40,6 +42,7 @@ int main(int argc, char* argv[]) {
             return 0;
         }
         if (a == QLatin1String("--large")) big = true;
+        else if (a == QLatin1String("--rules")) rules = true;
         else if (a.startsWith(QLatin1Char('-'))) {
             err << "paike-sample: unknown option " << a << "\n\n" << kUsage;
             return 2;
@@ -78,7 +81,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     try {
-        sample::build(big ? sample::large() : sample::small());
+        sample::Size size = big ? sample::large() : sample::small();
+        size.rules = rules;
+        sample::build(size);
     } catch (const db::Error& e) {
         err << "failed: " << e.message << "\n";
         return 1;

@@ -99,8 +99,10 @@ void build(const Size& size) {
 
     db::Transaction t;
     for (const char* table : {"tbnianji", "tbxueke", "tbjsmd", "tbbjjs", "tbbjxkkeshi", "tb_banzhuren", "tbkebiao",
-                              "tb_set_xk_hd", "tb_set_js_hd", "tb_gudingPk"})
-        db::exec(QStringLiteral("delete from %1").arg(QString::fromUtf8(table)));
+                              "tb_set_xk_hd", "tb_set_js_hd", "tb_gudingPk", "tb_set_liantang", "tb_set_heban",
+                              "tb_set_changdi", "tb_set_changdi_xk", "tb_set_js_zd", "tb_set_jyhd"})
+        if (db::exists(QStringLiteral("select name from sqlite_master where type='table' and name=?"), {QString::fromUtf8(table)}))
+            db::exec(QStringLiteral("delete from %1").arg(QString::fromUtf8(table)));
 
     // Grades: the first without streams, the others with liberal-arts classes
     // at the front and science classes after them.
@@ -202,6 +204,32 @@ void build(const Size& size) {
                        {{"xm", xm}, {"xk", xk}, {"py", get_pinyin_initials(xm)}, {"jc", jc}});
             teacherBlocked[xm].insert(jc);
         }
+    }
+
+    if (size.rules) {
+        const Class& first = classes.front();
+        // 语文 in one double period a week in the first grade.
+        db::insert(QStringLiteral("tb_set_liantang"),
+                   {{"nj", first.nj}, {"njmc", first.njmc}, {"bj", 0}, {"xk", QStringLiteral("语文")}, {"ts", 1}});
+        // The first two classes together in a subject they share a teacher in, 体育 where there is one.
+        int together = -1;
+        for (int s = 0; s < subjects && classCount >= 2; ++s)
+            if (teacherOf[0][s] == teacherOf[1][s] && (together < 0 || QString::fromUtf8(kSubjects[s].name) == QStringLiteral("体育")))
+                together = s;
+        if (together >= 0)
+            for (int ci : {0, 1})
+                db::insert(QStringLiteral("tb_set_heban"), {{"hb", 1}, {"nj", first.nj}, {"njmc", first.njmc}, {"bj", classes[ci].bj},
+                                                            {"xk", QString::fromUtf8(kSubjects[together].name)}});
+        // A room of one class: the first grade's 信息技术 (物理 in a school without it, two classes).
+        const bool computers = subjects > 12;
+        const qint64 room = db::insert(QStringLiteral("tb_set_changdi"),
+                                       {{"mc", computers ? QStringLiteral("微机室") : QStringLiteral("物理实验室")},
+                                        {"rl", computers ? 1 : 2}});
+        db::insert(QStringLiteral("tb_set_changdi_xk"),
+                   {{"cd", room}, {"xk", computers ? QStringLiteral("信息技术") : QStringLiteral("物理")}, {"nj", first.nj},
+                    {"njmc", first.njmc}});
+        // 数学's teachers meet on Thursday afternoon.
+        db::insert(QStringLiteral("tb_set_jyhd"), {{"xk", QStringLiteral("数学")}, {"sj", 42}});
     }
 
     // The timetable: each class gets its share of every quota in free slots

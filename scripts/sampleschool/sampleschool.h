@@ -11,6 +11,11 @@ struct Size {
     int teachers = 80;
     double timetableFill = 0.5;  // share of each class's quota already placed
     unsigned seed = 20261213;
+    // The school's own scheduling rules: 语文 in double periods in the first
+    // grade, two of its classes taking a subject together, a room of one
+    // class for a subject of the first grade, 数学's subject meeting on
+    // Thursday afternoon.
+    bool rules = false;
 };
 
 Size small();  // 3 grades x 12 classes, 9 subjects, ~80 teachers, half filled
@@ -19,8 +24,8 @@ Size large();  // 6 grades x 25 classes, 15 subjects, ~400 teachers, full
 // Fills the database open as the shared connection with a school of this
 // size (grades, subjects, roster, class teachers, head teachers, quotas that
 // fit the week, the timetable, a fixed class meeting, some subject and
-// teacher blocked slots). Base data already there is replaced. Everything is
-// written in one transaction.
+// teacher blocked slots, and the scheduling rules when asked). Base data and
+// rules already there are replaced. Everything is written in one transaction.
 void build(const Size& size);
 
 // For benchmarks: a throw-away program folder (kept until the process ends)

@@ -75,7 +75,10 @@ int main(int argc, char* argv[]) {
     ui::setLauncher(&printer);
     ui::setTerminator(&printer);
 
-    sample::openTemporary(large ? sample::large() : sample::small());
+    // With the scheduling rules, so that their screens show some.
+    sample::Size size = large ? sample::large() : sample::small();
+    size.rules = true;
+    sample::openTemporary(size);
     // The pictures beside the program (the main window's background).
     const QDir shipped(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bg")));
     QDir(app::programDir()).mkpath(QStringLiteral("bg"));

@@ -9,6 +9,7 @@
 #include "mdifrm.h"
 #include "registerscreens.h"
 #include "sampleschool.h"
+#include "slotcode.h"
 #include "testkit.h"
 #include "uikit.h"
 
@@ -18,7 +19,9 @@
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -84,6 +87,7 @@ private slots:
     void openedWithF5AndFromTheToolBar();
     void hiddenFromReadOnlyUsers();
     void completesTheSampleSchoolAndUndoes();
+    void largeSchoolWithItsRulesFromEmpty();
     void clearingFirstAsksTwice_data();
     void clearingFirstAsksTwice();
     void stopKeepsOrDiscardsAndClosingAsks();
@@ -162,6 +166,12 @@ void AutoScheduleScreenTest::completesTheSampleSchoolAndUndoes() {
     QTest::keyClick(weight, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(weight, "7");
     QCOMPARE(weight->value(), 7);
+    // No gaps inside a class's day: hard, without a weight, until it is made soft.
+    auto* gapWeight = s.get<QSpinBox>("txt_qz_6");
+    QVERIFY(s.get<QCheckBox>("chk_yg_6")->isChecked());
+    QVERIFY(!gapWeight->isEnabled());
+    QTest::mouseClick(s.get<QCheckBox>("chk_yg_6"), Qt::LeftButton, {}, QPoint(8, 8));
+    QVERIFY(gapWeight->isEnabled());
 
     s.click("cmd_check");
     QVERIFY2(s.report().startsWith(QStringLiteral("检查结果：全校，还要排 %1 节课。").arg(missing)), qPrintable(s.report()));
@@ -182,8 +192,9 @@ void AutoScheduleScreenTest::completesTheSampleSchoolAndUndoes() {
     QCOMPARE(s.get<QLabel>("lbl_wf_2")->text(), QString("未启用"));
     // The rules as set are kept for the next time.
     const Settings stored = loadSettings();
-    QVERIFY(!stored[EvenWeek].on);
+    QVERIFY(!stored[Spread].on);
     QCOMPARE(stored[TeacherRun].weight, 7);
+    QVERIFY(!stored[NoGap].hard);
 
     // Seen on the workbench, which opens from here.
     QCOMPARE(openedModally([&] { s.click("cmd_paike"); }), QString("frmpaike"));
@@ -197,6 +208,32 @@ void AutoScheduleScreenTest::completesTheSampleSchoolAndUndoes() {
                                         "已撤销本次自动排课。"}));
     QCOMPARE(timetable(), before);
     QVERIFY(!s.get<QPushButton>("cmd_undo")->isEnabled());
+}
+
+void AutoScheduleScreenTest::largeSchoolWithItsRulesFromEmpty() {
+    // 语文 in a double period in the first grade, its classes 1 and 2 taking
+    // 体育 together, a computer room of one class, 数学's meeting on Thursday
+    // afternoon; nothing placed yet.
+    sample::Size size = sample::large();
+    size.timetableFill = 0;
+    size.rules = true;
+    SampleSchool school(size);
+    FakeUi fake;
+    Screen s;
+    s.click("cmd_start");
+    s.waitUntilDone();
+    QCOMPARE(fake.texts(), QStringList{"自动排课完成！\r\n\r\n已排 5440 节课，未排 0 节。"});
+    QCOMPARE(breaches({}), QStringList());
+    // No free period inside any class's day or before its first lesson.
+    QVERIFY2(s.report().contains("中间有空节（或第1节空着）的班级天数：0"), qPrintable(s.report()));
+    // The double periods and the combined lessons as the workbench shows them.
+    QCOMPARE(countRows("select count(*) from (select bj from tbkebiao a where nj=1 and xk='语文' and exists (select 1 from "
+                       "tbkebiao b where b.nj=1 and b.bj=a.bj and b.xk='语文' and b.jc=a.jc+1) group by bj)"),
+             25);
+    QCOMPARE(query("select jc from tbkebiao where nj=1 and bj=1 and xk='体育' order by jc"),
+             query("select jc from tbkebiao where nj=1 and bj=2 and xk='体育' order by jc"));
+    QCOMPARE(countRows("select count(*) from (select jc from tbkebiao where nj=1 and xk='信息技术' group by jc having count(*)>1)"), 0);
+    QCOMPARE(countRows("select count(*) from tbkebiao where xk='数学' and jc between 46 and 48"), 0);
 }
 
 void AutoScheduleScreenTest::clearingFirstAsksTwice_data() {
@@ -255,53 +292,59 @@ void AutoScheduleScreenTest::stopKeepsOrDiscardsAndClosingAsks() {
     sample::Size large = sample::large();
     large.timetableFill = 0;
     SampleSchool school(large);
+    // One class with more lessons than its week holds keeps the search at
+    // work on what cannot be placed, long enough to be stopped.
+    db::exec("update tbbjxkkeshi set ks=20 where nj=1 and bj=1 and xk='语文'");
+    const int needed = lessonsNeeded();
     FakeUi fake;
     Screen s;
     auto* bar = s.get<QProgressBar>("ProgressBar1");
-    // Started, then stopped while the soft rules are worked on.
     auto runAndStop = [&](Answer keep) {
         fake.clear();
-        fake.answer({keep});
+        fake.answer({Answer::Yes, keep});  // go on despite the check, then keep or not
         s.click("cmd_start");
         QVERIFY(s.w->running());
         QVERIFY(s.get<QPushButton>("cmd_stop")->isEnabled());
         QVERIFY(!s.get<QPushButton>("cmd_start")->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(bar->value() == bar->maximum() && bar->maximum() > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->value() > needed / 2, 20000);
+        QVERIFY(s.w->running());
         s.click("cmd_stop");
         s.waitUntilDone();
     };
     runAndStop(Answer::No);
-    QCOMPARE(fake.shown.size(), 1);
+    QCOMPARE(fake.shown.size(), 2);
     QCOMPARE(fake.last().title, QString("停止自动排课"));
-    QVERIFY2(fake.last().text.startsWith("已停止自动排课。\r\n\r\n目前最好的结果：已排 5440 / 5440 节课，质量分 "),
-             qPrintable(fake.last().text));
+    const QRegularExpression best("^已停止自动排课。\r\n\r\n目前最好的结果：已排 (\\d+) / (\\d+) 节课，质量分 ");
+    QVERIFY2(best.match(fake.last().text).hasMatch(), qPrintable(fake.last().text));
+    QCOMPARE(best.match(fake.last().text).captured(2).toInt(), needed);
     QCOMPARE(countRows("select count(*) from tbkebiao"), 0);
     QVERIFY(s.report().endsWith("已放弃本次自动排课的结果，课表没有改变。"));
     QVERIFY(!s.get<QPushButton>("cmd_undo")->isEnabled());
 
     runAndStop(Answer::Yes);
-    QCOMPARE(fake.shown.size(), 2);
-    QCOMPARE(fake.last().text, QString("自动排课完成！\r\n\r\n已排 5440 节课，未排 0 节。"));
-    QCOMPARE(countRows("select count(*) from tbkebiao"), 5440);
-    QCOMPARE(breaches({}), QStringList());
+    QCOMPARE(fake.shown.size(), 3);
+    const int placed = best.match(fake.shown[1].text).captured(1).toInt();
+    QCOMPARE(fake.last().text, QStringLiteral("自动排课完成！\r\n\r\n已排 %1 节课，未排 %2 节。").arg(placed).arg(needed - placed));
+    QCOMPARE(countRows("select count(*) from tbkebiao"), placed);
+    for (const QString& line : breaches({})) QVERIFY2(line.contains("应排"), qPrintable(line));
     QVERIFY(s.report().startsWith("自动排课完成（按“停止”结束）。"));
 
     // Closing while it runs asks; No goes on, Yes stops and keeps nothing.
     const QStringList before = timetable();
     fake.clear();
-    fake.answer({Answer::Yes, Answer::Yes});  // the clearing
+    fake.answer({Answer::Yes, Answer::Yes, Answer::Yes});  // the clearing, the check
     QTest::mouseClick(s.get<QCheckBox>("chk_qingchu"), Qt::LeftButton, {}, QPoint(8, 8));
     s.click("cmd_start");
     QVERIFY(s.w->running());
     fake.answer({Answer::No});
     QVERIFY(!s.w->close());
-    QCOMPARE(fake.shown.size(), 3);
-    QCOMPARE(fake.shown[2].text, QString("正在自动排课，确认要停止并放弃本次的结果吗？"));
+    QCOMPARE(fake.shown.size(), 4);
+    QCOMPARE(fake.shown[3].text, QString("正在自动排课，确认要停止并放弃本次的结果吗？"));
     QVERIFY(s.w->running());
     fake.answer({Answer::Yes});
     QVERIFY(s.w->close());
     QVERIFY(!s.w->running());
-    QCOMPARE(fake.shown.size(), 4);
+    QCOMPARE(fake.shown.size(), 5);
     QCOMPARE(timetable(), before);
 }
 
@@ -348,15 +391,34 @@ void AutoScheduleScreenTest::problemsAreToldBeforeTheRun() {
     school.subject("语文", 1);
     school.subject("物理", 2);
     school.teacher("张三", "语文");
+    school.teacher("李四", "物理");
     school.assign(1, 1, "语文", "张三");
     school.quota(1, 1, "语文", 4);
     school.quota(1, 1, "物理", 2);
+    for (int d = 1; d <= 2; ++d)
+        for (int p = 1; p <= 6; ++p) school.teacherBlocked("张三", slot::code(d, p));
     lastRun() = Run{};
     FakeUi fake;
     Screen s;
     const QString problem = "【高一（1） 班】物理还要排 2 节课，但没有任课教师（请先设置该班的任课教师）";
+    const QString notice = "【高一（1） 班】语文（张三）还要排 4 节课，只有 3 天还没有这门课又能排，会有一天上两节";
+    auto items = [&](const char* name) {
+        QStringList t;
+        auto* list = s.get<QListWidget>(name);
+        for (int i = 0; i < list->count(); ++i) t << list->item(i)->text();
+        return t;
+    };
+    // The check tells what keeps lessons unplaced apart from what is worth knowing.
     s.click("cmd_check");
-    QCOMPARE(s.report(), "检查结果：全校，还要排 6 节课。\n\n发现 1 个问题：\n1. " + problem);
+    QCOMPARE(items("lst_yy"), QStringList{problem});
+    QCOMPARE(items("lst_ts"), QStringList{notice});
+    QCOMPARE(s.get<QGroupBox>("frm_yy")->title(), QString("无法排完的原因（1）"));
+    QCOMPARE(s.get<QGroupBox>("frm_ts")->title(), QString("提示（1）"));
+    QVERIFY2(s.report().startsWith("检查结果：全校，还要排 6 节课。\n\n发现 1 个使课排不下的原因，见“无法排完的原因”。\n"
+                                   "另有 1 条提示，见“提示”（不会因此少排课）。"),
+             qPrintable(s.report()));
+    QCOMPARE(s.get<QLabel>("lbl_wf_1")->text(), QString("0"));
+    // Only what keeps lessons unplaced is asked about.
     fake.answer({Answer::No});
     s.click("cmd_start");
     QCOMPARE(fake.texts(), QStringList{"检查发现以下问题，有些课可能排不下：\r\n\r\n" + problem + "\r\n\r\n是否继续，先排能排的课？"});
@@ -370,6 +432,17 @@ void AutoScheduleScreenTest::problemsAreToldBeforeTheRun() {
     QCOMPARE(fake.last().text, QString("自动排课完成！\r\n\r\n已排 4 节课，未排 2 节。"));
     QCOMPARE(countRows("select count(*) from tbkebiao where xk='语文' and xm='张三'"), 4);
     QVERIFY2(s.report().contains("【高一（1） 班】物理：2 节未排。原因：" + problem), qPrintable(s.report()));
+    // The notice held: 语文 twice on one of its three days.
+    QCOMPARE(s.get<QLabel>("lbl_wf_1")->text(), QString("1"));
+    // With a teacher for 物理, the check shows every figure anew.
+    school.assign(1, 1, "物理", "李四");
+    s.click("cmd_check");
+    QCOMPARE(items("lst_yy"), QStringList());
+    QCOMPARE(s.get<QGroupBox>("frm_yy")->title(), QString("无法排完的原因（0）"));
+    QCOMPARE(items("lst_ts"), QStringList());
+    QVERIFY2(s.report().startsWith("检查结果：全校，还要排 2 节课。\n\n没有发现使课排不下的原因。"), qPrintable(s.report()));
+    QCOMPARE(s.get<QLabel>("lbl_wf_1")->text(), QString("1"));
+    QCOMPARE(s.get<QLabel>("lbl_jd")->text(), QString("检查完毕：还要排 2 节课。"));
 }
 
 QTEST_MAIN(AutoScheduleScreenTest)

@@ -1,6 +1,7 @@
 // The scheduling workbench driven as a user drives it: choose a class and a
 // teacher, click the grids, answer the questions.
 #include "appcontext.h"
+#include "combined.h"
 #include "db.h"
 #include "frmpaike.h"
 #include "mdifrm.h"
@@ -138,6 +139,7 @@ private slots:
     void opensOnFirstGradeWithoutClass();
     void endsProgramWithoutGrades();
     void placeIntoEmptySlotWhileTeacherBusyElsewhere();
+    void combinedClassesMoveTogether();
     void placeOverFixedLessonAsksBoth();
     void sameTeacherRefusedWhateverSubject_data();
     void sameTeacherRefusedWhateverSubject();
@@ -256,6 +258,54 @@ void FrmPaikeTest::placeIntoEmptySlotWhileTeacherBusyElsewhere() {
     auto* bjjs = s.get<QTreeWidget>("lvw_bjjs");
     QCOMPARE(s.rowTexts(bjjs, 0).mid(1), QStringList({"1", "语文", "张三", "高一", "1", "1", "5", "否"}));
     QCOMPARE(bjjs->currentItem(), bjjs->topLevelItem(0));
+}
+
+void FrmPaikeTest::combinedClassesMoveTogether() {
+    // 张三 teaches 语文 to 高一(1) and (2) together.
+    School school;
+    scheduling::combined::save({0, 1, "高一", "语文", {1, 2}, {}});
+    addLessons(school, {{2, "孙七", "数学", 22}, {2, "孙七", "数学", 23}, {1, "张三", "语文", 23}});
+    FakeUi fake;
+    Screen s;
+    s.classAndSubject(1, "语文");
+    const QString group = "“语文”是合班课【高一 语文：1、2 班】";
+    // Refused at the question: nothing written.
+    const QStringList before = lessons();
+    fake.answer({Answer::No});
+    s.left(s.classGrid(), 21);
+    QCOMPARE(fake.texts(), QStringList{group + "，将同时排在 高一（2） 班 的 周二第1节。\r\n\r\n确定要排吗？"});
+    QCOMPARE(fake.last().title, QString("提示 - 合班"));
+    QCOMPARE(lessons(), before);
+    // One confirmation places it in both classes; a lesson there is named.
+    fake.clear();
+    fake.answer({Answer::Yes, Answer::Yes});
+    s.left(s.classGrid(), 21);
+    s.left(s.teacherGrid(), 22);
+    QCOMPARE(fake.texts(), (QStringList{group + "，将同时排在 高一（2） 班 的 周二第1节。\r\n\r\n确定要排吗？",
+                                        group + "，将同时排在 高一（2） 班 的 周二第2节。\r\n注意：高一（2） 班这个时间已有“数学”。"
+                                                "\r\n\r\n确定要排吗？"}));
+    QCOMPARE(query("select bj from tbkebiao where xm='张三' and jc=21 order by bj"), (QStringList{"1", "2"}));
+    QCOMPARE(query("select bj from tbkebiao where xm='张三' and jc=22 order by bj"), (QStringList{"1", "2"}));
+    QCOMPARE(s.teacherGrid()->caption(21), QString("1.1\n1.2"));
+    // In the group's other class the teacher's lesson of the group is no
+    // other lesson: only the class's own slot is asked about.
+    fake.clear();
+    fake.answer({Answer::Yes});
+    s.chooseClass(2);
+    s.chooseSubject("语文");
+    s.left(s.classGrid(), 23);
+    QCOMPARE(fake.texts().size(), 1);
+    QVERIFY2(fake.texts()[0].startsWith("注意：\r\n\r\n高一(2) 该位置已经排了其他教师的 1 节课"), qPrintable(fake.texts()[0]));
+    QCOMPARE(query("select bj from tbkebiao where xm='张三' and jc=23 order by bj"), (QStringList{"1", "2"}));
+    // Removed from both classes at once, from the class grid or the teacher's.
+    fake.clear();
+    fake.answer({Answer::Yes, Answer::Yes});
+    s.right(s.classGrid(), 21);
+    s.right(s.teacherGrid(), 23);
+    QCOMPARE(fake.texts(), (QStringList{group + "，周二第1节 这节课将从 高一（1）、（2） 班 一起删除。\r\n\r\n确定要删除吗？",
+                                        group + "，周二第3节 这节课将从 高一（1）、（2） 班 一起删除。\r\n\r\n确定要删除吗？"}));
+    QCOMPARE(countRows("select count(*) from tbkebiao where xm='张三' and jc in (21, 23)"), 0);
+    QCOMPARE(countRows("select count(*) from tbkebiao where xm='张三' and jc=22"), 2);
 }
 
 void FrmPaikeTest::placeOverFixedLessonAsksBoth() {

@@ -1,9 +1,11 @@
 // Lesson counts: the figures against a direct evaluation of the rule, the
 // checks and questions of the screen, what is stored and what is exported.
 #include "appcontext.h"
+#include "combined.h"
 #include "db.h"
 #include "frmpksetks_count.h"
 #include "lessoncount.h"
+#include "schoolrules.h"
 #include "testkit.h"
 #include "uikit.h"
 #include "xlsx.h"
@@ -30,6 +32,19 @@ void smallSchool(TempSchool& s, bool streams) {
     s.subject("语文", 1);
     s.subject("数学", 2);
     s.subject("英语", 3);
+}
+
+// Weeks 1 to 4 of the autumn term of 2026 for 高二 (grade 2).
+stats::Request weeksOneToFour(const QString& njmc) {
+    stats::Request r;
+    r.xnd = "2026-2027 学年度";
+    r.xueqi = "上学期";
+    r.zc1 = 1;
+    r.zc2 = 4;
+    r.rq1 = r.rq2 = QVariant(QMetaType(QMetaType::QString));
+    r.nj = 2;
+    r.njmc = njmc;
+    return r;
 }
 
 struct Screen {
@@ -59,6 +74,8 @@ private slots:
     void figuresFollowTheRule_data();
     void figuresFollowTheRule();
     void halfDaysByPeriods();
+    void combinedLessonCountsOnceForTheTeacher_data();
+    void combinedLessonCountsOnceForTheTeacher();
     void checksInOrder_data();
     void checksInOrder();
     void presetsByMonth_data();
@@ -104,14 +121,7 @@ void LessonCount::figuresFollowTheRule() {
         lessons << l;
     }
     school.lesson(3, 1, "张三", "语文", 11);  // another grade: not counted
-    stats::Request r;
-    r.xnd = "2026-2027 学年度";
-    r.xueqi = "上学期";
-    r.zc1 = 1;
-    r.zc2 = 4;
-    r.rq1 = r.rq2 = QVariant(QMetaType(QMetaType::QString));
-    r.nj = 2;
-    r.njmc = " 高二";
+    stats::Request r = weeksOneToFour(" 高二");
     for (int& w : r.weeks) w = int(rnd.bounded(0, 6));  // holidays in some half-days
 
     // The rule, evaluated directly: Σ lessons in half-day h × weeks(h).
@@ -144,6 +154,37 @@ void LessonCount::figuresFollowTheRule() {
     QCOMPARE(countRows("select count(*) from tbkebiao where jc % 10 <= ? and ampm is null", {periods}), 0);
     QCOMPARE(countRows("select count(*) from tbkebiao where xkpx is null"), 0);
     if (streams) QCOMPARE(countRows("select count(*) from tbkebiao where nj=2 and wl is null"), 0);
+}
+
+void LessonCount::combinedLessonCountsOnceForTheTeacher_data() {
+    QTest::addColumn<bool>("eachClass");
+    QTest::addColumn<qint64>("total");
+    QTest::newRow("once a slot (the default)") << false << qint64(2 * 4);
+    QTest::newRow("once a class, as some schools pay") << true << qint64(3 * 4);
+}
+
+void LessonCount::combinedLessonCountsOnceForTheTeacher() {
+    QFETCH(bool, eachClass);
+    QFETCH(qint64, total);
+    TempSchool school(8);
+    smallSchool(school, false);
+    school.subject("体育", 4);
+    for (int bj : {1, 2}) {
+        school.assign(2, bj, "体育", "周八");
+        school.quota(2, bj, "体育", 2);
+    }
+    scheduling::combined::save({0, 2, "高二", "体育", {1, 2}, {}});
+    school.lesson(2, 1, "周八", "体育", 11);  // the group's lesson, in both classes
+    school.lesson(2, 2, "周八", "体育", 11);
+    school.lesson(2, 1, "周八", "体育", 23);  // one class alone
+    scheduling::rules::Options o;
+    o.countEachClass = eachClass;
+    scheduling::rules::saveOptions(o);
+    stats::Request r = weeksOneToFour("高二");
+    r.weeks.fill(4);
+    const stats::Result result = stats::compute(r, std::nullopt);
+    QCOMPARE(result.rows.size(), 1);
+    QCOMPARE(result.rows[0].total, total);
 }
 
 void LessonCount::halfDaysByPeriods() {
