@@ -1,5 +1,6 @@
 #include "appcontext.h"
 #include "appsetup.h"
+#include "commandline.h"
 #include "frmlogin.h"
 #include "mdifrm.h"
 #include "registerscreens.h"
@@ -35,8 +36,15 @@ protected:
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // A command (backup, check, export, auto, --help …) runs without windows.
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    const cli::Arguments command = cli::parse(args);
+    if (!command.command.isEmpty() || !command.error.isEmpty()) return cli::main(argc, argv, command);
+
     QApplication app(argc, argv);
     prepareApplication();
+    if (command.options.contains(QStringLiteral("--data"))) app::useDataDir(command.options.value(QStringLiteral("--data")));
 
     const auto instance = startup::run();
     if (!instance) return 1;

@@ -101,6 +101,24 @@ void BM_StartToLoginWindow_NewDatabase(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToLoginWindow_NewDatabase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// `paike check` on the large school as IT staff run it from cron: the whole
+// process, from its start to its end (the school is complete: nothing found).
+void BM_CommandLineCheck(benchmark::State& state) {
+    const QString data = QFileInfo(largeSchool()).absolutePath();
+    for (auto _ : state) {
+        QProcess p;
+        QElapsedTimer t;
+        t.start();
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/paike"),
+                {QStringLiteral("--data"), data, QStringLiteral("check")});
+        p.waitForFinished(30000);
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() > 1) state.SkipWithError("paike check failed");
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK(BM_CommandLineCheck)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
 void BM_PinyinInitials10000Names(benchmark::State& state) {
     const QString path = largeSchool();
     QString why;

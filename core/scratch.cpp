@@ -12,7 +12,7 @@ namespace {
 const char* const kJournals[] = {"", "-journal", "-wal", "-shm"};
 }
 
-QString backupFolder() { return QDir(app::programDir()).filePath(QStringLiteral("backup_数据库备份")); }
+QString backupFolder() { return QDir(app::workDir()).filePath(QStringLiteral("backup_数据库备份")); }
 
 QString restoreCopy() { return QDir(app::dataDir()).filePath(QStringLiteral("check_db_temp.db")); }
 

@@ -5,7 +5,7 @@
 // while it works: a run killed meanwhile leaves them behind.
 namespace scratch {
 
-// backup_数据库备份 below the program folder.
+// backup_数据库备份 in the work folder (app::workDir()).
 QString backupFolder();
 // The copy a backup is checked in before a restore, beside the live file.
 QString restoreCopy();

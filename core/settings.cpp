@@ -61,7 +61,17 @@ QString defaultOutputFolder() {
     return QDir(base).filePath(QStringLiteral("排课导出"));
 }
 
+namespace {
+QString& outputOverride() {
+    static QString dir;
+    return dir;
+}
+}  // namespace
+
+void useOutputFolder(const QString& dir) { outputOverride() = dir; }
+
 QString outputFolder() {
+    if (!outputOverride().isEmpty()) return outputOverride();
     const QString dir = read(kOutputKey).toString();
     if (!dir.isEmpty()) return dir;
     return defaultOutputFolder();

@@ -19,6 +19,9 @@ inline const QString kBuiltInPassword = QStringLiteral("paike");
 // output/folder of the settings file, else defaultOutputFolder(). It is
 // created when first needed.
 QString outputFolder();
+// For this run only (the command line's --out): finished files go to dir,
+// whatever the settings say. An empty dir ends it.
+void useOutputFolder(const QString& dir);
 // 排课导出 in the user's documents folder (the home folder when there is none).
 QString defaultOutputFolder();
 // Stores the folder as output/folder (the default or an empty text removes

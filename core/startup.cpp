@@ -56,7 +56,7 @@ std::unique_ptr<Instance> run() {
 
     // One running instance: the data folder is locked for the program's life.
     if (!QFileInfo::exists(data) && !QDir().mkpath(data)) {
-        noAccess(app::programDir());
+        noAccess(app::workDir());
         return nullptr;
     }
     instance->lock = std::make_unique<folders::Lock>(data);
@@ -140,11 +140,11 @@ std::unique_ptr<Instance> run() {
                      .arg(native(path), dataWritable ? QStringLiteral("是只读的")
                                                      : QStringLiteral("所在的文件夹不能写入"));
     QStringList missing;
-    for (const QString& folder : {scratch::backupFolder(), QDir(app::programDir()).filePath(QStringLiteral("photos"))})
+    for (const QString& folder : {scratch::backupFolder(), QDir(app::workDir()).filePath(QStringLiteral("photos"))})
         if (!QDir().mkpath(folder)) missing << QFileInfo(folder).fileName();
     if (!missing.isEmpty())
-        notes << QStringLiteral("无法在程序文件夹“%1”中创建文件夹 %2（没有写入权限），数据库备份将无法进行。")
-                     .arg(native(app::programDir()), missing.join(QStringLiteral("、")));
+        notes << QStringLiteral("无法在文件夹“%1”中创建文件夹 %2（没有写入权限），数据库备份将无法进行。")
+                     .arg(native(app::workDir()), missing.join(QStringLiteral("、")));
     notes << settings::problems();
     if (!notes.isEmpty()) ui::warning(notes.join(QStringLiteral("\r\n\r\n")), QStringLiteral("提示"));
     return instance;

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds and runs with, when missing;
-# with --tests also those only the tests need.
+# with --tests also those only the tests need, with --package what making the
+# Debian package needs.
 set -euo pipefail
 pkgs=(cmake g++ ninja-build pkg-config
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev
       qt6-translations-l10n fonts-wqy-microhei libzip-dev ccache
       libsodium-dev libssl-dev libfreexl-dev)
+# making the Debian package: dpkg-shlibdeps finds the libraries it depends on
+package_pkgs=(dpkg-dev)
 # tests only: the benchmarks' library; LibreOffice opens the workbooks and
-# documents we write
+# documents we write; the package is checked by lintian, desktop-file-validate
+# and appstreamcli
 test_pkgs=(libbenchmark-dev
-           libreoffice-calc-nogui libreoffice-writer-nogui)
-[ "${1:-}" = "--tests" ] && pkgs+=("${test_pkgs[@]}")
+           libreoffice-calc-nogui libreoffice-writer-nogui
+           "${package_pkgs[@]}" lintian desktop-file-utils appstream)
+case "${1:-}" in
+  --tests) pkgs+=("${test_pkgs[@]}") ;;
+  --package) pkgs+=("${package_pkgs[@]}") ;;
+esac
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

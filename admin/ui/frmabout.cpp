@@ -1,5 +1,8 @@
 #include "frmabout.h"
 
+#include "appcontext.h"
+#include "version.h"
+
 #include "helpdocs.h"
 #include "prompt.h"
 #include "screens.h"
@@ -74,6 +77,15 @@ FrmAbout::FrmAbout(QWidget* parent) : QDialog(parent), site_(settings::aboutSite
     Label3->setToolTip(QStringLiteral("欢迎点击访问我们的网站"));
     Label3->setStyleSheet(QStringLiteral("QLabel{color:#0030c0;text-decoration:underline;}"));
 
+    // Which layout is in use and where the data lie (version, data folder).
+    lbl_data = new QLabel(QStringLiteral("版本 %1\n%2").arg(QStringLiteral(PAIKE_VERSION), app::layoutText()), this);
+    lbl_data->setObjectName(QStringLiteral("lbl_data"));
+    lbl_data->setAlignment(Qt::AlignCenter);
+    lbl_data->setWordWrap(true);
+    lbl_data->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lbl_data->setContentsMargins(16, 0, 16, 0);
+    lbl_data->setStyleSheet(QStringLiteral("QLabel{color:#555;}"));
+
     Command1 = new QPushButton(QStringLiteral("确  定"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setMinimumSize(110, 32);
@@ -85,6 +97,7 @@ FrmAbout::FrmAbout(QWidget* parent) : QDialog(parent), site_(settings::aboutSite
     layout->addWidget(Image2);
     layout->addWidget(Label1);
     layout->addWidget(Label3);
+    layout->addWidget(lbl_data);
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(Command1);

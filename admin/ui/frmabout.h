@@ -16,7 +16,7 @@ protected:
 private:
     void openSite();
 
-    QLabel *Image2, *Label1, *Label3;
+    QLabel *Image2, *Label1, *Label3, *lbl_data;
     QPushButton* Command1;
     QString site_;
 };

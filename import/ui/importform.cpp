@@ -3,6 +3,7 @@
 #include "appcontext.h"
 #include "notice.h"
 #include "package.h"
+#include "settings.h"
 #include "prompt.h"
 #include "screens.h"
 #include "setupwidgets.h"
@@ -141,7 +142,7 @@ ImportForm::ImportForm(ImportScreen screen, QWidget* parent) : QDialog(parent), 
 void ImportForm::choose() {
     txt_remark->clear();
     txt_xls->clear();
-    const QString path = ui::files().openFile(QStringLiteral("选择要导入的Excel文件"), app::programDir(), kFilter);
+    const QString path = ui::files().openFile(QStringLiteral("选择要导入的Excel文件"), settings::outputFolder(), kFilter);
     if (path.isEmpty()) return;
     txt_xls->setText(path);
     cmd_sel_xls->setText(QStringLiteral("重新选择Excel文件"));

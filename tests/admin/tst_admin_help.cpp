@@ -11,6 +11,7 @@
 #include "settings.h"
 #include "testkit.h"
 #include "uikit.h"
+#include "version.h"
 
 #include <QAction>
 #include <QApplication>
@@ -279,6 +280,9 @@ void AdminHelp::aboutBox() {
         modal = about->isModal();
         seen << about->windowTitle() << child<QLabel>(about, "Label1")->text()
              << child<QLabel>(about, "Label3")->text();
+        // The version and where the data lie.
+        const QString data = child<QLabel>(about, "lbl_data")->text();
+        QVERIFY2(data.contains(PAIKE_VERSION) && data.contains(QDir::toNativeSeparators(app::dataDir())), qPrintable(data));
         // The banner and the developer line open the site; the button too, and closes.
         QTest::mouseClick(child<QLabel>(about, "Image2"), Qt::LeftButton);
         QTest::mouseClick(child<QLabel>(about, "Label3"), Qt::LeftButton);

@@ -1,0 +1,383 @@
+#include "commandline.h"
+
+#include "appcontext.h"
+#include "autoschedule.h"
+#include "classprint.h"
+#include "db.h"
+#include "dbfiles.h"
+#include "exports.h"
+#include "folders.h"
+#include "schema.h"
+#include "settings.h"
+#include "teacherprint.h"
+#include "version.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTextStream>
+
+#include <memory>
+
+namespace cli {
+
+namespace {
+
+const QStringList kCommands = {QStringLiteral("backup"), QStringLiteral("check"), QStringLiteral("export"),
+                               QStringLiteral("auto")};
+const QStringList kExports = {QStringLiteral("班级课表"), QStringLiteral("教师课表"), QStringLiteral("课表汇总"),
+                              QStringLiteral("总课表"),   QStringLiteral("网页"),     QStringLiteral("日历")};
+
+// The options each command takes: with a value, or alone.
+struct Takes {
+    QStringList values, flags;
+};
+Takes takes(const QString& command) {
+    if (command == QLatin1String("backup")) return {{QStringLiteral("--to")}, {}};
+    if (command == QLatin1String("export"))
+        return {{QStringLiteral("--grade"), QStringLiteral("--class"), QStringLiteral("--teacher"),
+                 QStringLiteral("--format"), QStringLiteral("--out")},
+                {}};
+    if (command == QLatin1String("auto")) return {{QStringLiteral("--grade"), QStringLiteral("--seconds")}, {QStringLiteral("--clear")}};
+    return {};
+}
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// The database opened for this command: for reading only (backup, check,
+// export: safe beside a running window), or for writing with the data folder
+// held like the window holds it (auto).
+struct Opened {
+    std::unique_ptr<folders::Lock> lock;
+    ~Opened() { db::close(); }
+};
+
+int open(bool write, Opened& o, QTextStream& err) {
+    const QString path = app::databasePath();
+    if (!QFileInfo::exists(path)) {
+        err << QStringLiteral("找不到数据库文件：%1\n（%2）\n").arg(native(path), app::layoutText());
+        return CannotOpen;
+    }
+    if (write) {
+        o.lock = std::make_unique<folders::Lock>(app::dataDir());
+        if (o.lock->state() == folders::Lock::State::HeldElsewhere) {
+            err << QStringLiteral("数据正被另一个排课程序（窗口或命令）使用，请关闭后再试：%1\n").arg(native(app::dataDir()));
+            return CannotOpen;
+        }
+        if (o.lock->state() == folders::Lock::State::NoAccess || !folders::canWriteIn(app::dataDir())) {
+            err << QStringLiteral("不能写入数据文件夹：%1\n").arg(native(app::dataDir()));
+            return CannotOpen;
+        }
+    }
+    QString why = schema::checkFile(path);
+    if (why.isEmpty() && !db::open(path, &why, !write)) why = why.isEmpty() ? QStringLiteral("无法打开") : why;
+    if (why.isEmpty()) why = schema::verify(db::connection());
+    if (!why.isEmpty()) {
+        err << QStringLiteral("不能使用数据库文件：%1\n%2\n").arg(native(path), why);
+        return CannotOpen;
+    }
+    const bool ok = db::guard(QStringLiteral("读取每天节数"), [&] {
+        app::g().gJnall = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu")).toString();
+        if (write) schema::upgrade();
+    });
+    if (!ok || app::g().jnall() < 6 || app::g().jnall() > 9) {
+        err << QStringLiteral("数据库中还没有设置每天排课节数：%1\n").arg(native(path));
+        return CannotOpen;
+    }
+    return Fine;
+}
+
+// ---- backup -------------------------------------------------------------------
+
+int backup(const Arguments& a, QTextStream& out, QTextStream& err) {
+    Opened o;
+    if (const int e = open(false, o, err)) return e;
+    const QDate today = QDate::currentDate();
+    QString target = dbfiles::backupPath({}, today);
+    if (a.options.contains(QStringLiteral("--to"))) {
+        const QString dir = a.options.value(QStringLiteral("--to"));
+        if (!QDir().mkpath(dir) || !folders::canWriteIn(dir)) {
+            err << QStringLiteral("不能在文件夹中写入备份：%1\n").arg(native(dir));
+            return CannotOpen;
+        }
+        target = QDir(dir).filePath(QFileInfo(target).fileName());
+    }
+    // A second backup of the day takes the next number as its label.
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = QDir(QFileInfo(target).absolutePath())
+                     .filePath(QFileInfo(dbfiles::backupPath(QString::number(n), today)).fileName());
+    QString why;
+    if (!dbfiles::backup(target, &why)) {
+        err << QStringLiteral("不能完成数据备份！原因：%1\n").arg(why);
+        return CannotOpen;
+    }
+    out << native(target) << '\n';
+    return Fine;
+}
+
+// ---- check ----------------------------------------------------------------------
+
+int check(QTextStream& out, QTextStream& err) {
+    Opened o;
+    if (const int e = open(false, o, err)) return e;
+    QStringList lines;
+    if (!db::guard(QStringLiteral("检查课表"), [&] { lines = autoschedule::breaches({}); })) return CannotOpen;
+    for (const QString& l : lines) out << l << '\n';
+    if (lines.isEmpty()) err << QStringLiteral("课表没有违反硬规则，各班各学科的课都已排够。\n");
+    return lines.isEmpty() ? Fine : Problems;
+}
+
+// ---- export ---------------------------------------------------------------------
+
+struct Grade {
+    int nj = 0;
+    QString njmc;
+    int classes = 0;
+};
+
+// --grade as a name (高一) or a number; false with the reason.
+bool gradeOf(const QString& text, Grade* g, QString* why) {
+    QSqlQuery q = db::exec(QStringLiteral("select nj, njmc, bjn from tbnianji where trim(njmc)=? or cast(nj as text)=? "
+                                          "order by nj limit 1"),
+                           {text.trimmed(), text.trimmed()});
+    if (!q.next()) {
+        *why = QStringLiteral("没有这个年级：%1").arg(text);
+        return false;
+    }
+    *g = {q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()};
+    return true;
+}
+
+int exportFiles(const Arguments& a, QTextStream& out, QTextStream& err) {
+    const QString kind = a.what;
+    const QString format = a.options.value(QStringLiteral("--format"));
+    const bool spreadsheet = kind == QStringLiteral("课表汇总");
+    const QString wanted = format.isEmpty() ? (spreadsheet ? QStringLiteral("xlsx") : QStringLiteral("docx")) : format;
+    if (wanted != (spreadsheet ? QStringLiteral("xlsx") : QStringLiteral("docx"))) {
+        err << QStringLiteral("%1不能导出为 %2 格式。\n").arg(kind, wanted) << usage();
+        return Usage;
+    }
+    if (kind == QStringLiteral("总课表") || kind == QStringLiteral("网页") || kind == QStringLiteral("日历")) {
+        err << QStringLiteral("这一版本还不能从命令行导出%1。\n").arg(kind);
+        return Usage;
+    }
+    Opened o;
+    if (const int e = open(false, o, err)) return e;
+    if (a.options.contains(QStringLiteral("--out"))) {
+        const QString dir = a.options.value(QStringLiteral("--out"));
+        if (!QDir().mkpath(dir) || !folders::canWriteIn(dir)) {
+            err << QStringLiteral("不能在文件夹中写入文件：%1\n").arg(native(dir));
+            return CannotOpen;
+        }
+        settings::useOutputFolder(QFileInfo(dir).absoluteFilePath());
+    }
+    Grade g;
+    QString why;
+    int failure = Fine;  // Usage for what the arguments name wrongly, CannotOpen for a failed write
+    auto refuse = [&](int code, const QString& text) {
+        failure = code;
+        why = text;
+    };
+    const QString gradeText = a.options.value(QStringLiteral("--grade"));
+    const QString classText = a.options.value(QStringLiteral("--class"));
+    QStringList written;
+    const bool ran = db::guard(QStringLiteral("导出") + kind, [&] {
+        if (!gradeText.isEmpty() && !gradeOf(gradeText, &g, &why)) return refuse(Usage, why);
+        int bj = 0;
+        if (!classText.isEmpty()) {
+            bool number = false;
+            bj = classText.toInt(&number);
+            if (gradeText.isEmpty()) return refuse(Usage, QStringLiteral("--class 要与 --grade 一起用"));
+            if (!number || bj < 1 || bj > g.classes)
+                return refuse(Usage, QStringLiteral("班级超出范围，该年级最大班级为：%1").arg(g.classes));
+        }
+        if (kind == QStringLiteral("班级课表")) {
+            if (gradeText.isEmpty()) return refuse(Usage, QStringLiteral("导出班级课表要用 --grade 指定年级"));
+            const classprint::Options opts{true, true, {}};
+            const bool ok = bj ? classprint::printClass(g.nj, g.njmc, bj, opts, app::g().jnall(), &why, &written)
+                               : classprint::printGrade(g.nj, g.njmc, g.classes, opts, app::g().jnall(), {}, &why,
+                                                        &written);
+            if (!ok) refuse(CannotOpen, why);
+        } else if (kind == QStringLiteral("教师课表")) {
+            const QString teacher = a.options.value(QStringLiteral("--teacher")).trimmed();
+            teacherprint::Filters f;
+            if (g.nj) f.nj = QString::number(g.nj);
+            if (bj) f.bj = QString::number(bj);
+            QList<teacherprint::Entry> entries = teacherprint::gradeList(f, teacherprint::Order::Grade);
+            if (!teacher.isEmpty())
+                entries.removeIf([&](const teacherprint::Entry& e) { return e.xm != teacher; });
+            if (entries.isEmpty())
+                return refuse(Usage, teacher.isEmpty() ? QStringLiteral("没有可导出的教师课表")
+                                                       : QStringLiteral("没有这位教师的任课记录：%1").arg(teacher));
+            for (qsizetype i = 0; i < entries.size(); i += teacherprint::kMaxTeachers) {
+                const QString path =
+                    teacherprint::print(entries.mid(i, teacherprint::kMaxTeachers), {}, app::g().jnall(), {}, &why);
+                if (path.isEmpty()) return refuse(CannotOpen, why);
+                written << path;
+            }
+        } else {  // 课表汇总, with the teachers' names
+            views::Scope s;
+            if (g.nj) s.nj = g.nj;
+            if (bj) s.bj = bj;
+            const QString path = views::exports::summary(s, app::g().jnall(), true);
+            if (path.isEmpty()) return refuse(CannotOpen, {});  // told through the messages already
+            written << path;
+        }
+    });
+    for (const QString& p : written) out << native(p) << '\n';
+    if (!ran) return CannotOpen;
+    if (failure != Fine && !why.isEmpty()) err << why << '\n';
+    return failure;
+}
+
+// ---- auto -----------------------------------------------------------------------
+
+int autoComplete(const Arguments& a, QTextStream& out, QTextStream& err) {
+    double seconds = 30;
+    if (a.options.contains(QStringLiteral("--seconds"))) {
+        bool number = false;
+        seconds = a.options.value(QStringLiteral("--seconds")).toDouble(&number);
+        if (!number || seconds < 1 || seconds > 3600) {
+            err << QStringLiteral("--seconds 应为 1 到 3600 之间的秒数。\n") << usage();
+            return Usage;
+        }
+    }
+    Opened o;
+    if (const int e = open(true, o, err)) return e;
+    autoschedule::Scope scope;
+    if (a.options.contains(QStringLiteral("--grade"))) {
+        Grade g;
+        QString why;
+        bool found = false;
+        db::guard(QStringLiteral("读取年级"), [&] { found = gradeOf(a.options.value(QStringLiteral("--grade")), &g, &why); });
+        if (!found) {
+            err << why << '\n';
+            return Usage;
+        }
+        scope.nj = g.nj;
+        scope.njmc = g.njmc;
+    }
+    using namespace autoschedule;
+    const Settings settings = loadSettings();
+    Input in;
+    if (!db::guard(QStringLiteral("读取课表"), [&] { in = read(scope, a.flags.contains(QStringLiteral("--clear"))); }))
+        return CannotOpen;
+    const QList<Problem> problems = check(in, settings);
+    const int need = needed(in);
+    out << QStringLiteral("%1：还要排 %2 节课。\n").arg(asText(scopeText(scope)), asText(need));
+    for (const Problem& p : problems) err << p.text << '\n';
+    if (need == 0) return Fine;
+    Options opts;
+    opts.weights = weightsOf(settings);
+    opts.seed = 20261213;
+    opts.seconds = seconds;
+    const Solution s = solve(in.model, opts);
+    const Quality q = evaluate(in.model, s, opts.weights);
+    Run run;
+    QString why;
+    bool written = false;
+    if (!db::guard(QStringLiteral("保存自动排课的结果"), [&] { written = write(in, s, &run, &why); })) return CannotOpen;
+    if (!written) {
+        err << why << '\n';
+        return CannotOpen;
+    }
+    out << summary(in, s, q, settings, unplaced(in, s, problems)) << '\n';
+    return s.placed < need ? Problems : Fine;
+}
+
+}  // namespace
+
+Arguments parse(const QStringList& args) {
+    Arguments a;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& x = args[i];
+        if (x == QLatin1String("--data")) {
+            if (i + 1 >= args.size()) {
+                a.error = QStringLiteral("--data 后面要写数据文件夹（存放 pkmaindata.db 的文件夹）。");
+                return a;
+            }
+            a.options.insert(x, args[++i]);
+            continue;
+        }
+        if (a.command.isEmpty()) {
+            if (x == QLatin1String("--help") || x == QLatin1String("-h") || x == QLatin1String("--version") ||
+                kCommands.contains(x)) {
+                a.command = x == QLatin1String("-h") ? QStringLiteral("--help") : x;
+                continue;
+            }
+            a.error = QStringLiteral("不认识的命令：%1").arg(x);
+            return a;
+        }
+        if (a.command == QLatin1String("export") && a.what.isEmpty() && !x.startsWith(u'-')) {
+            if (!kExports.contains(x)) {
+                a.error = QStringLiteral("不能导出“%1”，可导出：%2").arg(x, kExports.join(QStringLiteral("、")));
+                return a;
+            }
+            a.what = x;
+            continue;
+        }
+        const Takes t = takes(a.command);
+        if (t.flags.contains(x)) {
+            a.flags << x;
+        } else if (t.values.contains(x)) {
+            if (i + 1 >= args.size()) {
+                a.error = QStringLiteral("%1 后面要写一个值。").arg(x);
+                return a;
+            }
+            a.options.insert(x, args[++i]);
+        } else {
+            a.error = QStringLiteral("%1 不认识这个参数：%2").arg(a.command, x);
+            return a;
+        }
+    }
+    if (a.command == QLatin1String("export") && a.what.isEmpty())
+        a.error = QStringLiteral("export 后面要写导出什么：%1").arg(kExports.join(QStringLiteral("、")));
+    return a;
+}
+
+QString usage() {
+    return QStringLiteral(
+               "用法：paike [--data 文件夹] [命令]\n"
+               "\n"
+               "不写命令时打开排课窗口。命令（不需要显示器，可用于计划任务）：\n"
+               "  --version                 显示版本\n"
+               "  --help                    显示本说明\n"
+               "  backup [--to 文件夹]       备份数据库（与“数据库备份”相同的文件名），排课窗口打开时也可以备份\n"
+               "  check                     检查课表：列出违反硬规则之处和还没排够的课，每行一处\n"
+               "  export 班级课表|教师课表|课表汇总|总课表|网页|日历\n"
+               "         [--grade 高一] [--class 3] [--teacher 张三] [--format docx|xlsx|pdf] [--out 文件夹]\n"
+               "                            导出与窗口中相同的文件，每写出一个文件显示它的路径\n"
+               "  auto [--grade 高一] [--clear] [--seconds 30]\n"
+               "                            自动排课（--clear 先清除所选范围内的课表），显示排课结果\n"
+               "\n"
+               "  --data 文件夹              使用这个文件夹中的数据（存放 pkmaindata.db 的文件夹）\n"
+               "\n"
+               "退出码：0 正常；1 检查发现问题（或有课没有排上）；2 用法不对；3 不能打开或写入\n"
+               "\n"
+               "当前数据：%1\n")
+        .arg(app::layoutText());
+}
+
+int run(const Arguments& a, QTextStream& out, QTextStream& err) {
+    if (!a.error.isEmpty()) {
+        err << a.error << "\n\n" << usage();
+        return Usage;
+    }
+    if (a.command == QLatin1String("--help")) {
+        out << usage();
+        return Fine;
+    }
+    if (a.command == QLatin1String("--version")) {
+        out << QStringLiteral("paike %1\n").arg(QStringLiteral(PAIKE_VERSION));
+        return Fine;
+    }
+    if (a.command == QLatin1String("backup")) return backup(a, out, err);
+    if (a.command == QLatin1String("check")) return check(out, err);
+    if (a.command == QLatin1String("export")) return exportFiles(a, out, err);
+    if (a.command == QLatin1String("auto")) return autoComplete(a, out, err);
+    err << usage();
+    return Usage;
+}
+
+}  // namespace cli

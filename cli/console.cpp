@@ -1,0 +1,56 @@
+#include "appcontext.h"
+#include "commandline.h"
+#include "prompt.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace cli {
+
+namespace {
+
+// The facades on a terminal: what a screen would show goes to standard
+// error; a question takes the cautious answer; nothing is opened.
+class Console final : public ui::Prompter, public ui::Launcher {
+public:
+    explicit Console(QTextStream& err) : err_(err) {}
+    ui::Answer show(const ui::Message& m) override {
+        if (m.buttons == ui::Buttons::OpenFileOrFolder) return ui::Answer::Ok;  // the paths go to standard output
+        QString text = m.text;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        err_ << text.trimmed() << '\n';
+        for (const QString& line : m.details) err_ << "  " << line << '\n';
+        err_.flush();
+        switch (m.buttons) {
+        case ui::Buttons::YesNo: return ui::Answer::No;
+        case ui::Buttons::YesNoCancel: return ui::Answer::Cancel;
+        default: return ui::Answer::Ok;
+        }
+    }
+    bool openFile(const QString&) override { return false; }
+
+private:
+    QTextStream& err_;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[], const Arguments& a) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("paike"));
+    QTextStream out(stdout), err(stderr);
+    Console console(err);
+    ui::setPrompter(&console);
+    ui::setLauncher(&console);
+    if (a.options.contains(QStringLiteral("--data"))) app::useDataDir(a.options.value(QStringLiteral("--data")));
+    const int code = run(a, out, err);
+    out.flush();
+    err.flush();
+    ui::setPrompter(nullptr);
+    ui::setLauncher(nullptr);
+    return code;
+}
+
+}  // namespace cli

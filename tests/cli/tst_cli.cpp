@@ -1,0 +1,168 @@
+// The command line as IT staff use it: the real program started as a process
+// on the small sample school, its exit code and what it prints.
+#include "appcontext.h"
+#include "db.h"
+#include "folders.h"
+#include "sampleschool.h"
+#include "schema.h"
+#include "testkit.h"
+#include "version.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+struct Ran {
+    int code = -1;
+    QString out, err;
+};
+
+// Runs the program with the arguments; "<school>" and "<out>" stand for the
+// sample school's data folder and a folder for finished files.
+Ran paike(QStringList args, const QString& school = {}, const QString& out = {}) {
+    for (QString& a : args) a.replace("<school>", school).replace("<out>", out);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");  // a command needs no display at all
+    env.remove("DISPLAY");
+    static QTemporaryDir home;  // files without --out go to its documents folder, not the user's
+    env.insert("HOME", home.path());
+    env.remove("XDG_CONFIG_HOME");
+    env.remove("XDG_DATA_HOME");
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationDirPath() + "/paike", args);
+    if (!p.waitForFinished(120000)) p.kill();
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString today() { return QDate::currentDate().toString("yyyy-MM-dd"); }
+
+}  // namespace
+
+class Cli : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void commands_data();
+    void commands();
+    void autoRefusedWhileTheWindowHoldsTheData();
+    void backupOnAFullDiskLeavesNothing();
+
+private:
+    QTemporaryDir dir_;
+    QString school_;
+};
+
+// The small sample school in a folder of its own (half its lessons placed).
+void Cli::initTestCase() {
+    app::setProgramDir(dir_.path());
+    QString why;
+    QVERIFY2(schema::createDatabase(app::databasePath(), &why), qPrintable(why));
+    QVERIFY2(db::open(app::databasePath(), &why), qPrintable(why));
+    sample::build(sample::small());
+    db::close();
+    school_ = app::dataDir();
+    // The templates ship beside the program, as in the build folder.
+    QVERIFY(QDir(QCoreApplication::applicationDirPath()).exists("xlt"));
+}
+
+void Cli::commands_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("out");  // parts of standard output
+    QTest::addColumn<QStringList>("err");  // parts of standard error
+    QTest::newRow("version") << QStringList{"--version"} << 0 << QStringList{"paike " PAIKE_VERSION} << QStringList{};
+    QTest::newRow("help names the data in use")
+        << QStringList{"--data", "<school>", "--help"} << 0
+        << QStringList{"用法：paike", "backup", "check", "export", "auto", "退出码", "指定的数据文件夹"} << QStringList{};
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << QStringList{}
+                                     << QStringList{"不认识的命令：frobnicate", "用法：paike"};
+    QTest::newRow("unknown option") << QStringList{"check", "--fast"} << 2 << QStringList{}
+                                    << QStringList{"check 不认识这个参数：--fast"};
+    QTest::newRow("option without its value") << QStringList{"backup", "--to"} << 2 << QStringList{}
+                                              << QStringList{"--to 后面要写一个值"};
+    QTest::newRow("export of nothing") << QStringList{"export"} << 2 << QStringList{} << QStringList{"班级课表、教师课表"};
+    QTest::newRow("export of an unknown kind") << QStringList{"export", "成绩单"} << 2 << QStringList{}
+                                               << QStringList{"不能导出“成绩单”"};
+    QTest::newRow("no database") << QStringList{"--data", "<out>", "check"} << 3 << QStringList{}
+                                 << QStringList{"找不到数据库文件"};
+    QTest::newRow("check finds the missing lessons")
+        << QStringList{"--data", "<school>", "check"} << 1 << QStringList{"节"} << QStringList{};
+    QTest::newRow("backup") << QStringList{"--data", "<school>", "backup", "--to", "<out>"} << 0
+                            << QStringList{"排课_" + QDate::currentDate().toString("yyyy-M-d") + ".bak"} << QStringList{};
+    QTest::newRow("backup into a file") << QStringList{"--data", "<school>", "backup", "--to", "<out>/文件"} << 3
+                                        << QStringList{} << QStringList{"不能在文件夹中写入备份"};
+    QTest::newRow("a class's timetable")
+        << QStringList{"--data", "<school>", "export", "班级课表", "--grade", "高一", "--class", "3", "--out", "<out>"} << 0
+        << QStringList{"高一（3）班课表_" + today() + ".docx"} << QStringList{};
+    QTest::newRow("a grade's summary") << QStringList{"--data", "<school>", "export", "课表汇总", "--grade", "1", "--out",
+                                                      "<out>"}
+                                       << 0 << QStringList{"各班课表汇总_高一_" + today() + ".xlsx"} << QStringList{};
+    QTest::newRow("unknown grade") << QStringList{"--data", "<school>", "export", "班级课表", "--grade", "高九"} << 2
+                                   << QStringList{} << QStringList{"没有这个年级：高九"};
+    QTest::newRow("class beyond the grade")
+        << QStringList{"--data", "<school>", "export", "班级课表", "--grade", "高一", "--class", "13"} << 2 << QStringList{}
+        << QStringList{"班级超出范围，该年级最大班级为：12"};
+    QTest::newRow("format the kind has not")
+        << QStringList{"--data", "<school>", "export", "课表汇总", "--format", "docx"} << 2 << QStringList{}
+        << QStringList{"课表汇总不能导出为 docx 格式"};
+    QTest::newRow("unknown teacher") << QStringList{"--data", "<school>", "export", "教师课表", "--teacher", "无名氏"}
+                                     << 2 << QStringList{} << QStringList{"没有这位教师的任课记录：无名氏"};
+    QTest::newRow("seconds out of range") << QStringList{"--data", "<school>", "auto", "--seconds", "0"} << 2
+                                          << QStringList{} << QStringList{"--seconds 应为 1 到 3600"};
+}
+
+void Cli::commands() {
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QStringList, out);
+    QFETCH(QStringList, err);
+    QTemporaryDir outDir;
+    QFile blocker(outDir.filePath("文件"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const Ran r = paike(args, school_, outDir.path());
+    const QString shown = QStringLiteral("exit %1\n--- out\n%2--- err\n%3").arg(r.code).arg(r.out, r.err);
+    QVERIFY2(r.code == code, qPrintable(shown));
+    for (const QString& o : out) QVERIFY2(r.out.contains(o), qPrintable(shown));
+    for (const QString& e : err) QVERIFY2(r.err.contains(e), qPrintable(shown));
+    // Every path printed is a file written whole.
+    if (args.contains("--out") || args.contains("backup"))
+        for (const QString& line : r.out.split('\n', Qt::SkipEmptyParts)) QVERIFY2(QFileInfo(line).size() > 0, qPrintable(line));
+}
+
+// The window (or another command) holds the data folder: automatic
+// completion would write under it, so it is refused; reading commands work.
+void Cli::autoRefusedWhileTheWindowHoldsTheData() {
+    folders::Lock window(school_);
+    QCOMPARE(window.state(), folders::Lock::State::Held);
+    const Ran refused = paike({"--data", school_, "auto"});
+    QCOMPARE(refused.code, 3);
+    QVERIFY2(refused.err.contains("数据正被另一个排课程序"), qPrintable(refused.err));
+    QTemporaryDir out;
+    const Ran backup = paike({"--data", school_, "backup", "--to", out.path()});
+    QVERIFY2(backup.code == 0, qPrintable(backup.err));
+}
+
+// A backup folder on a full disk: the reason, exit 3, no file left.
+void Cli::backupOnAFullDiskLeavesNothing() {
+    if (geteuid() != 0) QSKIP("a small file system can only be mounted by the superuser");
+    QTemporaryDir out;
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", out.path()}) != 0)
+        QSKIP("no tmpfs can be mounted here");
+    const Ran r = paike({"--data", school_, "backup", "--to", out.path()});
+    const QStringList left = QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    QProcess::execute("umount", {out.path()});
+    QCOMPARE(r.code, 3);
+    QVERIFY2(r.err.contains("不能完成数据备份") && r.err.contains("磁盘空间不足"), qPrintable(r.err));
+    QCOMPARE(left, QStringList());
+}
+
+QTEST_GUILESS_MAIN(Cli)
+#include "tst_cli.moc"
