@@ -30,6 +30,12 @@ void setProgramDir(const QString& dir) { programDirRef() = dir; }
 
 QString dataDir() { return QDir(programDir()).filePath(QStringLiteral("data")); }
 
+QString xltPath(const QString& below) {
+    QString t = below;
+    t.replace(u'\\', u'/');
+    return QDir(programDir()).filePath(QStringLiteral("xlt/") + t);
+}
+
 QString databasePath() { return QDir(dataDir()).filePath(QStringLiteral("pkmaindata.db")); }
 
 }  // namespace app

@@ -25,5 +25,8 @@ QString programDir();
 void setProgramDir(const QString& dir);
 QString dataDir();
 QString databasePath();
+// A shipped template by its path below the program's xlt folder
+// ("导出模板/导出报表.xltx"; "\\" is taken as "/").
+QString xltPath(const QString& below);
 
 }  // namespace app
