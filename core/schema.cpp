@@ -86,6 +86,13 @@ QList<Table> build() {
     // Wrong passwords in a row (cs) per login name and when the last one
     // came (zhsj, milliseconds since 1970 UTC); the login makes later tries wait.
     t << make("tb_login_fail", {{"ID", kId}, {"login", kText}, {"cs", kNum}, {"zhsj", kNum}}, 3);
+    // The bell schedule: start and end (kssj, jssj, "HH:mm") of each period
+    // jc of the day; a period without a row keeps its default time.
+    t << make("tb_set_zuoxi", {{"ID", kId}, {"jc", kNum}, {"kssj", kText}, {"jssj", kText}}, 5);
+    // The term the calendars cover: its first and last day (ksrq, jsrq,
+    // yyyy-MM-dd; at most one row), and the days in it without lessons (rq).
+    t << make("tb_set_xueqi", {{"ID", kId}, {"ksrq", kText}, {"jsrq", kText}}, 5);
+    t << make("tb_set_fkrq", {{"ID", kId}, {"rq", kText}}, 5);
     return t;
 }
 
