@@ -6,7 +6,10 @@ pkgs=(cmake g++ ninja-build pkg-config
       libbenchmark-dev fonts-wqy-microhei libzip-dev ccache
       libsodium-dev libssl-dev libfreexl-dev
       # tests only: LibreOffice opens the workbooks and documents we write
-      libreoffice-calc-nogui libreoffice-writer-nogui)
+      libreoffice-calc-nogui libreoffice-writer-nogui
+      # tests only: PDF read back, the web page in a real browser, calendars
+      # parsed by an independent reader
+      poppler-utils chromium python3-icalendar)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -281,7 +281,7 @@ void CoreUi::mainWindowForAdministrator() {
         QCOMPARE(w.item(name)->shortcut(), QKeySequence(key));
         QVERIFY(w.item(name)->isVisible());
     }
-    QCOMPARE(w.menu("munSys")->actions().size(), 9);
+    QCOMPARE(w.menu("munSys")->actions().size(), 10);
     QCOMPARE(w.menu("munView")->actions().size(), 6);
     // Unbuilt screens are shown but disabled.
     QVERIFY(!w.item("munSJyasuo")->isEnabled());
