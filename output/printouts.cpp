@@ -114,13 +114,6 @@ void slotHeadings(pdf::Table& t, const QStringList& lead, int jnall) {
     t.headerRows = 2;
 }
 
-QList<int> weekSlots(int jnall) {
-    QList<int> out;
-    for (int d = 1; d <= 5; ++d)
-        for (int p = 1; p <= jnall; ++p) out << slot::code(d, p);
-    return out;
-}
-
 }  // namespace
 
 Frame frame() {
@@ -246,7 +239,7 @@ pdf::Document school(const Scope& s, bool names, int jnall, const Frame& f) {
     pdf::Document doc;
     doc.title = schoolName(s);
     const SchoolWeek week(s, names);
-    const QList<int> codes = weekSlots(jnall);
+    const QList<int> codes = slot::week(jnall);
     QMap<int, QList<ClassRef>> byGrade;
     for (const ClassRef& c : week.classes) byGrade[c.nj] << c;
     for (const QList<ClassRef>& grade : byGrade) {
@@ -286,7 +279,7 @@ QString schoolWorkbook(const Scope& s, int jnall, const std::function<void()>& b
     const Frame f = frame();
     x.cell(1, 1, f.school + u' ' + f.term + u' ' + schoolName(s));
     const SchoolWeek week(s, true);
-    const QList<int> codes = weekSlots(jnall);
+    const QList<int> codes = slot::week(jnall);
     QList<int> grades;
     int r = 4;
     for (const ClassRef& c : week.classes) {
@@ -341,7 +334,7 @@ QString teachersWorkbook(std::optional<int> nj, int jnall, const std::function<v
     const Frame f = frame();
     x.cell(1, 1, f.school + u' ' + f.term + u' ' + teachersTitle(nj));
     const QHash<QString, QHash<int, QStringList>> lessons = teacherWeeks();
-    const QList<int> codes = weekSlots(jnall);
+    const QList<int> codes = slot::week(jnall);
     int r = 4;
     for (const TeacherRow& t : teacherRows(nj)) {
         QList<xlsx::Value> row{t.xm, t.xk};
@@ -357,7 +350,7 @@ pdf::Document allTeachers(std::optional<int> nj, int jnall, const Frame& f) {
     doc.title = teachersTitle(nj);
     const QList<TeacherRow> rows = teacherRows(nj);
     const QHash<QString, QHash<int, QStringList>> lessons = teacherWeeks();
-    const QList<int> codes = weekSlots(jnall);
+    const QList<int> codes = slot::week(jnall);
     pdf::Table t;
     t.widths = {2.2, 1.7};
     for (qsizetype i = 0; i < codes.size(); ++i) t.widths << 1;

@@ -178,9 +178,31 @@ QList<double> sizes(const Table& t) {
     return out;
 }
 
-struct Block {
-    double height = 0;
-};
+// Calls f(row, cell, its first column) for every cell within the columns.
+template <class F>
+void eachCell(const Table& t, F&& f) {
+    for (int r = 0; r < int(t.rows.size()); ++r) {
+        int col = 0;
+        for (const Cell& c : t.rows[r]) {
+            if (col >= int(t.widths.size())) break;
+            f(r, c, col);
+            col += std::max(1, c.span);
+        }
+    }
+}
+
+// The largest size tried at which fits(cell, row, column, size) holds for
+// every cell; else the smallest.
+template <class F>
+double largestSize(const Table& t, F&& fits) {
+    const QList<double> tried = sizes(t);
+    for (double pts : tried) {
+        bool all = true;
+        eachCell(t, [&](int r, const Cell& c, int col) { all = all && fits(c, r, col, pts); });
+        if (all) return pts;
+    }
+    return tried.last();
+}
 
 // A sheet laid out: its rows' heights and the cells' text, and its pages.
 struct Laid {
@@ -250,80 +272,36 @@ Laid layOut(const Sheet& s) {
         if (t.maxRowHeight > 0) tableHeight = std::min(tableHeight, weights * t.maxRowHeight);
         for (int r = 0; r < rows; ++r)
             l.rowHeights << (weights > 0 ? t.weights.value(r, 1) / weights * tableHeight : 0);
-        // The largest size at which every cell fits; else the smallest.
-        const QList<double> tried = sizes(t);
-        double chosen = tried.last();
-        for (double pts : tried) {
-            bool all = true;
-            for (int r = 0; r < rows && all; ++r) {
-                int col = 0;
-                for (const Cell& c : t.rows[r]) {
-                    if (col < int(t.widths.size()) &&
-                        !fitAt(c, pts, cellWidth(l, col, c.span), l.rowHeights[r] - 2 * kPad)) {
-                        all = false;
-                        break;
-                    }
-                    col += std::max(1, c.span);
-                }
-            }
-            if (all) {
-                chosen = pts;
-                break;
-            }
-        }
-        for (int r = 0; r < rows; ++r) {
-            QList<CellLayout> row;
-            int col = 0;
-            for (const Cell& c : t.rows[r]) {
-                row << (col < int(t.widths.size())
-                            ? squeezed(c, chosen, cellWidth(l, col, c.span), l.rowHeights[r] - 2 * kPad)
-                            : CellLayout{});
-                col += std::max(1, c.span);
-            }
-            l.cells << row;
-        }
+        // Every cell fits its box, broken where there is room.
+        const double chosen = largestSize(t, [&](const Cell& c, int r, int col, double pts) {
+            return fitAt(c, pts, cellWidth(l, col, c.span), l.rowHeights[r] - 2 * kPad).has_value();
+        });
+        l.cells.resize(rows);
+        eachCell(t, [&](int r, const Cell& c, int col) {
+            l.cells[r] << squeezed(c, chosen, cellWidth(l, col, c.span), l.rowHeights[r] - 2 * kPad);
+        });
         l.pages << Laid::Page{t.headerRows, rows, true};
         return l;
     }
 
     // Rows as high as their text, at the largest size at which no line is
     // too wide; the rows run onto as many pages as they need.
-    const QList<double> tried = sizes(t);
-    double chosen = tried.last();
-    for (double pts : tried) {
-        bool all = true;
-        for (int r = 0; r < rows && all; ++r) {
-            int col = 0;
-            for (const Cell& c : t.rows[r]) {
-                if (col >= int(t.widths.size())) break;
-                const double w = cellWidth(l, col, c.span);
-                const QFont capped = measure().font(std::min(pts, c.maxPoints > 0 ? c.maxPoints : pts), false);
-                const QFont cappedBold = measure().font(std::min(pts, c.maxPoints > 0 ? c.maxPoints : pts), true);
-                for (qsizetype i = 0; i < c.lines.size() && all; ++i)
-                    all = measure().width(c.heading || (c.strong && i == 0) ? cappedBold : capped, c.lines[i]) <= w;
-                col += std::max(1, c.span);
-            }
-        }
-        if (all) {
-            chosen = pts;
-            break;
-        }
-    }
-    for (int r = 0; r < rows; ++r) {
-        QList<CellLayout> row;
-        double h = 0;
-        int col = 0;
-        for (const Cell& c : t.rows[r]) {
-            if (col >= int(t.widths.size())) break;
-            const CellLayout cl = squeezed(c, chosen, cellWidth(l, col, c.span), 1e9);
-            h = std::max(h, cl.lines.size() * cl.lineHeight);
-            row << cl;
-            col += std::max(1, c.span);
-        }
-        h = std::max(h, measure().lineHeight(measure().font(chosen, false)));
-        l.rowHeights << h + 2 * kPad;
-        l.cells << row;
-    }
+    const double chosen = largestSize(t, [&](const Cell& c, int, int col, double pts) {
+        const double size = c.maxPoints > 0 ? std::min(pts, c.maxPoints) : pts;
+        const QFont plain = measure().font(size, false), bold = measure().font(size, true);
+        for (qsizetype i = 0; i < c.lines.size(); ++i)
+            if (measure().width(c.heading || (c.strong && i == 0) ? bold : plain, c.lines[i]) > cellWidth(l, col, c.span))
+                return false;
+        return true;
+    });
+    l.cells.resize(rows);
+    l.rowHeights.fill(measure().lineHeight(measure().font(chosen, false)), rows);
+    eachCell(t, [&](int r, const Cell& c, int col) {
+        const CellLayout cl = squeezed(c, chosen, cellWidth(l, col, c.span), 1e9);
+        l.rowHeights[r] = std::max(l.rowHeights[r], cl.lines.size() * cl.lineHeight);
+        l.cells[r] << cl;
+    });
+    for (double& h : l.rowHeights) h += 2 * kPad;
     double headerHeight = 0;
     for (int r = 0; r < std::min(t.headerRows, rows); ++r) headerHeight += l.rowHeights[r];
     int r = std::min(t.headerRows, rows);
