@@ -48,6 +48,29 @@ bool fail(QString* error, const QString& path, int errnum) {
     return false;
 }
 
+// Writes all the bytes to a new file and checks its size; flushed to the
+// disk when sync (space is often found missing only then). 0 or the error.
+int writeAll(int fd, const QByteArray& bytes, bool sync) {
+    int errnum = 0;
+    const char* p = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0 && !errnum) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno != EINTR) errnum = errno;
+        } else if (n == 0) {
+            errnum = ENOSPC;
+        } else {
+            p += n;
+            left -= n;
+        }
+    }
+    if (!errnum && sync && ::fsync(fd) != 0) errnum = errno;
+    struct stat st {};
+    if (!errnum && (::fstat(fd, &st) != 0 || st.st_size != bytes.size())) errnum = errno ? errno : EIO;
+    return errnum;
+}
+
 // Gives the finished temporary file its name unless that name is taken.
 int linkInPlace(const QByteArray& tmp, const QByteArray& target) {
     if (::link(tmp.constData(), target.constData()) == 0) {
@@ -82,24 +105,7 @@ bool writeNew(const QString& path, const QByteArray& bytes, QString* error) {
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
 
-    int errnum = 0;
-    const char* p = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0 && !errnum) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno != EINTR) errnum = errno;
-        } else if (n == 0) {
-            errnum = ENOSPC;
-        } else {
-            p += n;
-            left -= n;
-        }
-    }
-    // Space is often found missing only when the data reaches the disk.
-    if (!errnum && ::fsync(fd) != 0) errnum = errno;
-    struct stat st {};
-    if (!errnum && (::fstat(fd, &st) != 0 || st.st_size != bytes.size())) errnum = errno ? errno : EIO;
+    int errnum = writeAll(fd, bytes, true);
     if (::close(fd) != 0 && !errnum) errnum = errno;
     if (!errnum) errnum = linkInPlace(tmp, target);
     if (errnum) {
@@ -149,19 +155,29 @@ bool writeNewFolder(const QString& path, const QList<std::pair<QString, QByteArr
     ::umask(mask);
     ::chmod(tmp.constData(), 0777 & ~mask);
     auto discard = [&] { QDir(tmpDir).removeRecursively(); };
+    auto failed = [&](int errnum) {
+        discard();
+        if (error)
+            *error = QStringLiteral("无法写入文件夹：%1（%2）").arg(QDir::toNativeSeparators(path), reason(errnum));
+        return false;
+    };
+    // The files inside the hidden folder need no hidden names of their own;
+    // they reach the disk together before the folder takes its name.
     for (const auto& [name, bytes] : files) {
         const QString file = QDir(tmpDir).filePath(name);
-        if (name.isEmpty() || QDir::cleanPath(file) != file || !QDir().mkpath(QFileInfo(file).absolutePath())) {
-            discard();
-            if (error) *error = QStringLiteral("无法写入文件夹：%1").arg(QDir::toNativeSeparators(path));
-            return false;
-        }
-        QString why;
-        if (!writeNew(file, bytes, &why)) {
-            discard();
-            if (error) *error = why.replace(tmpDir, info.absoluteFilePath());
-            return false;
-        }
+        if (name.isEmpty() || QDir::cleanPath(file) != file || !QDir().mkpath(QFileInfo(file).absolutePath()))
+            return failed(EINVAL);
+        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) return failed(errno);
+        int errnum = writeAll(fd, bytes, false);
+        if (::close(fd) != 0 && !errnum) errnum = errno;
+        if (errnum) return failed(errnum);
+    }
+    {
+        const int dirFd = ::open(tmp.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int errnum = dirFd < 0 ? errno : ::syncfs(dirFd) != 0 ? errno : 0;
+        if (dirFd >= 0) ::close(dirFd);
+        if (errnum) return failed(errnum);
     }
     const int errnum = renameFolder(tmp, QFile::encodeName(info.absoluteFilePath()));
     if (errnum) {
