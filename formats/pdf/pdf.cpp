@@ -119,23 +119,31 @@ bool breakable(const QStringList& pieces) {
     return true;
 }
 
-// The cell's text at a size in a box of w x h; null when it does not fit
-// (broken where the box has room for more lines).
-std::optional<CellLayout> fitAt(const Cell& c, double points, double w, double h) {
+// The cell's lines at a size (capped by the cell's own largest), each drawn
+// as much narrower as a width of w asks.
+CellLayout natural(const Cell& c, double points, double w) {
     if (c.maxPoints > 0) points = std::min(points, c.maxPoints);
     const QFont plain = measure().font(points, c.heading);
     const QFont bold = measure().font(points, true);
     CellLayout out;
     out.points = points;
     out.lineHeight = measure().lineHeight(plain);
-    bool tooWide = false;
     for (qsizetype i = 0; i < c.lines.size(); ++i) {
         const bool b = c.heading || (c.strong && i == 0);
-        tooWide |= measure().width(b ? bold : plain, c.lines[i]) > w;
-        out.lines << Line{c.lines[i], 1, b};
+        const double width = measure().width(b ? bold : plain, c.lines[i]);
+        out.lines << Line{c.lines[i], width > w && width > 0 ? w / width : 1, b};
     }
-    if (!tooWide && out.lines.size() * out.lineHeight <= h) return out;
+    return out;
+}
+
+// The cell's text at a size in a box of w x h; null when it does not fit
+// (broken where the box has room for more lines).
+std::optional<CellLayout> fitAt(const Cell& c, double points, double w, double h) {
+    CellLayout out = natural(c, points, w);
     if (out.lines.size() * out.lineHeight > h) return std::nullopt;
+    const bool tooWide = std::any_of(out.lines.begin(), out.lines.end(), [](const Line& l) { return l.scale < 1; });
+    if (!tooWide) return out;
+    const QFont plain = measure().font(out.points, c.heading), bold = measure().font(out.points, true);
     QList<Line> broken;
     for (const Line& l : out.lines) {
         const QStringList pieces = breakLine(l.text, l.bold ? bold : plain, w);
@@ -149,23 +157,13 @@ std::optional<CellLayout> fitAt(const Cell& c, double points, double w, double h
     return out;
 }
 
-// At the smallest size, as it comes: lines drawn narrower where too wide,
+// As it comes when it does not fit: lines drawn narrower where too wide,
 // and closer together where the box is too low.
 CellLayout squeezed(const Cell& c, double points, double w, double h) {
     if (auto fits = fitAt(c, points, w, h)) return *fits;
-    if (c.maxPoints > 0) points = std::min(points, c.maxPoints);
-    const QFont plain = measure().font(points, c.heading);
-    const QFont bold = measure().font(points, true);
-    CellLayout out;
-    out.points = points;
-    out.lineHeight = measure().lineHeight(plain);
-    for (qsizetype i = 0; i < c.lines.size(); ++i) {
-        const bool b = c.heading || (c.strong && i == 0);
-        const double natural = measure().width(b ? bold : plain, c.lines[i]);
-        out.lines << Line{c.lines[i], natural > w && natural > 0 ? w / natural : 1, b};
-    }
+    CellLayout out = natural(c, points, w);
     if (!out.lines.isEmpty() && out.lines.size() * out.lineHeight > h)
-        out.lineHeight = std::max(h / double(out.lines.size()), points * 0.95);
+        out.lineHeight = std::max(h / double(out.lines.size()), out.points * 0.95);
     return out;
 }
 
