@@ -73,6 +73,12 @@ QString programDir() { return decided().program; }
 QString workDir() { return decided().work; }
 QString dataDir() { return decided().data; }
 
+QString xltPath(const QString& below) {
+    QString t = below;
+    t.replace(u'\\', u'/');
+    return QDir(programDir()).filePath(QStringLiteral("xlt/") + t);
+}
+
 QString databasePath() { return QDir(dataDir()).filePath(QStringLiteral("pkmaindata.db")); }
 
 void setProgramDir(const QString& dir) {

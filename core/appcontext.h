@@ -40,6 +40,9 @@ QString workDir();
 // The folder of the database and paike.ini.
 QString dataDir();
 QString databasePath();
+// A shipped template by its path below the program's xlt folder
+// ("导出模板/导出报表.xltx"; "\\" is taken as "/").
+QString xltPath(const QString& below);
 
 // Tests and tools: a program folder holding both the shipped files and the
 // data (the portable layout there).

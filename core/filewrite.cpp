@@ -1,12 +1,16 @@
 #include "filewrite.h"
 
 #include "folders.h"
+#include "settings.h"
 
+#include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -44,6 +48,29 @@ bool fail(QString* error, const QString& path, int errnum) {
     return false;
 }
 
+// Writes all the bytes to a new file and checks its size; flushed to the
+// disk when sync (space is often found missing only then). 0 or the error.
+int writeAll(int fd, const QByteArray& bytes, bool sync) {
+    int errnum = 0;
+    const char* p = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0 && !errnum) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno != EINTR) errnum = errno;
+        } else if (n == 0) {
+            errnum = ENOSPC;
+        } else {
+            p += n;
+            left -= n;
+        }
+    }
+    if (!errnum && sync && ::fsync(fd) != 0) errnum = errno;
+    struct stat st {};
+    if (!errnum && (::fstat(fd, &st) != 0 || st.st_size != bytes.size())) errnum = errno ? errno : EIO;
+    return errnum;
+}
+
 // Gives the finished temporary file its name unless that name is taken.
 int linkInPlace(const QByteArray& tmp, const QByteArray& target) {
     if (::link(tmp.constData(), target.constData()) == 0) {
@@ -78,24 +105,7 @@ bool writeNew(const QString& path, const QByteArray& bytes, QString* error) {
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
 
-    int errnum = 0;
-    const char* p = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0 && !errnum) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno != EINTR) errnum = errno;
-        } else if (n == 0) {
-            errnum = ENOSPC;
-        } else {
-            p += n;
-            left -= n;
-        }
-    }
-    // Space is often found missing only when the data reaches the disk.
-    if (!errnum && ::fsync(fd) != 0) errnum = errno;
-    struct stat st {};
-    if (!errnum && (::fstat(fd, &st) != 0 || st.st_size != bytes.size())) errnum = errno ? errno : EIO;
+    int errnum = writeAll(fd, bytes, true);
     if (::close(fd) != 0 && !errnum) errnum = errno;
     if (!errnum) errnum = linkInPlace(tmp, target);
     if (errnum) {
@@ -108,6 +118,122 @@ bool writeNew(const QString& path, const QByteArray& bytes, QString* error) {
     }
     folders::sync(info.absolutePath());  // the new name itself reaches the disk
     return true;
+}
+
+namespace {
+
+// Gives a finished folder its name, never over anything that has it.
+int renameFolder(const QByteArray& from, const QByteArray& to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+    // File systems that cannot promise it (a FAT memory stick): rename after
+    // making sure nothing has the name.
+    if (::access(to.constData(), F_OK) == 0) return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+bool writeNewFolder(const QString& path, const QList<std::pair<QString, QByteArray>>& files, QString* error) {
+    const QFileInfo info(path);
+    if (info.exists()) {
+        if (error) *error = QStringLiteral("文件夹已存在，不能覆盖：%1").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    QByteArray tmp = QFile::encodeName(QDir(info.absolutePath()).filePath(QStringLiteral(".") + info.fileName())) +
+                     ".part-XXXXXX";
+    if (!::mkdtemp(tmp.data())) {
+        if (error)
+            *error = QStringLiteral("无法写入文件夹：%1（%2）").arg(QDir::toNativeSeparators(path), reason(errno));
+        return false;
+    }
+    const QString tmpDir = QFile::decodeName(tmp);
+    // The folder is readable as the files in it are.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(tmp.constData(), 0777 & ~mask);
+    auto discard = [&] { QDir(tmpDir).removeRecursively(); };
+    auto failed = [&](int errnum) {
+        discard();
+        if (error)
+            *error = QStringLiteral("无法写入文件夹：%1（%2）").arg(QDir::toNativeSeparators(path), reason(errnum));
+        return false;
+    };
+    // The files inside the hidden folder need no hidden names of their own;
+    // they reach the disk together before the folder takes its name.
+    for (const auto& [name, bytes] : files) {
+        const QString file = QDir(tmpDir).filePath(name);
+        if (name.isEmpty() || QDir::cleanPath(file) != file || !QDir().mkpath(QFileInfo(file).absolutePath()))
+            return failed(EINVAL);
+        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) return failed(errno);
+        int errnum = writeAll(fd, bytes, false);
+        if (::close(fd) != 0 && !errnum) errnum = errno;
+        if (errnum) return failed(errnum);
+    }
+    {
+        const int dirFd = ::open(tmp.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int errnum = dirFd < 0 ? errno : ::syncfs(dirFd) != 0 ? errno : 0;
+        if (dirFd >= 0) ::close(dirFd);
+        if (errnum) return failed(errnum);
+    }
+    const int errnum = renameFolder(tmp, QFile::encodeName(info.absoluteFilePath()));
+    if (errnum) {
+        discard();
+        if (error)
+            *error = errnum == EEXIST
+                         ? QStringLiteral("文件夹已存在，不能覆盖：%1").arg(QDir::toNativeSeparators(path))
+                         : QStringLiteral("无法写入文件夹：%1（%2）").arg(QDir::toNativeSeparators(path), reason(errnum));
+        return false;
+    }
+    folders::sync(info.absolutePath());
+    return true;
+}
+
+QString fileNamePart(const QString& name) {
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        const bool refused = c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+                             QStringLiteral("/\\:*?\"<>|").contains(c);
+        out += refused ? QChar(u'_') : c;
+    }
+    // Room for the date, a counter and the extension within the 255 bytes a
+    // name may take (a Chinese character takes three).
+    constexpr int kMaxCharacters = 60;
+    if (out.size() > kMaxCharacters) {
+        qsizetype cut = kMaxCharacters;
+        if (out.at(cut - 1).isHighSurrogate()) --cut;
+        out.truncate(cut);
+    }
+    while (!out.isEmpty() && (out.front().isSpace() || out.front() == u'.')) out.remove(0, 1);
+    while (!out.isEmpty() && (out.back().isSpace() || out.back() == u'.')) out.chop(1);
+    return out.isEmpty() ? QStringLiteral("排课导出") : out;
+}
+
+QString newFileName(const QString& dir, const QString& name, const QString& ext) {
+    const QString base = fileNamePart(name) + u'_' + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QDir d(dir);
+    QString path = d.filePath(base + ext);
+    for (int i = 2; QFileInfo::exists(path); ++i) path = d.filePath(base + u'(' + QString::number(i) + u')' + ext);
+    return path;
+}
+
+QString outputDir(QString* error) {
+    const QString dir = settings::outputFolder();
+    if (QDir().mkpath(dir)) return dir;
+    if (error) *error = QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(dir));
+    return {};
+}
+
+QString writeNewOutput(const QByteArray& bytes, const QString& name, const QString& ext, QString* error) {
+    const QString dir = outputDir(error);
+    if (dir.isEmpty()) return {};
+    const QString path = newFileName(dir, name, ext);
+    if (!writeNew(path, bytes, error)) return {};
+    return path;
 }
 
 }  // namespace files

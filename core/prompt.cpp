@@ -47,6 +47,14 @@ public:
     void end() override {}
 };
 
+class NoPrinting final : public Printing {
+public:
+    PrintResult print(const PrintJob&, QString* error) override {
+        if (error) *error = QStringLiteral("没有可用的打印机");
+        return PrintResult::Failed;
+    }
+};
+
 LoggingPrompter gLogging;
 NoFiles gNoFiles;
 NoLauncher gNoLauncher;
@@ -57,6 +65,8 @@ Launcher* gLauncher = &gNoLauncher;
 Terminator* gTerminator = &gNoTerminator;
 NoIndicator gNoIndicator;
 WaitIndicator* gIndicator = &gNoIndicator;
+NoPrinting gNoPrinting;
+Printing* gPrinting = &gNoPrinting;
 
 }  // namespace
 
@@ -65,6 +75,7 @@ void setFileDialogs(FileDialogs* f) { gFiles = f ? f : &gNoFiles; }
 void setLauncher(Launcher* l) { gLauncher = l ? l : &gNoLauncher; }
 void setTerminator(Terminator* t) { gTerminator = t ? t : &gNoTerminator; }
 void setWaitIndicator(WaitIndicator* w) { gIndicator = w ? w : &gNoIndicator; }
+void setPrinting(Printing* p) { gPrinting = p ? p : &gNoPrinting; }
 FileDialogs& files() { return *gFiles; }
 WaitIndicator& waitIndicator() { return *gIndicator; }
 Launcher& launcher() { return *gLauncher; }
@@ -109,6 +120,18 @@ void tellSaved(const QStringList& paths) {
     } else if (a == Answer::OpenFolder && !gLauncher->openFile(QFileInfo(paths.first()).absolutePath())) {
         warning(QStringLiteral("系统无法打开文件夹：\n%1").arg(folder));
     }
+}
+
+bool print(const PrintJob& job) {
+    QString why;
+    switch (gPrinting->print(job, &why)) {
+    case PrintResult::Printed: return true;
+    case PrintResult::Cancelled: return false;
+    case PrintResult::Failed: break;
+    }
+    warning(QStringLiteral("没有打印。\n\n原因：%1\n\n可以先“导出PDF”，再在装有打印机的电脑上打印。")
+                .arg(why.isEmpty() ? QStringLiteral("打印机出错") : why));
+    return false;
 }
 
 void endProgram(int code) { gTerminator->endProgram(code); }

@@ -2,6 +2,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QPagedPaintDevice;
+
 // The program's facades for message boxes, questions, file dialogs, opening a
 // file with its associated application, ending the program and showing that
 // it waits. Logic code
@@ -62,11 +66,31 @@ public:
     virtual void end() = 0;
 };
 
+// A printout handed to the system's print dialog: paint draws every page on
+// the printer (and on the preview's pages) and says why when it cannot.
+struct PrintJob {
+    QString title;  // the document's name in the printer's queue
+    bool a3 = false;
+    bool landscape = false;
+    std::function<bool(QPagedPaintDevice* device, QString* error)> paint;
+};
+enum class PrintResult { Printed, Cancelled, Failed };
+
+class Printing {
+public:
+    virtual ~Printing() = default;
+    // Shows the print preview and the system's print dialog and prints when
+    // the user asks; Failed with a reason (in Chinese) when there is no
+    // printer or printing fails.
+    virtual PrintResult print(const PrintJob& job, QString* error) = 0;
+};
+
 void setPrompter(Prompter* p);
 void setFileDialogs(FileDialogs* f);
 void setLauncher(Launcher* l);
 void setTerminator(Terminator* t);
 void setWaitIndicator(WaitIndicator* w);
+void setPrinting(Printing* p);
 WaitIndicator& waitIndicator();
 FileDialogs& files();
 Launcher& launcher();
@@ -86,6 +110,10 @@ bool askYesNo(const QString& text, const QString& title = QStringLiteral("提示
 // ("打开文件"), their folder ("打开所在文件夹") or neither. A file or folder
 // the desktop cannot open is told.
 void tellSaved(const QStringList& paths);
+
+// Prints with a preview; a missing printer or a failure is told. True when
+// the pages went to the printer.
+bool print(const PrintJob& job);
 
 void endProgram(int code = 0);
 

@@ -100,6 +100,13 @@ QList<Table> build() {
     t << make("tb_set_changdi_xk", {{"ID", kId}, {"cd", kNum}, {"xk", kText}, {"nj", kNum}, {"njmc", kText}}, 4);
     t << make("tb_set_js_zd", {{"ID", kId}, {"xm", kText}, {"zd", kNum}}, 4);
     t << make("tb_set_jyhd", {{"ID", kId}, {"xk", kText}, {"sj", kNum}}, 4);
+    // The bell schedule: start and end (kssj, jssj, "HH:mm") of each period
+    // jc of the day; a period without a row keeps its default time.
+    t << make("tb_set_zuoxi", {{"ID", kId}, {"jc", kNum}, {"kssj", kText}, {"jssj", kText}}, 5);
+    // The term the calendars cover: its first and last day (ksrq, jsrq,
+    // yyyy-MM-dd; at most one row), and the days in it without lessons (rq).
+    t << make("tb_set_xueqi", {{"ID", kId}, {"ksrq", kText}, {"jsrq", kText}}, 5);
+    t << make("tb_set_fkrq", {{"ID", kId}, {"rq", kText}}, 5);
     return t;
 }
 

@@ -21,8 +21,10 @@ const QList<Table>& tables();
 // 3 = wrong passwords in a row per login name (tb_login_fail);
 // 4 = the school's scheduling rules: double periods, combined classes, rooms,
 //     teachers' daily maxima and subject meetings (tb_set_zdpk_cs ... tb_set_jyhd).
+// 5 = the bell schedule and the term of the calendars (tb_set_zuoxi,
+//     tb_set_xueqi, tb_set_fkrq).
 // A file of a higher version was made by a newer program and is refused.
-inline constexpr int kVersion = 4;
+inline constexpr int kVersion = 5;
 
 // Creates a new database file with every table, the administrator account
 // (default password) and one periods-per-day row, readable by its owner

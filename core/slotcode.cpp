@@ -4,6 +4,13 @@
 
 namespace slot {
 
+QList<int> week(int periods) {
+    QList<int> out;
+    for (int d = 1; d <= 5; ++d)
+        for (int p = 1; p <= periods; ++p) out << code(d, p);
+    return out;
+}
+
 namespace {
 const QStringList& shortDays() {
     static const QStringList days{QStringLiteral("周一"), QStringLiteral("周二"), QStringLiteral("周三"),

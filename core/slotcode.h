@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <array>
 
@@ -22,6 +23,9 @@ constexpr std::array<int, 45> all() {
 // Morning periods for a number of periods per day (6, 7: 4; 8, 9: 5); the
 // noon bar sits after the last of them.
 constexpr int morningPeriods(int jnall) { return jnall >= 8 ? 5 : 4; }
+
+// The week's codes of a day of that many periods: Monday's first.
+QList<int> week(int periods);
 
 // "周三.4节" for 34.
 QString text(int jc);

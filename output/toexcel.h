@@ -1,5 +1,6 @@
 #pragma once
-#include "xlsx.h"
+#include "roster.h"
+#include "xlsxexport.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,7 +20,7 @@
 namespace toExcel {
 
 // The templates, by their path below the xlt folder.
-inline const QString kReport = QStringLiteral("导出模板/导出报表.xltx");  // the roster
+inline const QString kReport = roster::kExportTemplate;  // the roster
 inline const QString kClassTeachers = QStringLiteral("导出模板/各班任课教师名单导出.xltx");
 inline const QString kClassQuotas = QStringLiteral("导出模板/各班各科课时.xltx");
 inline const QString kPlacedAgainstRequired = QStringLiteral("导出模板/各班各科实际排课课时.xltx");
@@ -28,46 +29,31 @@ inline const QString kMonthlyCount = QStringLiteral("导出模板/月课时统�
 inline const QString kCountRecords = QStringLiteral("导出模板/月课时记录.xltx");  // the stored lesson counts
 // The class timetable summary for 6, 7, 8 or 9 periods a day.
 QString classSummary(int periods);
+// The teachers by the slots of the week (教师总课表), the same way.
+QString teacherSummary(int periods);
 QStringList allTemplates();
+
+// The rows (firstRow + i) where keys[i] differs from the key before: where
+// a new grade starts a page of a list of classes.
+QList<int> groupStarts(const QList<int>& keys, int firstRow);
 
 // program folder + "/xlt/" + template
 QString templatePath(const QString& templ);
 
-// One export. Failures (a template that is missing or broken, a folder that
-// cannot be written, a file the desktop cannot open) are told in a message
-// box that names the file and the cause; nothing half-written stays behind.
-class Export {
+// One export (see xlsx::TemplateExport) from a template named by its path
+// below the xlt folder.
+class Export : public xlsx::TemplateExport {
 public:
-    // beforeMessage runs before a failure is shown, so that the caller's
-    // wait notice is gone by then.
-    explicit Export(std::function<void()> beforeMessage = {});
+    using TemplateExport::TemplateExport;
 
     // Reads the template into memory (the file is never changed). False,
     // after telling why, when it cannot be read.
-    bool xlt_open(const QString& templ);
-    // Cells(row, col) = value on the first worksheet; rows and columns count
-    // from 1. A line break inside a cell is "\n".
-    void cell(int row, int col, const xlsx::Value& v);
-    // A run of cells of one row, from column col rightwards.
-    void cells(int row, int col, const QList<xlsx::Value>& values);
-    // Names the worksheet; a name a workbook cannot hold is refused with
-    // its reason (told), false.
-    bool renameSheet(const QString& name);
+    bool xlt_open(const QString& templ) { return open(templatePath(templ)); }
     // Writes the workbook as a new file in the output folder, named after
     // what it holds (name, e.g. "各班课表汇总_高一"; the template's name when
     // empty) with the date, and tells the clerk where it is (ui::tellSaved).
     // The file's path, or empty when nothing was written.
-    QString xlt_show(const QString& name = {});
-
-    bool isOpen() const { return book_.has_value(); }
-    xlsx::Workbook* workbook() { return book_ ? &*book_ : nullptr; }
-
-private:
-    void tell(const QString& text);
-
-    std::function<void()> beforeMessage_;
-    std::optional<xlsx::Workbook> book_;
-    QString base_;
+    QString xlt_show(const QString& name = {}) { return finish(name); }
 };
 
 }  // namespace toExcel

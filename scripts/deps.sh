@@ -10,10 +10,12 @@ pkgs=(cmake g++ ninja-build pkg-config
 # making the Debian package: dpkg-shlibdeps finds the libraries it depends on
 package_pkgs=(dpkg-dev)
 # tests only: the benchmarks' library; LibreOffice opens the workbooks and
-# documents we write; the package is checked by lintian, desktop-file-validate
-# and appstreamcli
+# documents we write; PDF read back (poppler), the web page in a real browser,
+# calendars parsed by an independent reader; the package is checked by
+# lintian, desktop-file-validate and appstreamcli
 test_pkgs=(libbenchmark-dev
            libreoffice-calc-nogui libreoffice-writer-nogui
+           poppler-utils chromium python3-icalendar
            "${package_pkgs[@]}" lintian desktop-file-utils appstream)
 case "${1:-}" in
   --tests) pkgs+=("${test_pkgs[@]}") ;;

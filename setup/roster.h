@@ -12,6 +12,9 @@
 // subject is carried into all of them.
 namespace roster {
 
+// The template the roster is exported with, below the xlt folder.
+inline const QString kExportTemplate = QStringLiteral("导出模板/导出报表.xltx");
+
 struct Teacher {
     qint64 id = 0;
     QString xm, py, xk;

@@ -3,6 +3,7 @@
 #include "appcontext.h"
 #include "combined.h"
 #include "db.h"
+#include "term.h"
 #include "grade.h"
 #include "schoolrules.h"
 
@@ -62,11 +63,9 @@ std::optional<Refusal> check(const Input& in) {
 Presets presets(const QDate& today) {
     Presets p;
     const int y = today.year();
-    for (int start = y; start > y - 6; --start)
-        p.years << QString::number(start) + u'-' + QString::number(start + 1) + QStringLiteral(" 学年度");
-    const int m = today.month();
-    p.year = m >= 9 ? 0 : 1;
-    p.term = (m >= 9 || m <= 2) ? QStringLiteral("上学期") : QStringLiteral("下学期");
+    for (int start = y; start > y - 6; --start) p.years << term::schoolYear(start);
+    p.year = y - term::schoolYearStart(today);
+    p.term = term::half(today);
     return p;
 }
 

@@ -68,11 +68,15 @@ QString summary(const Scope& s, int periods, bool names, const Hide& beforeMessa
     toExcel::Export x(beforeMessage);
     if (!x.xlt_open(toExcel::classSummary(periods))) return {};
     const Summary m = views::summary(s, periods);
+    QList<int> grades;
     for (int r = 0; r < m.classes.size(); ++r) {
         QList<xlsx::Value> row{m.classes[r].njmc, m.classes[r].bj};
         for (int c = 0; c < m.codes.size(); ++c) row << m.at(r, c).text(names, QStringLiteral("\n"));
         x.cells(r + 4, 1, row);
+        grades << m.classes[r].nj;
     }
+    // Each grade on pages of its own.
+    x.workbook()->setPageBreaks(toExcel::groupStarts(grades, 4));
     return x.xlt_show(QStringLiteral("各班课表汇总_") + scopeName(s));
 }
 

@@ -14,26 +14,15 @@ QString SlotLesson::text(bool names, const QString& separator) const {
     return names ? xk + separator + xm : xk;
 }
 
-namespace {
-
-QList<int> weekSlots(int periods) {
-    QList<int> out;
-    for (int d = 1; d <= 5; ++d)
-        for (int p = 1; p <= periods; ++p) out << slot::code(d, p);
-    return out;
-}
-
-}  // namespace
-
 QStringList slotHeaders(int periods) {
     QStringList out;
-    for (int jc : weekSlots(periods)) out << slot::text(jc);
+    for (int jc : slot::week(periods)) out << slot::text(jc);
     return out;
 }
 
 Summary summary(const Scope& s, int periods) {
     Summary m;
-    m.codes = weekSlots(periods);
+    m.codes = slot::week(periods);
     m.classes = classes(s);
     const int columns = int(m.codes.size());
     m.cells.resize(size_t(m.classes.size()) * size_t(columns));

@@ -14,6 +14,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
 #include <QPushButton>
 #include <QStyle>
 #include <QUrl>
@@ -182,6 +186,39 @@ public:
     void end() override { QApplication::restoreOverrideCursor(); }
 };
 
+// The system's printers, with a preview of the pages first.
+class QtPrinting final : public ui::Printing {
+public:
+    ui::PrintResult print(const ui::PrintJob& job, QString* error) override {
+        if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+            *error = QStringLiteral("这台电脑没有安装打印机");
+            return ui::PrintResult::Failed;
+        }
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(job.title);
+        printer.setPageSize(QPageSize(job.a3 ? QPageSize::A3 : QPageSize::A4));
+        printer.setPageOrientation(job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        QPrintPreviewDialog preview(&printer, QApplication::activeWindow());
+        preview.setWindowTitle(QStringLiteral("打印预览 - ") + job.title);
+        QString why;
+        bool failed = false;
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* p) {
+            why.clear();
+            failed = !job.paint(p, &why);
+        });
+        if (const QScreen* s = QApplication::primaryScreen()) {
+            const QRect r = s->availableGeometry();
+            preview.resize(std::min(1100, r.width() - 40), std::min(800, r.height() - 60));
+        }
+        if (preview.exec() != QDialog::Accepted) return ui::PrintResult::Cancelled;
+        if (failed || printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
+            *error = why.isEmpty() ? QStringLiteral("打印机“%1”出错，没有打印完").arg(printer.printerName()) : why;
+            return ui::PrintResult::Failed;
+        }
+        return ui::PrintResult::Printed;
+    }
+};
+
 }  // namespace
 
 void installQtFacades() {
@@ -190,9 +227,11 @@ void installQtFacades() {
     static QtLauncher launcher;
     static QtTerminator terminator;
     static QtWaitCursor waitCursor;
+    static QtPrinting printing;
     ui::setPrompter(&prompter);
     ui::setFileDialogs(&files);
     ui::setLauncher(&launcher);
     ui::setTerminator(&terminator);
     ui::setWaitIndicator(&waitCursor);
+    ui::setPrinting(&printing);
 }

@@ -7,6 +7,7 @@
 #include "grade.h"
 #include "inputs.h"
 #include "notice.h"
+#include "printouts.h"
 #include "printwidgets.h"
 #include "screens.h"
 #include "prompt.h"
@@ -76,6 +77,8 @@ FrmPkPrint_kebiaobj::FrmPkPrint_kebiaobj(QWidget* parent) : QDialog(parent) {
     chk_jsmd_bj = check(Frame3, QStringLiteral("chk_jsmd_bj"), kWithTeachers);
     txt_bz_bj = edit(Frame3, QStringLiteral("txt_bz_bj"));
     cmd_print_kbbj = printui::button(Frame3, QStringLiteral("cmd_print_kbbj"), QStringLiteral("打印单个班级课表"));
+    cmd_dayin_kbbj = printui::button(Frame3, QStringLiteral("cmd_dayin_kbbj"), QStringLiteral("打印…"));
+    cmd_pdf_kbbj = printui::button(Frame3, QStringLiteral("cmd_pdf_kbbj"), QStringLiteral("导出PDF"));
     {
         auto* g = new QGridLayout(Frame3);
         const printui::ClassFinder finder(Frame3, g, [this] { return classes_; });
@@ -86,6 +89,8 @@ FrmPkPrint_kebiaobj::FrmPkPrint_kebiaobj(QWidget* parent) : QDialog(parent) {
         g->addWidget(new QLabel(QStringLiteral("备注："), Frame3), 4, 0);
         g->addWidget(txt_bz_bj, 4, 1, 1, 3);
         g->addWidget(cmd_print_kbbj, 5, 0, 1, 4);
+        g->addWidget(cmd_dayin_kbbj, 6, 0, 1, 2);
+        g->addWidget(cmd_pdf_kbbj, 6, 2, 1, 2);
         g->setColumnStretch(1, 1);
         g->setColumnStretch(3, 1);
     }
@@ -98,6 +103,8 @@ FrmPkPrint_kebiaobj::FrmPkPrint_kebiaobj(QWidget* parent) : QDialog(parent) {
     chk_jsmd_all = check(Frame5, QStringLiteral("chk_jsmd_all"), kWithTeachers);
     txt_bz_all = edit(Frame5, QStringLiteral("txt_bz_all"));
     print_kbnj = printui::button(Frame5, QStringLiteral("print_kbnj"), QStringLiteral("打印年级各班课表"));
+    cmd_dayin_kbnj = printui::button(Frame5, QStringLiteral("cmd_dayin_kbnj"), QStringLiteral("打印…"));
+    cmd_pdf_kbnj = printui::button(Frame5, QStringLiteral("cmd_pdf_kbnj"), QStringLiteral("导出PDF"));
     {
         auto* g = new QGridLayout(Frame5);
         g->addWidget(new QLabel(QStringLiteral("选择年级："), Frame5), 0, 0);
@@ -107,6 +114,10 @@ FrmPkPrint_kebiaobj::FrmPkPrint_kebiaobj(QWidget* parent) : QDialog(parent) {
         g->addWidget(new QLabel(QStringLiteral("备注："), Frame5), 3, 0);
         g->addWidget(txt_bz_all, 3, 1);
         g->addWidget(print_kbnj, 4, 0, 1, 2);
+        auto* h = new QHBoxLayout;
+        h->addWidget(cmd_dayin_kbnj);
+        h->addWidget(cmd_pdf_kbnj);
+        g->addLayout(h, 5, 0, 1, 2);
         g->setColumnStretch(1, 1);
     }
     for (QPushButton* b : {cmd_print_kbbj, print_kbnj}) {
@@ -173,6 +184,10 @@ FrmPkPrint_kebiaobj::FrmPkPrint_kebiaobj(QWidget* parent) : QDialog(parent) {
     connect(com_find_nj_all, &QComboBox::currentIndexChanged, this, [this] { gradeAllChosen(); });
     connect(cmd_print_kbbj, &QPushButton::clicked, this, [this] { printClass(); });
     connect(print_kbnj, &QPushButton::clicked, this, [this] { printGrade(); });
+    connect(cmd_dayin_kbbj, &QPushButton::clicked, this, [this] { pagesOfClass(false); });
+    connect(cmd_pdf_kbbj, &QPushButton::clicked, this, [this] { pagesOfClass(true); });
+    connect(cmd_dayin_kbnj, &QPushButton::clicked, this, [this] { pagesOfGrade(false); });
+    connect(cmd_pdf_kbnj, &QPushButton::clicked, this, [this] { pagesOfGrade(true); });
     connect(lvw_all, &QTreeWidget::itemClicked, this, [this] { pickFixedLesson(); });
     connect(cmd_save, &QPushButton::clicked, this, [this] { saveFixedLesson(); });
     connect(cmd_del, &QPushButton::clicked, this, [this] { deleteFixedLesson(); });
@@ -284,28 +299,54 @@ void FrmPkPrint_kebiaobj::gradeAllChosen() {
 
 // ---- printing ----
 
-void FrmPkPrint_kebiaobj::printClass() {
+std::optional<FrmPkPrint_kebiaobj::Chosen> FrmPkPrint_kebiaobj::chosenClass() {
     const QString text = com_find_bj->currentText().trimmed();
     if (com_find_nj->currentIndex() <= 0 || text == kChooseClass || text.isEmpty()) {
         ui::warning(QStringLiteral("请先选择年级与班级"), QStringLiteral("警告"));
-        return;
+        return std::nullopt;
     }
     // A class the grade does not have would print an empty timetable under
     // its name.
     if (text.toInt() < 1 || text.toInt() > classes_) {
         ui::warning(QStringLiteral("班级超出范围，该年级最大班级为：") + QString::number(classes_),
                     QStringLiteral("警告"));
-        return;
+        return std::nullopt;
     }
-    QString nj, njmc;
-    grade::parse(com_find_nj->currentText(), &nj, &njmc);
+    Chosen c;
+    QString nj;
+    grade::parse(com_find_nj->currentText(), &nj, &c.njmc);
+    c.nj = nj.toInt();
+    c.bj = text.toInt();
+    return c;
+}
+
+std::optional<FrmPkPrint_kebiaobj::Chosen> FrmPkPrint_kebiaobj::chosenGrade() {
+    if (com_find_nj_all->currentIndex() <= 0) {
+        ui::warning(QStringLiteral("请先选择年级"), QStringLiteral("警告"));
+        return std::nullopt;
+    }
+    Chosen c;
+    QString nj;
+    grade::parse(com_find_nj_all->currentText(), &nj, &c.njmc);
+    c.nj = nj.toInt();
+    if (!db::guard(QStringLiteral("读取班级"), [&] { c.bj = classprint::classCount(c.nj); })) return std::nullopt;
+    if (c.bj <= 0) {
+        ui::warning(QStringLiteral("请定义好此年级的班级数"), QStringLiteral("警告"));
+        return std::nullopt;
+    }
+    return c;
+}
+
+void FrmPkPrint_kebiaobj::printClass() {
+    const auto c = chosenClass();
+    if (!c) return;
     picLOAD->start(1);
     QString why;
     QStringList written;
     bool ok = false;
     const classprint::Options o{chk_ggk_bj->isChecked(), chk_jsmd_bj->isChecked(), txt_bz_bj->text()};
     db::guard(QStringLiteral("打印班级课表"), [&] {
-        ok = classprint::printClass(nj.toInt(), njmc, text.toInt(), o, app::g().jnall(), &why, &written);
+        ok = classprint::printClass(c->nj, c->njmc, c->bj, o, app::g().jnall(), &why, &written);
     });
     if (ok) picLOAD->bar()->setValue(1);
     picLOAD->hide();
@@ -314,31 +355,48 @@ void FrmPkPrint_kebiaobj::printClass() {
 }
 
 void FrmPkPrint_kebiaobj::printGrade() {
-    if (com_find_nj_all->currentIndex() <= 0) {
-        ui::warning(QStringLiteral("请先选择年级"), QStringLiteral("警告"));
-        return;
-    }
-    QString nj, njmc;
-    grade::parse(com_find_nj_all->currentText(), &nj, &njmc);
-    picLOAD->start(1);
+    const auto c = chosenGrade();
+    if (!c) return;
+    picLOAD->start(c->bj);
     QString why;
     QStringList written;
-    bool ok = false;
     db::guard(QStringLiteral("打印年级课表"), [&] {
-        const int bjn = classprint::classCount(nj.toInt());
-        if (bjn <= 0) {
-            picLOAD->hide();
-            ui::warning(QStringLiteral("请定义好此年级的班级数"), QStringLiteral("警告"));
-            return;
-        }
-        picLOAD->bar()->setMaximum(bjn);
         const classprint::Options o{chk_ggk_all->isChecked(), chk_jsmd_all->isChecked(), txt_bz_all->text()};
-        ok = classprint::printGrade(nj.toInt(), njmc, bjn, o, app::g().jnall(),
-                                    [this](int j, int n) { picLOAD->progress(j, n); }, &why, &written);
+        classprint::printGrade(c->nj, c->njmc, c->bj, o, app::g().jnall(),
+                               [this](int j, int n) { picLOAD->progress(j, n); }, &why, &written);
     });
     picLOAD->hide();
     if (!why.isEmpty()) ui::warning(why, QStringLiteral("提示"));
     ui::tellSaved(written);
+}
+
+void FrmPkPrint_kebiaobj::pagesOfClass(bool toPdf) {
+    const auto c = chosenClass();
+    if (!c) return;
+    const classprint::Options o{chk_ggk_bj->isChecked(), chk_jsmd_bj->isChecked(), txt_bz_bj->text()};
+    pages(printouts::Scope{c->nj, c->bj}, o, toPdf);
+}
+
+void FrmPkPrint_kebiaobj::pagesOfGrade(bool toPdf) {
+    const auto c = chosenGrade();
+    if (!c) return;
+    const classprint::Options o{chk_ggk_all->isChecked(), chk_jsmd_all->isChecked(), txt_bz_all->text()};
+    pages(printouts::Scope{c->nj, {}}, o, toPdf);
+}
+
+void FrmPkPrint_kebiaobj::pages(const printouts::Scope& s, const classprint::Options& o, bool toPdf) {
+    pdf::Document doc;
+    QString name;
+    {
+        const BusyCursor busy;
+        if (!db::guard(QStringLiteral("生成班级课表"), [&] {
+                doc = printouts::classes(s, o, app::g().jnall());
+                name = printouts::classesName(s);
+            }))
+            return;
+    }
+    if (toPdf) printouts::savePdf(doc, name);
+    else printouts::print(doc);
 }
 
 // ---- fixed-lesson editor ----

@@ -1,5 +1,9 @@
 #pragma once
+#include "printouts.h"
+
 #include <QDialog>
+
+#include <optional>
 
 class ProgressPanel;
 class QCheckBox;
@@ -29,6 +33,19 @@ private:
     void gradeAllChosen();
     void printClass();
     void printGrade();
+    // "打印…" and "导出PDF" of one class and of a grade.
+    void pagesOfClass(bool toPdf);
+    void pagesOfGrade(bool toPdf);
+    void pages(const printouts::Scope& s, const classprint::Options& o, bool toPdf);
+    // The class or grade chosen for printing (bj: the class, or the grade's
+    // number of classes); refusals told.
+    struct Chosen {
+        int nj = 0;
+        QString njmc;
+        int bj = 0;
+    };
+    std::optional<Chosen> chosenClass();
+    std::optional<Chosen> chosenGrade();
     void fillFixedLessonList();
     void pickFixedLesson();
     void saveFixedLesson();
@@ -40,6 +57,7 @@ private:
     QCheckBox *chk_ggk_bj, *chk_jsmd_bj, *chk_ggk_all, *chk_jsmd_all;
     QLineEdit *txt_bz_bj, *txt_bz_all, *txt_ggkemc;
     QPushButton *cmd_print_kbbj, *print_kbnj, *cmd_save, *cmd_del, *cmd_quxiao;
+    QPushButton *cmd_dayin_kbbj, *cmd_pdf_kbbj, *cmd_dayin_kbnj, *cmd_pdf_kbnj;
     SlotGrid* cmdbjkb;
     QTreeWidget* lvw_all;
     ProgressPanel* picLOAD;

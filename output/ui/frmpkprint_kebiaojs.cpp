@@ -6,6 +6,7 @@
 #include "grade.h"
 #include "inputs.h"
 #include "notice.h"
+#include "printouts.h"
 #include "printwidgets.h"
 #include "screens.h"
 #include "prompt.h"
@@ -102,6 +103,8 @@ FrmPkPrint_kebiaojs::FrmPkPrint_kebiaojs(QWidget* parent) : QDialog(parent) {
     cmd_js_out_nj = printui::button(frm_js_nj, QStringLiteral("cmd_js_out_nj"), QStringLiteral("<--移除"));
     bz_nj = remarkBox(frm_js_nj, QStringLiteral("bz_nj"));
     cmd_print_jskb_nj = printui::button(frm_js_nj, QStringLiteral("cmd_print_jskb_nj"), countCaption(0));
+    cmd_dayin_jskb_nj = printui::button(frm_js_nj, QStringLiteral("cmd_dayin_jskb_nj"), QStringLiteral("打印…"));
+    cmd_pdf_jskb_nj = printui::button(frm_js_nj, QStringLiteral("cmd_pdf_jskb_nj"), QStringLiteral("导出PDF"));
     {
         QGridLayout* g = panel;
         g->addWidget(new QLabel(QStringLiteral("学科："), frm_lvw_js_nj), 2, 0);
@@ -116,6 +119,10 @@ FrmPkPrint_kebiaojs::FrmPkPrint_kebiaojs(QWidget* parent) : QDialog(parent) {
         v->addWidget(cmd_js_out_nj);
         v->addWidget(bz_nj);
         v->addWidget(cmd_print_jskb_nj);
+        auto* h = new QHBoxLayout;
+        h->addWidget(cmd_dayin_jskb_nj);
+        h->addWidget(cmd_pdf_jskb_nj);
+        v->addLayout(h);
     }
     frm_lvw_js_nj->setFixedWidth(330);
 
@@ -149,11 +156,17 @@ FrmPkPrint_kebiaojs::FrmPkPrint_kebiaojs(QWidget* parent) : QDialog(parent) {
     lvw_js_sel = list(frm_js_sel, QStringLiteral("lvw_js_sel"), true, QStringLiteral("双击可移除该行记录，单击可查看此人课表"));
     bz = remarkBox(frm_js_sel, QStringLiteral("bz"));
     cmd_print_jskb = printui::button(frm_js_sel, QStringLiteral("cmd_print_jskb"), countCaption(0));
+    cmd_dayin_jskb = printui::button(frm_js_sel, QStringLiteral("cmd_dayin_jskb"), QStringLiteral("打印…"));
+    cmd_pdf_jskb = printui::button(frm_js_sel, QStringLiteral("cmd_pdf_jskb"), QStringLiteral("导出PDF"));
     {
         auto* v = new QVBoxLayout(frm_js_sel);
         v->addWidget(lvw_js_sel, 1);
         v->addWidget(bz);
         v->addWidget(cmd_print_jskb);
+        auto* pages = new QHBoxLayout;
+        pages->addWidget(cmd_dayin_jskb);
+        pages->addWidget(cmd_pdf_jskb);
+        v->addLayout(pages);
         auto* moves = new QVBoxLayout;
         moves->addStretch();
         for (QPushButton* b : {cmd_js_to, cmd_js_to_all, cmd_js_out, cmd_js_del}) {
@@ -222,12 +235,15 @@ FrmPkPrint_kebiaojs::FrmPkPrint_kebiaojs(QWidget* parent) : QDialog(parent) {
     connect(txt_findjs, &QLineEdit::textChanged, this, [this] { searchSchoolTeachers(); });
     connect(com_find_xk_all, &QComboBox::activated, this, [this] { schoolSubjectChosen(); });
 
-    connect(cmd_print_jskb, &QPushButton::clicked, this, [this] {
-        print(lvw_js_sel, bz,
-              QStringLiteral("本栏无教师列表，请先通过查询得出左侧教师列表，然后根据需要将左侧教师移入本栏"));
-    });
-    connect(cmd_print_jskb_nj, &QPushButton::clicked, this,
-            [this] { print(lvw_js_nj, bz_nj, QStringLiteral("本栏无教师列表，请先通过查询得出教师列表")); });
+    const QString emptyChosen =
+        QStringLiteral("本栏无教师列表，请先通过查询得出左侧教师列表，然后根据需要将左侧教师移入本栏");
+    const QString emptyPanel = QStringLiteral("本栏无教师列表，请先通过查询得出教师列表");
+    connect(cmd_print_jskb, &QPushButton::clicked, this, [=, this] { print(lvw_js_sel, bz, emptyChosen); });
+    connect(cmd_print_jskb_nj, &QPushButton::clicked, this, [=, this] { print(lvw_js_nj, bz_nj, emptyPanel); });
+    connect(cmd_dayin_jskb, &QPushButton::clicked, this, [=, this] { pages(lvw_js_sel, bz, emptyChosen, false); });
+    connect(cmd_pdf_jskb, &QPushButton::clicked, this, [=, this] { pages(lvw_js_sel, bz, emptyChosen, true); });
+    connect(cmd_dayin_jskb_nj, &QPushButton::clicked, this, [=, this] { pages(lvw_js_nj, bz_nj, emptyPanel, false); });
+    connect(cmd_pdf_jskb_nj, &QPushButton::clicked, this, [=, this] { pages(lvw_js_nj, bz_nj, emptyPanel, true); });
 
     db::guard(QStringLiteral("打开个人课表打印"), [this] { loaded_ = load(); });
 }
@@ -483,4 +499,23 @@ void FrmPkPrint_kebiaojs::print(QTreeWidget* l, QLineEdit* remark, const QString
     picLOAD->hide();
     if (!why.isEmpty()) ui::warning(why, QStringLiteral("提示"));
     if (!path.isEmpty()) ui::tellSaved({path});
+}
+
+void FrmPkPrint_kebiaojs::pages(QTreeWidget* l, QLineEdit* remark, const QString& emptyText, bool toPdf) {
+    const QList<Entry> entries = entriesOf(l);
+    if (entries.isEmpty()) {
+        ui::warning(emptyText, kLimited);
+        return;
+    }
+    const QString text = remark->text() == kRemarkHint ? QString() : remark->text();
+    pdf::Document doc;
+    {
+        const BusyCursor busy;
+        if (!db::guard(QStringLiteral("生成教师课表"), [&] {
+                doc = printouts::teachers(printouts::namesOf(entries), text, app::g().jnall());
+            }))
+            return;
+    }
+    if (toPdf) printouts::savePdf(doc, teacherprint::fileName(entries));
+    else printouts::print(doc);
 }

@@ -138,30 +138,47 @@ SheetDesign countRecords() {
     return s;
 }
 
-SheetDesign classSummary(int periods) {
+// Rows 1 to 3: the title and the weekdays over their periods, after the
+// lead columns; the data from row 4. Printed on A3 across, one page wide.
+SheetDesign weekTable(const QString& title, const QList<std::pair<QString, double>>& lead, int periods,
+                      double slotWidth) {
     static const char* const days[] = {"星期一", "星期二", "星期三", "星期四", "星期五"};
-    const int last = 2 + 5 * periods;
+    const int n = int(lead.size());
+    const int last = n + 5 * periods;
     SheetDesign s;
-    s.columns = {{1, 1, 9}, {2, 2, 5}, {3, last, 7.5}};
-    merged(s, 1, 1, 1, last, QStringLiteral("各班课表汇总表"), kTitle);
-    merged(s, 2, 1, 3, 1, QStringLiteral("年级"), kHeading);
-    merged(s, 2, 2, 3, 2, QStringLiteral("班级"), kHeading);
+    for (int c = 0; c < n; ++c) s.columns << SheetDesign::Column{c + 1, c + 1, lead[c].second};
+    s.columns << SheetDesign::Column{n + 1, last, slotWidth};
+    merged(s, 1, 1, 1, last, title, kTitle);
+    for (int c = 0; c < n; ++c) merged(s, 2, c + 1, 3, c + 1, lead[c].first, kHeading);
     for (int d = 0; d < 5; ++d) {
-        const int first = 3 + d * periods;
+        const int first = n + 1 + d * periods;
         merged(s, 2, first, 2, first + periods - 1, QString::fromUtf8(days[d]), kHeading);
         for (int p = 1; p <= periods; ++p) cell(s, 3, first + p - 1, QStringLiteral("第%1节").arg(p), kHeading);
     }
-    cell(s, 4, 1, {}, kDataCentred);
-    cell(s, 4, 2, {}, kDataCentred);
-    for (int c = 3; c <= last; ++c) cell(s, 4, c, {}, kSlot);
+    for (int c = 1; c <= n; ++c) cell(s, 4, c, {}, kDataCentred);
+    for (int c = n + 1; c <= last; ++c) cell(s, 4, c, {}, kSlot);
     s.rowHeights.insert(1, 30);
-    s.rowHeights.insert(4, 30);  // a subject and a teacher on two lines
     s.frozenRows = 3;
-    s.frozenColumns = 2;
+    s.frozenColumns = n;
     s.repeatRows = 3;
+    s.a3 = true;
     s.landscape = true;
     s.fitToWidth = true;
     s.pageNumbers = true;
+    return s;
+}
+
+SheetDesign classSummary(int periods) {
+    SheetDesign s = weekTable(QStringLiteral("各班课表汇总表"), {{QStringLiteral("年级"), 9}, {QStringLiteral("班级"), 5}},
+                              periods, 7.5);
+    s.rowHeights.insert(4, 30);  // a subject and a teacher on two lines
+    return s;
+}
+
+SheetDesign teacherSummary(int periods) {
+    SheetDesign s = weekTable(QStringLiteral("教师总课表"), {{QStringLiteral("教师"), 10}, {QStringLiteral("学科"), 8}},
+                              periods, 7.5);
+    s.rowHeights.insert(4, 18);
     return s;
 }
 
@@ -179,6 +196,7 @@ QList<std::pair<QString, Design>> all() {
     t << std::pair{toExcel::kMonthlyCount, design(monthlyCount())};
     t << std::pair{toExcel::kCountRecords, design(countRecords())};
     for (int p = 6; p <= 9; ++p) t << std::pair{toExcel::classSummary(p), design(classSummary(p))};
+    for (int p = 6; p <= 9; ++p) t << std::pair{toExcel::teacherSummary(p), design(teacherSummary(p))};
     return t;
 }
 

@@ -7,7 +7,8 @@
 #include "screens.h"
 #include "setupwidgets.h"
 #include "subjects.h"
-#include "toexcel.h"
+#include "appcontext.h"
+#include "xlsxexport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -353,14 +354,14 @@ void FrmPkSet_jsmd::exportList() {
         ui::information(QStringLiteral("当前无人员记录，不必导出！"));
         return;
     }
-    toExcel::Export x;
-    if (!x.xlt_open(toExcel::kReport)) return;
+    xlsx::TemplateExport x;
+    if (!x.open(app::xltPath(roster::kExportTemplate))) return;
     x.cells(1, 1, {QStringLiteral("姓名"), QStringLiteral("学科")});
     for (int k = 0; k < rows; ++k) {
         const QTreeWidgetItem* item = lvw_alljs->topLevelItem(k);
         x.cells(k + 2, 1, {item->text(kName), item->text(kSubject)});
     }
-    x.xlt_show(QStringLiteral("教师基础名单"));
+    x.finish(QStringLiteral("教师基础名单"));
 }
 
 void FrmPkSet_jsmd::importList() {

@@ -23,7 +23,7 @@ FrmPkSet_output::FrmPkSet_output(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("输出文件夹设置"));
     if (parent) setWindowIcon(parent->window()->windowIcon());
 
-    auto* note = new QLabel(QStringLiteral("导出的表格（.xlsx）、生成的课表文档（.docx）和录入模板的副本都保存在下面的文件夹中；"
+    auto* note = new QLabel(QStringLiteral("导出的表格（.xlsx）、生成的课表文档（.docx、PDF）、网页课表、日历和录入模板的副本都保存在下面的文件夹中；"
                                            "每次保存后都会提示文件名，并可直接打开文件或所在文件夹。"),
                             this);
     note->setObjectName(QStringLiteral("Label1"));

@@ -6,6 +6,7 @@
 #include "frmpkset_nianji.h"
 #include "frmpkset_output.h"
 #include "frmpkset_sys_jieshu.h"
+#include "frmpkset_zuoxi.h"
 #include "frmpksetxuke.h"
 #include "registerscreens.h"
 #include "screens.h"
@@ -14,6 +15,7 @@ void registerSetupScreens() {
     using screens::Mode;
     screens::add(QStringLiteral("munSet_sys_jieshu"), Mode::Modal,
                  [](QWidget* p) { return new FrmPkSet_sys_jieshu(p); });
+    screens::add(QStringLiteral("munSet_zuoxi"), Mode::Modal, [](QWidget* p) { return new FrmPkSet_zuoxi(p); });
     screens::add(QStringLiteral("munSet_nianji"), Mode::Modal, [](QWidget* p) { return new FrmPkSet_nianji(p); });
     screens::add(QStringLiteral("munSetXuke"), Mode::Modal, [](QWidget* p) { return new FrmPkSetXuke(p); });
     screens::add(QStringLiteral("munSet_jsnopksj"), Mode::Modal, [](QWidget* p) { return new FrmPkSet_js_nopksj(p); });

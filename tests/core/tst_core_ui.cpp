@@ -281,7 +281,7 @@ void CoreUi::mainWindowForAdministrator() {
         QCOMPARE(w.item(name)->shortcut(), QKeySequence(key));
         QVERIFY(w.item(name)->isVisible());
     }
-    QCOMPARE(w.menu("munSys")->actions().size(), 9);
+    QCOMPARE(w.menu("munSys")->actions().size(), 10);
     QCOMPARE(w.menu("munView")->actions().size(), 6);
     // Unbuilt screens are shown but disabled.
     QVERIFY(!w.item("munSJyasuo")->isEnabled());
@@ -393,7 +393,7 @@ void CoreUi::dropDownButtonExplains() {
         QCOMPARE(fake.last().title, QString("提示"));
         QCOMPARE(fake.last().icon, ui::Icon::Warning);
     }
-    QCOMPARE(w.findChild<QToolButton*>("Toolbar1_2")->menu()->actions().size(), 9);
+    QCOMPARE(w.findChild<QToolButton*>("Toolbar1_2")->menu()->actions().size(), 10);
     const auto imports = w.findChild<QToolButton*>("Toolbar1_3")->menu()->actions();
     QCOMPARE(imports.size(), 4);
     QCOMPARE(imports[3]->text(), QString("教师基础名单导入(可从任课名单导入时自动获取)(可选项)"));

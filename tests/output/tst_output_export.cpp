@@ -111,32 +111,39 @@ void OutputExport::templatesSuitTheirCallers_data() {
     QTest::addColumn<QString>("templ");
     QTest::addColumn<QStringList>("cells");  // "row,col=text" the template holds
     QTest::addColumn<int>("columns");        // columns with text
+    QTest::addColumn<int>("paper");          // the page set-up's paper: 9 A4, 8 A3
     const QStringList none;
-    QTest::newRow("导出报表") << toExcel::kReport << none << 0;
-    QTest::newRow("各班任课教师名单导出") << toExcel::kClassTeachers << none << 0;
-    QTest::newRow("各班各科课时") << toExcel::kClassQuotas << none << 0;
-    QTest::newRow("各班各科实际排课课时") << toExcel::kPlacedAgainstRequired << none << 0;
-    QTest::newRow("年级教师简表") << toExcel::kGradeTeachers << QStringList{"1,1=年级", "1,2=学科", "1,3=教师列表"} << 3;
+    QTest::newRow("导出报表") << toExcel::kReport << none << 0 << 9;
+    QTest::newRow("各班任课教师名单导出") << toExcel::kClassTeachers << none << 0 << 9;
+    QTest::newRow("各班各科课时") << toExcel::kClassQuotas << none << 0 << 9;
+    QTest::newRow("各班各科实际排课课时") << toExcel::kPlacedAgainstRequired << none << 0 << 9;
+    QTest::newRow("年级教师简表") << toExcel::kGradeTeachers << QStringList{"1,1=年级", "1,2=学科", "1,3=教师列表"} << 3 << 9;
     QTest::newRow("月课时统计") << toExcel::kMonthlyCount
                            << QStringList{"2,1=年级", "2,2=姓名", "2,3=学科", "2,4=总节数", "2,5=文科节数", "2,6=理科节数"}
-                           << 6;
+                           << 6 << 9;
     QTest::newRow("月课时记录") << toExcel::kCountRecords
                            << QStringList{"2,1=统计日期", "2,2=学期", "2,3=周次段", "2,4=年级", "2,5=姓名", "2,6=学科",
                                           "2,7=总节数", "2,8=文科节数", "2,9=理科节数"}
-                           << 9;
-    for (int p = 6; p <= 9; ++p)
+                           << 9 << 9;
+    // The week tables print on A3.
+    for (int p = 6; p <= 9; ++p) {
+        const QStringList week{"2,3=星期一", QStringLiteral("2,%1=星期二").arg(3 + p),
+                               QStringLiteral("2,%1=星期五").arg(3 + 4 * p), "3,3=第1节",
+                               QStringLiteral("3,%1=第%2节").arg(2 + 5 * p).arg(p)};
         QTest::newRow(qPrintable(QStringLiteral("各班课表汇总表%1").arg(p)))
-            << toExcel::classSummary(p)
-            << QStringList{"1,1=各班课表汇总表", "2,1=年级", "2,2=班级", "2,3=星期一",
-                           QStringLiteral("2,%1=星期二").arg(3 + p), QStringLiteral("2,%1=星期五").arg(3 + 4 * p),
-                           "3,3=第1节", QStringLiteral("3,%1=第%2节").arg(2 + 5 * p).arg(p)}
-            << 2 + 5 * p;
+            << toExcel::classSummary(p) << QStringList{"1,1=各班课表汇总表", "2,1=年级", "2,2=班级"} + week
+            << 2 + 5 * p << 8;
+        QTest::newRow(qPrintable(QStringLiteral("教师总课表%1").arg(p)))
+            << toExcel::teacherSummary(p) << QStringList{"1,1=教师总课表", "2,1=教师", "2,2=学科"} + week
+            << 2 + 5 * p << 8;
+    }
 }
 
 void OutputExport::templatesSuitTheirCallers() {
     QFETCH(QString, templ);
     QFETCH(QStringList, cells);
     QFETCH(int, columns);
+    QFETCH(int, paper);
     const QString path = QDir(kSourceXlt).filePath(templ);
     QString why;
     const auto book = xlsx::read(path, &why);
@@ -148,10 +155,10 @@ void OutputExport::templatesSuitTheirCallers() {
         QCOMPARE(s.cell(rc[0].toInt(), rc[1].toInt()).text(), c.section(u'=', 1));
     }
     QCOMPARE(s.columns(), columns);
-    // A4, frozen headings, and the first template row the data follows.
+    // The paper, frozen headings, and the first template row the data follows.
     const auto pkg = opc::Package::read(path);
     const QByteArray sheet = pkg->part("xl/worksheets/sheet1.xml");
-    QVERIFY(sheet.contains("paperSize=\"9\""));
+    QVERIFY(sheet.contains(QStringLiteral("paperSize=\"%1\"").arg(paper).toUtf8()));
     QVERIFY(sheet.contains("state=\"frozen\""));
     QVERIFY(pkg->part("[Content_Types].xml").contains("spreadsheetml.template.main+xml"));
     QVERIFY(xlsx::Workbook::open(path, &why));

@@ -3,6 +3,7 @@
 // must match what was written, opens every shipped template, and saves a
 // workbook of its own that the reader must read. Skipped where LibreOffice
 // is not installed.
+#include "publishkit.h"
 #include "toexcel.h"
 #include "xlsx.h"
 
@@ -85,6 +86,7 @@ private slots:
     void exportReadsTheSameInLibreOffice();
     void everyTemplateOpens();
     void libreOfficeWorkbookIsRead();
+    void printedOnA3AGradeAPage();
 
 private:
     // Converts files into dir with LibreOffice; false with its output.
@@ -172,6 +174,30 @@ void OutputInterop::libreOfficeWorkbookIsRead() {
                  qPrintable(xlsx::cellName(c.row, c.col) + ": " + s.cell(c.row, c.col).text()));
     QCOMPARE(s.rows(), 401);
     QCOMPARE(s.columns(), 12);
+}
+
+// The class summary's workbook printed by another program: A3 across, one
+// page wide, each grade from a page of its own.
+void OutputInterop::printedOnA3AGradeAPage() {
+    QString why;
+    auto wb = xlsx::Workbook::open(QDir(kSourceXlt).filePath(toExcel::classSummary(8)), &why);
+    QVERIFY2(wb, qPrintable(why));
+    const QList<int> grades{1, 1, 1, 2, 2};
+    for (int r = 0; r < grades.size(); ++r) {
+        wb->set(r + 4, 1, grades[r] == 1 ? "高一" : "高二");
+        wb->set(r + 4, 2, r + 1);
+        for (int c = 3; c <= 42; ++c) wb->set(r + 4, c, "语文\n张三");
+    }
+    wb->setPageBreaks(toExcel::groupStarts(grades, 4));
+    const QString dir = tmp_.filePath("a3");
+    QDir().mkpath(dir);
+    const QString book = QDir(dir).filePath("汇总.xlsx");
+    QVERIFY2(wb->save(book, &why), qPrintable(why));
+    QVERIFY(convert("pdf", {book}, dir));
+    const PdfInfo info = pdfInfo(QDir(dir).filePath("汇总.pdf"));
+    QCOMPARE(info.pages, 2);
+    QCOMPARE(qRound(info.size.width()), 1191);
+    QCOMPARE(qRound(info.size.height()), 842);
 }
 
 QTEST_GUILESS_MAIN(OutputInterop)

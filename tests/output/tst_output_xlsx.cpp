@@ -74,6 +74,7 @@ private slots:
     void sheetNames();
     void brokenFilesAreRefused_data();
     void brokenFilesAreRefused();
+    void pageBreaks();
 };
 
 void OutputXlsx::valuesRoundTrip_data() {
@@ -406,6 +407,45 @@ void OutputXlsx::brokenFilesAreRefused() {
         QVERIFY(!xlsx::Workbook::open(path, &why, limits.package));
         QVERIFY2(why.contains(reason), qPrintable(why));
     }
+}
+
+// Manual page breaks: in their place among the elements after the cells,
+// replaced by a second call, gone with an empty list; a foreign template's
+// own breaks replaced too.
+void OutputXlsx::pageBreaks() {
+    auto sheetOf = [](const xlsx::Workbook& wb) { return QString::fromUtf8(wb.package().part(kSheet1)); };
+    xlsx::Design d;
+    d.sheets[0].a3 = true;
+    d.sheets[0].header = QStringLiteral("页眉");
+    auto wb = xlsx::Workbook::fromPackage(xlsx::build(d, true));
+    QVERIFY(wb);
+    wb->set(20, 1, QStringLiteral("x"));
+    wb->setPageBreaks({12, 5, 12, 1});
+    QString sheet = sheetOf(*wb);
+    QVERIFY(sheet.contains("paperSize=\"8\""));
+    const QString breaks = "<rowBreaks count=\"2\" manualBreakCount=\"2\"><brk id=\"4\" max=\"16383\" man=\"1\"/>"
+                           "<brk id=\"11\" max=\"16383\" man=\"1\"/></rowBreaks>";
+    QVERIFY2(sheet.contains(breaks), qPrintable(sheet.right(500)));
+    QVERIFY(sheet.indexOf("</headerFooter>") < sheet.indexOf("<rowBreaks"));
+    QVERIFY(sheet.indexOf("<rowBreaks") < sheet.indexOf("</worksheet>"));
+    wb->setPageBreaks({7});
+    sheet = sheetOf(*wb);
+    QCOMPARE(sheet.count("<rowBreaks"), 1);
+    QVERIFY(sheet.contains("<brk id=\"6\""));
+    wb->setPageBreaks({});
+    QVERIFY(!sheetOf(*wb).contains("rowBreaks"));
+    // A template that has breaks and a drawing after them.
+    opc::Package p = xlsx::build(d, true);
+    QString foreign = QString::fromUtf8(p.part(kSheet1));
+    foreign.replace("</worksheet>", "<rowBreaks count=\"1\"><brk id=\"2\"/></rowBreaks><drawing r:id=\"rId9\"/></worksheet>");
+    p.setPart(kSheet1, foreign.toUtf8());
+    auto other = xlsx::Workbook::fromPackage(p);
+    QVERIFY(other);
+    other->setPageBreaks({4});
+    sheet = sheetOf(*other);
+    QCOMPARE(sheet.count("<rowBreaks"), 1);
+    QVERIFY(!sheet.contains("<brk id=\"2\""));
+    QVERIFY(sheet.indexOf("<rowBreaks") < sheet.indexOf("<drawing"));
 }
 
 QTEST_GUILESS_MAIN(OutputXlsx)

@@ -3,6 +3,11 @@
 #include "db.h"
 #include "frmpkprint_kebiaobj.h"
 #include "frmpkprint_kebiaojs.h"
+#include "frmpkprint_quanxiao.h"
+#include "frmpkpublish_rili.h"
+#include "frmpkpublish_web.h"
+#include "package.h"
+#include "publishkit.h"
 #include "mdifrm.h"
 #include "registerscreens.h"
 #include "slotgrid.h"
@@ -12,7 +17,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QBuffer>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QListWidget>
+#include <QPdfWriter>
+#include <QRadioButton>
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -120,6 +130,21 @@ void typeOverPlaceholder(const QString& gradeBox, const QString& classBox) {
     QCOMPARE(box->currentText(), "选择班级");
 }
 
+// The pages a print dialog got, painted as the printer would and read back.
+QString printed(const ui::PrintJob& job, const QString& dir) {
+    const QString path = QDir(dir).filePath("printed.pdf");
+    QFile::remove(path);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write");
+    {
+        QPdfWriter w(&f);
+        QString why;
+        if (!job.paint(&w, &why)) qFatal("not painted: %s", qPrintable(why));
+    }
+    f.close();
+    return path;
+}
+
 }  // namespace
 
 class PrintScreens : public QObject {
@@ -141,6 +166,10 @@ private slots:
     void printingTeachers();
     void classBoxPlaceholderTakesTypedDigits();
     void teacherScreenFitsTheScreen();
+    void pagesOfClassesAndTeachers();
+    void wholeSchoolScreen();
+    void webPageScreen();
+    void calendarScreen();
 };
 
 void PrintScreens::registeredAndEnabled() {
@@ -153,6 +182,7 @@ void PrintScreens::registeredAndEnabled() {
         QCOMPARE(main.item(item)->shortcut(), QKeySequence(keys));
         QVERIFY(main.toolButton(tool)->isEnabled());
     }
+    for (const char* item : {"munPrint_quanxiao", "munPrint_web", "munPrint_rili"}) QVERIFY(main.item(item)->isEnabled());
 }
 
 void PrintScreens::noGradeEndsTheProgram() {
@@ -515,6 +545,168 @@ void PrintScreens::teacherScreenFitsTheScreen() {
     QVERIFY2(s.w->height() <= std::max(room.height(), least.height()),
              qPrintable(QStringLiteral("%1 in %2").arg(s.w->height()).arg(room.height())));
     QVERIFY(s.w->width() <= std::max(room.width(), least.width()));
+}
+
+void PrintScreens::pagesOfClassesAndTeachers() {
+    TempSchool school(8);
+    fillSchool(school);
+    FakeUi fake;
+    {
+        Screen<FrmPkPrint_kebiaobj> s;
+        s.click("cmd_pdf_kbbj");
+        QCOMPARE(fake.texts(), QStringList{"请先选择年级与班级"});
+        s.choose("com_find_nj", 1);
+        s.typeInto("com_find_bj", "2");
+        QTest::mouseClick(s.get<QCheckBox>("chk_ggk_bj"), Qt::LeftButton);
+        s.click("cmd_pdf_kbbj");
+        QCOMPARE(fake.opened.size(), 1);
+        QVERIFY(QFileInfo(fake.opened[0]).fileName().startsWith("高一（2）班课表_"));
+        QVERIFY(fake.opened[0].endsWith(".pdf"));
+        const QString text = pdfText(fake.opened[0]);
+        for (const char* expected : {"高一（2）班课表", "语文", "数学", "班会"}) QVERIFY2(text.contains(expected), expected);
+        s.click("cmd_dayin_kbbj");
+        QCOMPARE(fake.printJobs.size(), 1);
+        QVERIFY(!fake.printJobs[0].a3 && !fake.printJobs[0].landscape);
+        QCOMPARE(pdfInfo(printed(fake.printJobs[0], school.dir())).pages, 1);
+        // A whole grade: a class a page; a grade without classes refused.
+        s.click("cmd_dayin_kbnj");
+        QCOMPARE(fake.last().text, "请先选择年级");
+        s.choose("com_find_nj_all", 1);
+        s.click("cmd_dayin_kbnj");
+        QCOMPARE(fake.printJobs.size(), 2);
+        QCOMPARE(pdfInfo(printed(fake.printJobs[1], school.dir())).pages, 3);
+        s.choose("com_find_nj_all", 3);
+        s.click("cmd_pdf_kbnj");
+        QCOMPARE(fake.last().text, "请定义好此年级的班级数");
+        QCOMPARE(fake.opened.size(), 1);
+    }
+    fake.clear();
+    {
+        Screen<FrmPkPrint_kebiaojs> s;
+        s.click("cmd_pdf_jskb");
+        QCOMPARE(fake.texts(), QStringList{"本栏无教师列表，请先通过查询得出左侧教师列表，然后根据需要将左侧教师移入本栏"});
+        // The panel lists every teacher entry; each teacher prints once.
+        s.click("cmd_pdf_jskb_nj");
+        QCOMPARE(fake.opened.size(), 1);
+        QCOMPARE(pdfInfo(fake.opened[0]).pages, 3);
+        QVERIFY(pdfText(fake.opened[0], 1).contains("老师课表"));
+        // A failing printer is told; nothing else happens.
+        fake.answerPrint({ui::PrintResult::Failed});
+        s.click("cmd_dayin_jskb_nj");
+        QVERIFY(fake.last().text.startsWith("没有打印。"));
+        QCOMPARE(fake.opened.size(), 1);
+    }
+}
+
+void PrintScreens::wholeSchoolScreen() {
+    TempSchool school(8);
+    fillSchool(school);
+    installTemplates();
+    const QString xlt = QDir(app::programDir()).filePath("xlt/导出模板");
+    QDir().mkpath(xlt + "/各班课表汇总表");
+    QDir().mkpath(xlt + "/教师总课表");
+    QVERIFY(QFile::copy(PAIKE_SOURCE_DIR "/xlt/导出模板/各班课表汇总表/各班课表汇总表8.xltx", xlt + "/各班课表汇总表/各班课表汇总表8.xltx"));
+    QVERIFY(QFile::copy(PAIKE_SOURCE_DIR "/xlt/导出模板/教师总课表/教师总课表8.xltx", xlt + "/教师总课表/教师总课表8.xltx"));
+    FakeUi fake;
+    Screen<FrmPkPrint_quanxiao> s;
+    s.click("cmd_pdf_zkb");
+    QCOMPARE(fake.opened.size(), 1);
+    const PdfInfo info = pdfInfo(fake.opened[0]);
+    QCOMPARE(info.pages, 2);  // 高一 and 高二; 高三 has no class
+    QCOMPARE(qRound(info.size.width()), 1191);
+    QVERIFY(pdfText(fake.opened[0], 1).contains("高一 总课表"));
+    QVERIFY(pdfText(fake.opened[0], 1).contains("张三"));
+    // The workbook: A3 across, a grade a page.
+    s.click("cmd_xls_zkb");
+    QCOMPARE(fake.opened.size(), 2);
+    auto book = opc::Package::read(fake.opened[1]);
+    QVERIFY(book);
+    const QString sheet = QString::fromUtf8(book->part("xl/worksheets/sheet1.xml"));
+    QVERIFY(sheet.contains("paperSize=\"8\""));
+    QVERIFY(sheet.contains("orientation=\"landscape\""));
+    QVERIFY2(sheet.contains("<brk id=\"6\""), qPrintable(sheet.right(600)));  // 高二 from row 7
+    s.click("cmd_xls_jszkb");
+    QCOMPARE(fake.opened.size(), 3);
+    s.click("cmd_dayin_jszkb");
+    QCOMPARE(fake.printJobs.size(), 1);
+    QVERIFY(fake.printJobs[0].a3 && fake.printJobs[0].landscape);
+    // One grade: its classes a page each, its teachers a page each.
+    s.choose("com_find_nj", 1);
+    s.click("cmd_pdf_gebj");
+    QCOMPARE(pdfInfo(fake.opened.last()).pages, 3);
+    s.click("cmd_pdf_gejs");
+    QCOMPARE(pdfInfo(fake.opened.last()).pages, 2);  // 张三, 李四
+    QVERIFY2(fake.texts().isEmpty(), qPrintable(fake.texts().join('|')));
+}
+
+void PrintScreens::webPageScreen() {
+    TempSchool school(8);
+    fillSchool(school);
+    FakeUi fake;
+    FrmPkPublish_web w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(child<QLineEdit>(&w, "txt_folder")->text(), QDir::toNativeSeparators(school.outputDir()));
+    const QString elsewhere = QDir(school.dir()).filePath("网站");
+    QDir().mkpath(elsewhere);
+    fake.answerFiles({elsewhere});
+    QTest::mouseClick(child<QPushButton>(&w, "cmd_change"), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>(&w, "txt_folder")->text(), QDir::toNativeSeparators(elsewhere));
+    QTest::mouseClick(child<QPushButton>(&w, "cmd_publish"), Qt::LeftButton);
+    QCOMPARE(fake.opened.size(), 1);
+    QVERIFY(fake.opened[0].startsWith(elsewhere + "/课表网页_"));
+    QVERIFY(fake.opened[0].endsWith("/index.html"));
+    QVERIFY(QFileInfo::exists(QFileInfo(fake.opened[0]).absolutePath() + "/class-1-2.html"));
+}
+
+void PrintScreens::calendarScreen() {
+    TempSchool school(8);
+    fillSchool(school);
+    FakeUi fake;
+    FrmPkPublish_rili w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto type = [&](const char* box, const QString& date) {
+        auto* d = child<QDateEdit>(&w, box);
+        d->setFocus();
+        d->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(d, date.section('-', 0, 0));
+        d->setSelectedSection(QDateTimeEdit::MonthSection);
+        QTest::keyClicks(d, date.section('-', 1, 1));
+        d->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(d, date.section('-', 2, 2));
+        QCOMPARE(d->date(), QDate::fromString(date, Qt::ISODate));
+    };
+    type("dt_ksrq", "2026-09-01");
+    type("dt_jsrq", "2026-08-01");
+    QTest::mouseClick(child<QPushButton>(&w, "cmd_export"), Qt::LeftButton);
+    QCOMPARE(fake.texts(), QStringList{"学期的最后一天不能早于第一天"});
+    type("dt_jsrq", "2027-01-20");
+    type("dt_fk1", "2026-10-01");
+    type("dt_fk2", "2026-10-07");
+    QTest::mouseClick(child<QPushButton>(&w, "cmd_fk_add"), Qt::LeftButton);
+    QCOMPARE(child<QListWidget>(&w, "lvw_fkrq")->count(), 7);
+    // One teacher: one file.
+    auto* teachers = child<QComboBox>(&w, "com_js");
+    QCOMPARE(teachers->count(), 2);  // the teachers with lessons
+    teachers->setCurrentIndex(teachers->findText("张三"));  // picked from the list
+    QTest::mouseClick(child<QPushButton>(&w, "cmd_export"), Qt::LeftButton);
+    QCOMPARE(fake.opened.size(), 1);
+    QVERIFY(QFileInfo(fake.opened[0]).fileName().startsWith("张三老师课表_"));
+    const QByteArray ics = fileBytes(fake.opened[0]);
+    QVERIFY(ics.contains("SUMMARY:高一(2) 语文"));
+    QVERIFY(ics.contains("EXDATE;TZID=Asia/Shanghai:20261005T080000"));
+    // The term is kept for next time.
+    QCOMPARE(query("select ksrq, jsrq from tb_set_xueqi"), QStringList{"2026-09-01|2027-01-20"});
+    QCOMPARE(countRows("select count(*) from tb_set_fkrq"), 7);
+    // Every class: a folder.
+    QTest::mouseClick(child<QRadioButton>(&w, "opt_allbj"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "cmd_export"), Qt::LeftButton);
+    QCOMPARE(fake.opened.size(), 2);
+    QCOMPARE(QDir(fake.opened[1]).entryList({"*.ics"}).size(), 54);
+    FrmPkPublish_rili again;
+    QCOMPARE(child<QDateEdit>(&again, "dt_ksrq")->date(), QDate(2026, 9, 1));
+    QCOMPARE(child<QListWidget>(&again, "lvw_fkrq")->count(), 7);
 }
 
 QTEST_MAIN(PrintScreens)

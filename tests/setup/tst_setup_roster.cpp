@@ -9,7 +9,7 @@
 #include "screens.h"
 #include "setupkit.h"
 #include "testkit.h"
-#include "toexcel.h"
+#include "roster.h"
 #include "xlsx.h"
 
 #include <QAction>
@@ -111,9 +111,9 @@ QStringList rosterRows() { return query("select xm, py, xk from tbjsmd order by 
 
 // Sends the exports into a folder of the program's and ships the template.
 void prepareExport() {
-    const QString templ = toExcel::templatePath(toExcel::kReport);
+    const QString templ = app::xltPath(roster::kExportTemplate);
     QDir().mkpath(QFileInfo(templ).absolutePath());
-    QFile::copy(QStringLiteral(PAIKE_SOURCE_DIR "/xlt/") + toExcel::kReport, templ);
+    QFile::copy(QStringLiteral(PAIKE_SOURCE_DIR "/xlt/") + roster::kExportTemplate, templ);
     QSettings s(QDir(app::dataDir()).filePath(QStringLiteral("paike.ini")), QSettings::IniFormat);
     s.setValue(QStringLiteral("output/folder"), QDir(app::programDir()).filePath(QStringLiteral("导出")));
 }

@@ -1,9 +1,11 @@
-// Periods per day, fixed lessons, unit information and the menu items that
-// open the set-up screens.
+// Periods per day, fixed lessons, unit information, the bell schedule and the
+// menu items that open the set-up screens.
+#include "belltimes.h"
 #include "db.h"
 #include "frmpk_danweixx.h"
 #include "frmpkset_gudingpk.h"
 #include "frmpkset_sys_jieshu.h"
+#include "frmpkset_zuoxi.h"
 #include "mdifrm.h"
 #include "registerscreens.h"
 #include "setupkit.h"
@@ -19,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -71,6 +74,9 @@ private slots:
     void unitInformationKeepsOneRow();
     void namesTrimmedAndChecked();
     void menuItemsOpenScreens();
+    void bellScheduleDefaults_data();
+    void bellScheduleDefaults();
+    void bellScheduleScreen();
 };
 
 void SetupSchool::periodsLoad() {
@@ -417,7 +423,8 @@ void SetupSchool::menuItemsOpenScreens() {
     const QList<std::pair<QString, QString>> screens = {
         {"munSet_sys_jieshu", "frmPkSet_sys_jieshu"}, {"munSet_nianji", "frmPkSet_nianji"},
         {"munSetXuke", "frmPkSetXuke"},               {"munSet_jsnopksj", "frmPkSet_js_nopksj"},
-        {"munSet_gudingPk", "frmPkSet_gudingPk"},     {"munSet_danweixx", "frmPk_danweixx"}};
+        {"munSet_gudingPk", "frmPkSet_gudingPk"},     {"munSet_danweixx", "frmPk_danweixx"},
+        {"munSet_zuoxi", "frmPkSet_zuoxi"}};
     auto* drop = child<QToolButton>(&main, "Toolbar1_2")->menu();
     for (const auto& [item, form] : screens) {
         QAction* a = main.item(item);
@@ -449,6 +456,76 @@ void SetupSchool::menuItemsOpenScreens() {
     QVERIFY(!fake.ended);
     fake.answer({Answer::Yes});
     main.close();
+}
+
+void SetupSchool::bellScheduleDefaults_data() {
+    QTest::addColumn<int>("jnall");
+    QTest::addColumn<QStringList>("times");
+    // 08:00, 45 minutes, 10-minute breaks; the afternoon from 14:00.
+    QTest::newRow("6 periods") << 6
+                               << QStringList{"08:00-08:45", "08:55-09:40", "09:50-10:35", "10:45-11:30", "14:00-14:45",
+                                              "14:55-15:40"};
+    QTest::newRow("9 periods") << 9
+                               << QStringList{"08:00-08:45", "08:55-09:40", "09:50-10:35", "10:45-11:30", "11:40-12:25",
+                                              "14:00-14:45", "14:55-15:40", "15:50-16:35", "16:45-17:30"};
+}
+
+void SetupSchool::bellScheduleDefaults() {
+    QFETCH(int, jnall);
+    QFETCH(QStringList, times);
+    TempSchool school(jnall);
+    QStringList read;
+    for (const belltimes::Period& p : belltimes::read(jnall)) read << belltimes::text(p);
+    QCOMPARE(read, times);
+    // A stored row that makes no sense keeps the default.
+    db::exec("insert into tb_set_zuoxi (jc, kssj, jssj) values (1, '09:00', '08:00'), (2, 'x', '10:00')");
+    QCOMPARE(belltimes::text(belltimes::read(jnall)[0]), times[0]);
+    QCOMPARE(belltimes::text(belltimes::read(jnall)[1]), times[1]);
+}
+
+void SetupSchool::bellScheduleScreen() {
+    TempSchool school(8);
+    FakeUi fake;
+    FrmPkSet_zuoxi w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.windowTitle(), "作息时间设置");
+    auto box = [&](const QString& name) { return child<QTimeEdit>(&w, name); };
+    QCOMPARE(box("kssj1")->time(), QTime(8, 0));
+    QCOMPARE(box("jssj5")->time(), QTime(12, 25));
+    QCOMPARE(box("kssj6")->time(), QTime(14, 0));
+    QVERIFY(!w.findChild<QTimeEdit*>("kssj9"));
+    auto type = [&](const QString& name, const QString& hhmm) {
+        QTimeEdit* t = box(name);
+        t->setFocus();
+        t->setSelectedSection(QDateTimeEdit::HourSection);
+        QTest::keyClicks(t, hhmm.left(2));
+        t->setSelectedSection(QDateTimeEdit::MinuteSection);
+        QTest::keyClicks(t, hhmm.right(2));
+        QCOMPARE(t->time().toString("HH:mm"), hhmm);
+    };
+    auto save = [&] { QTest::mouseClick(child<QPushButton>(&w, "cmd_save"), Qt::LeftButton); };
+    type("jssj2", "08:50");
+    save();
+    QCOMPARE(fake.last().text, "第2节的下课时间必须晚于上课时间");
+    QCOMPARE(QApplication::focusWidget(), box("jssj2"));
+    type("jssj2", "09:40");
+    type("kssj3", "09:30");
+    save();
+    QCOMPARE(fake.last().text, "第3节的上课时间早于上一节的下课时间");
+    QCOMPARE(countRows("select count(*) from tb_set_zuoxi"), 0);
+    type("kssj3", "09:50");
+    type("kssj1", "07:50");
+    save();
+    QCOMPARE(fake.last().text, "作息时间已保存！");
+    QCOMPARE(countRows("select count(*) from tb_set_zuoxi"), 8);
+    QCOMPARE(belltimes::text(belltimes::read(8)[0]), "07:50-08:45");
+    // The defaults come back into the boxes, and are kept once saved.
+    QTest::mouseClick(child<QPushButton>(&w, "cmd_default"), Qt::LeftButton);
+    QCOMPARE(box("kssj1")->time(), QTime(8, 0));
+    QCOMPARE(belltimes::text(belltimes::read(8)[0]), "07:50-08:45");
+    save();
+    QCOMPARE(belltimes::read(8), belltimes::defaults(8));
 }
 
 QTEST_MAIN(SetupSchool)

@@ -21,9 +21,11 @@ FakeUi::FakeUi() {
     ui::setLauncher(this);
     ui::setTerminator(this);
     ui::setWaitIndicator(this);
+    ui::setPrinting(this);
 }
 
 FakeUi::~FakeUi() {
+    ui::setPrinting(nullptr);
     ui::setPrompter(nullptr);
     ui::setFileDialogs(nullptr);
     ui::setLauncher(nullptr);
@@ -42,7 +44,24 @@ QStringList FakeUi::texts() const {
 
 void FakeUi::answerSaved(std::initializer_list<ui::Answer> a) { savedAnswers_.insert(savedAnswers_.end(), a); }
 
+void FakeUi::answerPrint(std::initializer_list<ui::PrintResult> r) {
+    printAnswers_.insert(printAnswers_.end(), r);
+}
+
+ui::PrintResult FakeUi::print(const ui::PrintJob& job, QString* error) {
+    printJobs << job;
+    ui::PrintResult r = ui::PrintResult::Printed;
+    if (!printAnswers_.empty()) {
+        r = printAnswers_.front();
+        printAnswers_.pop_front();
+    }
+    if (r == ui::PrintResult::Failed) *error = printFailure;
+    return r;
+}
+
 void FakeUi::clear() {
+    printJobs.clear();
+    printAnswers_.clear();
     shown.clear();
     saved.clear();
     savedAnswers_.clear();

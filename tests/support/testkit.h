@@ -14,7 +14,8 @@ class FakeUi : public ui::Prompter,
                public ui::FileDialogs,
                public ui::Launcher,
                public ui::Terminator,
-               public ui::WaitIndicator {
+               public ui::WaitIndicator,
+               public ui::Printing {
 public:
     FakeUi();
     ~FakeUi() override;
@@ -26,6 +27,10 @@ public:
     // Answers for the next notices of finished files (ui::tellSaved): OpenFile,
     // OpenFolder or Ok. Without one the files are opened, as a clerk mostly does.
     void answerSaved(std::initializer_list<ui::Answer> a);
+    // What the next print dialogs end in (Failed gives printFailure as the
+    // reason). Without one the pages are printed.
+    void answerPrint(std::initializer_list<ui::PrintResult> r);
+    QString printFailure = QStringLiteral("打印机“教务处”没有响应");
 
     QList<ui::Message> shown;   // messages and questions
     QList<ui::Message> saved;   // notices of finished files, apart from the rest
@@ -36,6 +41,7 @@ public:
     QStringList dialogCaptions; // captions of the file dialogs shown
     int waits = 0;              // times the wait indicator went on
     int waiting = 0;            // on now (nesting depth)
+    QList<ui::PrintJob> printJobs;  // every print dialog shown, with its pages
 
     QStringList texts() const;
     ui::Message last() const { return shown.isEmpty() ? ui::Message{} : shown.last(); }
@@ -49,11 +55,13 @@ public:
     void endProgram(int code) override;
     void begin() override;
     void end() override;
+    ui::PrintResult print(const ui::PrintJob& job, QString* error) override;
 
 private:
     std::deque<ui::Answer> answers_;
     std::deque<QString> files_;
     std::deque<ui::Answer> savedAnswers_;
+    std::deque<ui::PrintResult> printAnswers_;
 };
 
 // A program folder in a temporary directory holding a new database (opened as

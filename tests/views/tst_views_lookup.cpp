@@ -2,6 +2,7 @@
 // school's teachers, the class's teachers and the teacher's classes.
 #include "db.h"
 #include "frmpkkbview.h"
+#include "publishkit.h"
 #include "slotgrid.h"
 #include "viewskit.h"
 
@@ -9,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -47,6 +49,7 @@ private slots:
     void rosterTeacherStaysChosen();
     void sevenPeriods();
     void noGradeEndsTheProgram();
+    void printingTheWeeksShown();
 };
 
 void ViewsLookup::opensWithNothingShown() {
@@ -291,6 +294,27 @@ void ViewsLookup::noGradeEndsTheProgram() {
     QVERIFY(fake.ended);
     QCOMPARE(fake.texts(), QStringList{"报错，当前没有设置年级\r\n\r\n注：软件将自动关闭，关闭后，请再次打开本软件，先到 "
                                        "“系统设置/年级设置” 菜单中 设置好年级"});
+}
+
+void ViewsLookup::printingTheWeeksShown() {
+    ViewSchool school;
+    FakeUi fake;
+    Screen s;
+    auto click = [&](const char* name) { QTest::mouseClick(s.get<QPushButton>(name), Qt::LeftButton); };
+    click("cmd_pdf_bj");
+    click("cmd_dayin_gr");
+    QCOMPARE(fake.texts(), (QStringList{"请先选择班级", "请先选择教师"}));
+    s.typeClass("1");
+    click("cmd_pdf_bj");
+    click("cmd_pdf_gr");
+    QCOMPARE(fake.opened.size(), 2);
+    QVERIFY(pdfText(fake.opened[0]).contains("高一（1）班课表"));
+    QVERIFY(pdfText(fake.opened[1]).contains("张三 老师课表"));
+    QVERIFY(pdfText(fake.opened[1]).contains("每周 2 节"));
+    click("cmd_dayin_bj");
+    QCOMPARE(fake.printJobs.size(), 1);
+    QCOMPARE(fake.printJobs[0].title, "高一（1）班课表");
+    QCOMPARE(fake.texts().size(), 2);
 }
 
 QTEST_MAIN(ViewsLookup)

@@ -5,6 +5,8 @@
 #include "frmpkbjkebiaolist.h"
 #include "frmpknjjs_view.h"
 #include "frmpksetbjxkkeshiview.h"
+#include "package.h"
+#include "publishkit.h"
 #include "slotgrid.h"
 #include "viewskit.h"
 
@@ -57,6 +59,7 @@ private slots:
     void summaryShowsAClass();
     void summaryExport_data();
     void summaryExport();
+    void summaryPrintedAndAsPdf();
     void summaryNeedsAGrade();
     void summaryRefusesAClassBeyondTheGrade();
     void summaryForgetsADeletedClass();
@@ -170,6 +173,11 @@ void ViewsSummaries::summaryExport() {
     QCOMPARE(sheet.cell(4, 5).text(), QString());
     QCOMPARE(sheet.cell(18, 1).text() + sheet.cell(18, 2).text(), QString("高二12"));
     QCOMPARE(sheet.cell(19, 1).text(), QString());
+    // Printed on A3 across, each grade from a page of its own.
+    const QString layout = QString::fromUtf8(opc::Package::read(fake.opened[0])->part("xl/worksheets/sheet1.xml"));
+    QVERIFY(layout.contains("paperSize=\"8\""));
+    QVERIFY(layout.contains("orientation=\"landscape\""));
+    QVERIFY(layout.contains("<rowBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"6\" max=\"16383\" man=\"1\"/></rowBreaks>"));
 
     // A grade and class 2: one row, in row 4.
     fake.clear();
@@ -180,6 +188,25 @@ void ViewsSummaries::summaryExport() {
     QCOMPARE(sheetRows(fake.opened[0], 4, 2, 2), (QStringList{"高一|2", "|"}));
     QCOMPARE(xlsx::read(fake.opened[0])->sheets[0].cell(4, 3 + 2).text(),
              answer == Answer::Yes ? QString("语文\n赵六") : QString("语文"));
+}
+
+void ViewsSummaries::summaryPrintedAndAsPdf() {
+    ViewSchool school(7);
+    FakeUi fake;
+    auto s = summaryScreen();
+    QTest::mouseClick(s.tool(4), Qt::LeftButton);
+    QCOMPARE(fake.printJobs.size(), 1);
+    QVERIFY(fake.printJobs[0].a3 && fake.printJobs[0].landscape);
+    // With the teachers' names as the screen shows them: a grade a page.
+    QTest::mouseClick(s.get<QCheckBox>("chk_showjsxm"), Qt::LeftButton);
+    QTest::mouseClick(s.tool(5), Qt::LeftButton);
+    QCOMPARE(fake.opened.size(), 1);
+    QCOMPARE(pdfInfo(fake.opened[0]).pages, 2);
+    const QString first = pdfText(fake.opened[0], 1);
+    QVERIFY(first.contains("高一 总课表"));
+    QVERIFY(first.contains("张三"));
+    QVERIFY(pdfText(fake.opened[0], 2).contains("高二 总课表"));
+    QVERIFY(fake.texts().isEmpty());
 }
 
 void ViewsSummaries::summaryNeedsAGrade() {

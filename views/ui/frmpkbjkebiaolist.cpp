@@ -7,6 +7,8 @@
 #include "gradefilter.h"
 #include "grids.h"
 #include "lookup.h"
+#include "notice.h"
+#include "printouts.h"
 #include "prompt.h"
 #include "scheduleboard.h"
 #include "screens.h"
@@ -41,6 +43,8 @@ FrmPkbjkebiaolist::FrmPkbjkebiaolist(QWidget* parent)
 
     viewui::ViewToolBar* bar = board_.Toolbar1;
     bar->separator(1);
+    QToolButton* printButton = bar->button(4, QStringLiteral("打印…"), QStyle::SP_FileDialogDetailedView);
+    QToolButton* pdfButton = bar->button(5, QStringLiteral("导出PDF"), QStyle::SP_FileIcon);
     QToolButton* exportButton = bar->exportButton(6);
     bar->separator(7);
     QToolButton* closeButton = bar->closeButton(9);
@@ -67,6 +71,8 @@ FrmPkbjkebiaolist::FrmPkbjkebiaolist(QWidget* parent)
     board_.layOut(side);
 
     connect(exportButton, &QToolButton::clicked, this, &FrmPkbjkebiaolist::exportList);
+    connect(printButton, &QToolButton::clicked, this, [this] { pages(false); });
+    connect(pdfButton, &QToolButton::clicked, this, [this] { pages(true); });
     connect(closeButton, &QToolButton::clicked, this, [this] { viewui::closeScreen(this); });
     connect(chk_showjsxm, &QCheckBox::clicked, this, [this] { board_.rebuild(); });
     connect(board_.Picture1, &GradeFilter::changed, this, &FrmPkbjkebiaolist::clearClass);
@@ -121,4 +127,22 @@ void FrmPkbjkebiaolist::exportList() {
                                                    "2、不要包含 “ 教师姓名 ”，请按【否】"));
     board_.exportList(
         [&](const auto& hide) { exports::summary(board_.Picture1->scope(), periods_, names, hide); });
+}
+
+void FrmPkbjkebiaolist::pages(bool toPdf) {
+    if (!board_.Picture1->classInRange()) return;
+    const Scope v = board_.Picture1->scope();
+    const printouts::Scope s{v.nj, v.bj};
+    pdf::Document doc;
+    QString name;
+    {
+        const BusyCursor busy;
+        if (!db::guard(QStringLiteral("生成课表汇总"), [&] {
+                doc = printouts::school(s, chk_showjsxm->isChecked(), periods_);
+                name = printouts::schoolName(s);
+            }))
+            return;
+    }
+    if (toPdf) printouts::savePdf(doc, name);
+    else printouts::print(doc);
 }

@@ -21,6 +21,8 @@ private:
     void classPicked();
     void clearClass();
     void exportList();
+    // "打印…" and "导出PDF": the classes listed, a grade an A3 page.
+    void pages(bool toPdf);
 
     FilteredList board_;
     QCheckBox* chk_showjsxm;

@@ -5,6 +5,8 @@
 #include "db.h"
 #include "grids.h"
 #include "lookup.h"
+#include "notice.h"
+#include "printouts.h"
 #include "prompt.h"
 #include "reportlist.h"
 #include "roster.h"
@@ -16,6 +18,7 @@
 #include "viewwidgets.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -87,7 +90,21 @@ FrmPkkbview::FrmPkkbview(QWidget* parent) : QDialog(parent) {
     txt_sel_show->setReadOnly(true);
     Frame3 = boardFrame(QStringLiteral("Frame3"), QString(), this, txt_sel_show);
 
+    auto button = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    cmd_dayin_bj = button("cmd_dayin_bj", "打印班级课表…");
+    cmd_pdf_bj = button("cmd_pdf_bj", "班级课表PDF");
+    cmd_dayin_gr = button("cmd_dayin_gr", "打印个人课表…");
+    cmd_pdf_gr = button("cmd_pdf_gr", "个人课表PDF");
     buildLayout();
+    connect(cmd_dayin_bj, &QPushButton::clicked, this, [this] { classPages(false); });
+    connect(cmd_pdf_bj, &QPushButton::clicked, this, [this] { classPages(true); });
+    connect(cmd_dayin_gr, &QPushButton::clicked, this, [this] { teacherPages(false); });
+    connect(cmd_pdf_gr, &QPushButton::clicked, this, [this] { teacherPages(true); });
 
     connect(Frame1, &ClassFinder::classChanged, this, &FrmPkkbview::classChosen);
     connect(Frame1, &ClassFinder::findClicked, this, &FrmPkkbview::findClass);
@@ -111,6 +128,12 @@ void FrmPkkbview::buildLayout() {
     auto* top = new QHBoxLayout;
     top->addWidget(Frame1);
     top->addWidget(Frame3, 1);
+    auto* printing = new QGridLayout;
+    printing->addWidget(cmd_dayin_bj, 0, 0);
+    printing->addWidget(cmd_pdf_bj, 0, 1);
+    printing->addWidget(cmd_dayin_gr, 1, 0);
+    printing->addWidget(cmd_pdf_gr, 1, 1);
+    top->addLayout(printing);
     txt_sel_show->setMinimumWidth(360);
     auto* grids = new QHBoxLayout;
     grids->addWidget(frmbjkb, 1);
@@ -325,4 +348,42 @@ void FrmPkkbview::classFromTeacher() {
         showClassInFinder();
         txt_sel_show->setText(selectionText());
     });
+}
+
+// ---- printing ----
+
+void FrmPkkbview::classPages(bool toPdf) {
+    if (!sel_.hasClass()) {
+        ui::warning(QStringLiteral("请先选择班级"));
+        return;
+    }
+    const printouts::Scope s{sel_.gradeNo(), sel_.classNo()};
+    pdf::Document doc;
+    QString name;
+    {
+        const BusyCursor busy;
+        if (!db::guard(QStringLiteral("生成班级课表"), [&] {
+                doc = printouts::classes(s, {}, app::g().jnall());
+                name = printouts::classesName(s);
+            }))
+            return;
+    }
+    if (toPdf) printouts::savePdf(doc, name);
+    else printouts::print(doc);
+}
+
+void FrmPkkbview::teacherPages(bool toPdf) {
+    if (sel_.xm.isEmpty()) {
+        ui::warning(QStringLiteral("请先选择教师"));
+        return;
+    }
+    pdf::Document doc;
+    {
+        const BusyCursor busy;
+        if (!db::guard(QStringLiteral("生成个人课表"),
+                       [&] { doc = printouts::teachers({sel_.xm}, {}, app::g().jnall()); }))
+            return;
+    }
+    if (toPdf) printouts::savePdf(doc, doc.title);
+    else printouts::print(doc);
 }

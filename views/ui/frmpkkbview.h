@@ -6,6 +6,7 @@
 class ClassFinder;
 class QGroupBox;
 class QLineEdit;
+class QPushButton;
 class QTreeWidget;
 class RosterPanel;
 class SlotGrid;
@@ -41,6 +42,9 @@ private:
     void clearAll();
     // The class in the finder without running the class-chosen steps.
     void showClassInFinder();
+    // "打印…" or PDF of the class's or the teacher's week, a page on A4.
+    void classPages(bool toPdf);
+    void teacherPages(bool toPdf);
     QString teacherTitle() const;
     QString selectionText() const;
 
@@ -61,4 +65,5 @@ private:
     SlotGrid* cmdgrkb;
     QGroupBox* Frame3;
     QLineEdit* txt_sel_show;
+    QPushButton *cmd_dayin_bj, *cmd_pdf_bj, *cmd_dayin_gr, *cmd_pdf_gr;
 };

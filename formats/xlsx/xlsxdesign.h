@@ -42,7 +42,8 @@ struct SheetDesign {
     QList<Range> merges;
     int frozenRows = 0;     // rows above the frozen split
     int frozenColumns = 0;  // columns left of it
-    // Print layout: A4, portrait or landscape, optionally one page wide.
+    // Print layout: A4 (or A3), portrait or landscape, optionally one page wide.
+    bool a3 = false;
     bool landscape = false;
     bool fitToWidth = false;
     int repeatRows = 0;     // rows 1..n printed at the top of every page

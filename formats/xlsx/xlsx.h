@@ -163,6 +163,9 @@ public:
     // format (the cell's own when it has one). Text longer than the format
     // allows is cut. False for a row or column out of range.
     bool set(int row, int col, const Value& v);
+    // Manual page breaks of the target sheet: each row listed starts a new
+    // printed page (the sheet's earlier breaks go).
+    void setPageBreaks(const QList<int>& firstRows);
     // What the target's cell holds now: written or from the template.
     Value value(int row, int col) const;
 

@@ -369,7 +369,7 @@ QByteArray worksheetPart(const SheetDesign& s, bool first, int styleCount, Strin
     attributes(w, {{"left", "0.4"}, {"right", "0.4"}, {"top", "0.75"}, {"bottom", "0.75"}, {"header", "0.3"},
                    {"footer", "0.3"}});
     w.writeEmptyElement(QStringLiteral("pageSetup"));
-    w.writeAttribute(QStringLiteral("paperSize"), QStringLiteral("9"));  // A4
+    w.writeAttribute(QStringLiteral("paperSize"), s.a3 ? QStringLiteral("8") : QStringLiteral("9"));  // A3, A4
     w.writeAttribute(QStringLiteral("orientation"), s.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
     if (s.fitToWidth) {
         w.writeAttribute(QStringLiteral("fitToWidth"), QStringLiteral("1"));

@@ -318,6 +318,38 @@ struct SheetXml {
     }
 };
 
+// Manual page breaks of a worksheet part after its cell data: the rowBreaks
+// element replaced, or put in its place among the elements that follow.
+void setRowBreaks(SheetXml& s, const QList<int>& firstRows) {
+    const QString p = s.prefix;
+    const QString name = QRegularExpression::escape(p) + QStringLiteral("rowBreaks");
+    static const QString kAfter = QStringLiteral(
+        "colBreaks|customProperties|cellWatches|ignoredErrors|smartTags|drawing|legacyDrawing|legacyDrawingHF|"
+        "drawingHF|picture|oleObjects|controls|webPublishItems|tableParts|extLst");
+    const QRegularExpression old(u'<' + name + QStringLiteral("\\b[^>]*?(/>|>.*?</") + name + QStringLiteral(">)"),
+                                 QRegularExpression::DotMatchesEverythingOption);
+    s.tail.remove(old);
+    QString breaks;
+    QList<int> rows = firstRows;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.removeIf([](int r) { return r < 2 || r > kMaxRows; });
+    if (!rows.isEmpty()) {
+        breaks = u'<' + p + QStringLiteral("rowBreaks count=\"%1\" manualBreakCount=\"%1\">").arg(rows.size());
+        // A break lies above the row after the one it names.
+        for (int r : rows)
+            breaks += u'<' + p + QStringLiteral("brk id=\"%1\" max=\"16383\" man=\"1\"/>").arg(r - 1);
+        breaks += QStringLiteral("</") + p + QStringLiteral("rowBreaks>");
+    }
+    const QRegularExpression after(u'<' + QRegularExpression::escape(p) + QStringLiteral("(") + kAfter +
+                                   QStringLiteral(")\\b"));
+    qsizetype at = s.tail.indexOf(after);
+    if (at < 0) at = s.tail.lastIndexOf(QStringLiteral("</") + p + QStringLiteral("worksheet"));
+    if (at < 0) at = s.tail.size();
+    s.tail.insert(at, breaks);
+    s.changed = true;
+}
+
 // ---- XML parts edited as documents ----
 
 bool loadDom(const QByteArray& bytes, const QString& part, QDomDocument* doc, QString* error) {
@@ -681,6 +713,8 @@ bool Workbook::selectSheet(const QString& name) {
 }
 
 QString Workbook::sheetName() const { return d->sheets[d->target].name; }
+
+void Workbook::setPageBreaks(const QList<int>& firstRows) { setRowBreaks(d->targetSheet(), firstRows); }
 
 bool Workbook::set(int row, int col, const Value& v) {
     if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns) return false;

@@ -2,7 +2,6 @@
 
 #include "filewrite.h"
 
-#include "settings.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -198,53 +197,16 @@ bool Package::write(const QString& path, QString* error) const {
     return files::writeNew(path, bytes, error);
 }
 
-QString fileNamePart(const QString& name) {
-    QString out;
-    out.reserve(name.size());
-    for (const QChar c : name) {
-        const bool refused = c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
-                             QStringLiteral("/\\:*?\"<>|").contains(c);
-        out += refused ? QChar(u'_') : c;
-    }
-    // Room for the date, a counter and the extension within the 255 bytes a
-    // name may take (a Chinese character takes three).
-    constexpr int kMaxCharacters = 60;
-    if (out.size() > kMaxCharacters) {
-        qsizetype cut = kMaxCharacters;
-        if (out.at(cut - 1).isHighSurrogate()) --cut;
-        out.truncate(cut);
-    }
-    while (!out.isEmpty() && (out.front().isSpace() || out.front() == u'.')) out.remove(0, 1);
-    while (!out.isEmpty() && (out.back().isSpace() || out.back() == u'.')) out.chop(1);
-    return out.isEmpty() ? QStringLiteral("排课导出") : out;
-}
+QString fileNamePart(const QString& name) { return files::fileNamePart(name); }
 
 QString newFileName(const QString& dir, const QString& name, const QString& ext) {
-    const QString base = fileNamePart(name) + u'_' + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    const QDir d(dir);
-    QString path = d.filePath(base + ext);
-    for (int i = 2; QFileInfo::exists(path); ++i) path = d.filePath(base + u'(' + QString::number(i) + u')' + ext);
-    return path;
+    return files::newFileName(dir, name, ext);
 }
-
-namespace {
-
-// The output folder, created when missing; empty with a reason.
-QString outputDir(QString* error) {
-    const QString dir = settings::outputFolder();
-    if (QDir().mkpath(dir)) return dir;
-    if (error) *error = QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(dir));
-    return {};
-}
-
-}  // namespace
 
 QString writeNewFile(const Package& p, const QString& name, const QString& ext, QString* error) {
-    const QString dir = outputDir(error);
-    if (dir.isEmpty()) return {};
-    const QString path = newFileName(dir, name, ext);
-    if (!p.write(path, error)) return {};
-    return path;
+    const QByteArray bytes = p.toBytes(error);
+    if (bytes.isEmpty()) return {};
+    return files::writeNewOutput(bytes, name, ext, error);
 }
 
 QString copyToOutput(const QString& source, QString* error) {
@@ -254,7 +216,7 @@ QString copyToOutput(const QString& source, QString* error) {
         return {};
     }
     const QByteArray bytes = in.readAll();
-    const QString dir = outputDir(error);
+    const QString dir = files::outputDir(error);
     if (dir.isEmpty()) return {};
     const QFileInfo info(source);
     const QString path = newFileName(dir, info.completeBaseName(), u'.' + info.suffix());

@@ -1,0 +1,1 @@
+paike_bench(bench_publish bench_publish.cpp LIBS paike_output)

@@ -1,0 +1,120 @@
+#include "calendars.h"
+
+#include "belltimes.h"
+#include "db.h"
+#include "filewrite.h"
+#include "printouts.h"
+#include "slotcode.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QSet>
+
+namespace calendars {
+
+namespace {
+
+struct Lesson {
+    int jc = 0;
+    QString summary, location;
+};
+
+// Stays the same for the same lesson of the same term, so a calendar
+// imported again updates its events instead of doubling them.
+QString uid(const QString& kind, const QString& who, int jc, int n, const termdays::Term& t) {
+    const QByteArray key = (kind + u'/' + who + u'/' + QString::number(jc) + u'/' + QString::number(n) + u'/' +
+                            t.first.toString(Qt::ISODate))
+                               .toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex()) +
+           QStringLiteral("@paike");
+}
+
+ics::Calendar calendar(const QString& name, const QString& kind, const QString& who, const QList<Lesson>& lessons,
+                       const termdays::Term& t, int jnall) {
+    ics::Calendar c;
+    c.name = name;
+    const QList<belltimes::Period> bells = belltimes::read(jnall);
+    QHash<int, int> seen;  // lessons of a slot so far
+    for (const Lesson& l : lessons) {
+        const int day = slot::day(l.jc), period = slot::period(l.jc);
+        if (!slot::valid(l.jc) || period > jnall) continue;
+        QDate first = t.first;
+        while (first.isValid() && first.dayOfWeek() != day) first = first.addDays(1);
+        if (!first.isValid() || first > t.last) continue;
+        ics::Event e;
+        e.uid = uid(kind, who, l.jc, seen[l.jc]++, t);
+        e.date = first;
+        e.start = bells[period - 1].start;
+        e.end = bells[period - 1].end;
+        e.until = t.last;
+        for (const QDate& d : t.off)
+            if (d.dayOfWeek() == day && d >= first && d <= t.last) e.except << d;
+        e.summary = l.summary;
+        e.location = l.location;
+        e.description = slot::dayName(day) + QStringLiteral(" 第%1节").arg(period);
+        c.events << e;
+    }
+    return c;
+}
+
+QString classLabel(const QString& njmc, const QString& bj) { return njmc.trimmed() + u'(' + bj + u')'; }
+
+}  // namespace
+
+ics::Calendar teacher(const QString& xm, const termdays::Term& t, int jnall) {
+    QList<Lesson> lessons;
+    QSqlQuery q = db::exec(QStringLiteral("select jc, njmc, bj, xk from tbkebiao where xm=? order by jc, nj, bj, ID"), {xm});
+    while (q.next()) {
+        const QString cls = classLabel(q.value(1).toString(), q.value(2).toString());
+        lessons << Lesson{q.value(0).toInt(), cls + u' ' + q.value(3).toString(), cls + QStringLiteral("班")};
+    }
+    return calendar(xm + QStringLiteral("老师课表"), QStringLiteral("teacher"), xm, lessons, t, jnall);
+}
+
+ics::Calendar forClass(int nj, const QString& njmc, int bj, const termdays::Term& t, int jnall) {
+    QList<Lesson> lessons;
+    const QString where = classLabel(njmc, QString::number(bj)) + QStringLiteral("班");
+    QSqlQuery q = db::exec(
+        QStringLiteral("select jc, xk, xm from tbkebiao where nj=? and bj=? order by jc, xk collate GBK, ID"), {nj, bj});
+    while (q.next()) {
+        const QString xm = q.value(2).toString();
+        lessons << Lesson{q.value(0).toInt(), xm.isEmpty() ? q.value(1).toString() : q.value(1).toString() + u' ' + xm,
+                          where};
+    }
+    return calendar(where + QStringLiteral("课表"), QStringLiteral("class"), QStringLiteral("%1/%2").arg(nj).arg(bj),
+                    lessons, t, jnall);
+}
+
+QString writeTeacher(const QString& xm, const termdays::Term& t, int jnall, QString* error) {
+    return files::writeNewOutput(ics::write(teacher(xm, t, jnall)), xm + QStringLiteral("老师课表"),
+                                 QStringLiteral(".ics"), error);
+}
+
+QString writeAll(bool teachers, const termdays::Term& t, int jnall, QString* error) {
+    QList<std::pair<QString, QByteArray>> out;
+    QSet<QString> names;
+    // Two names may come out the same once made fit for a file name.
+    auto add = [&](const QString& name, const QByteArray& bytes) {
+        QString file = files::fileNamePart(name);
+        for (int i = 2; names.contains(file.toLower()); ++i)
+            file = files::fileNamePart(name) + QStringLiteral("(%1)").arg(i);
+        names.insert(file.toLower());
+        out << std::pair{file + QStringLiteral(".ics"), bytes};
+    };
+    if (teachers) {
+        for (const printouts::TeacherRow& r : printouts::teacherRows(std::nullopt))
+            add(r.xm, ics::write(teacher(r.xm, t, jnall)));
+    } else {
+        for (const printouts::ClassRef& c : printouts::classesOf({}))
+            add(classLabel(c.njmc, QString::number(c.bj)) + QStringLiteral("班"),
+                ics::write(forClass(c.nj, c.njmc, c.bj, t, jnall)));
+    }
+    const QString dir = files::outputDir(error);
+    if (dir.isEmpty()) return {};
+    const QString folder =
+        files::newFileName(dir, teachers ? QStringLiteral("教师日历") : QStringLiteral("班级日历"), {});
+    if (!files::writeNewFolder(folder, out, error)) return {};
+    return folder;
+}
+
+}  // namespace calendars

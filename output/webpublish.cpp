@@ -1,0 +1,244 @@
+#include "webpublish.h"
+
+#include "belltimes.h"
+#include "db.h"
+#include "filewrite.h"
+#include "html.h"
+#include "pinyin.h"
+#include "printouts.h"
+#include "slotcode.h"
+
+#include <QDir>
+#include <QMap>
+
+namespace webpublish {
+
+namespace {
+
+using html::escape;
+
+const char* const kStyle = R"(*{box-sizing:border-box}
+html{-webkit-text-size-adjust:100%}
+body{margin:0;padding:12px;font:15px/1.45 "Microsoft YaHei","PingFang SC","Noto Sans CJK SC","WenQuanYi Micro Hei",sans-serif;color:#222;background:#f6f7f9;overflow-wrap:anywhere;word-break:break-word}
+header{margin-bottom:10px}
+h1{font-size:20px;margin:4px 0}
+h2{font-size:17px;margin:18px 0 6px;color:#244a7a}
+h3{font-size:14px;margin:10px 0 5px;color:#556}
+.meta{color:#667;font-size:13px}
+a{color:#1a5fb4;text-decoration:none}
+nav{margin-bottom:6px;font-size:14px}
+input[type=search]{width:100%;font-size:16px;padding:9px 10px;border:1px solid #aab;border-radius:6px}
+ul.links{list-style:none;margin:0;padding:0;display:flex;flex-wrap:wrap;gap:6px}
+ul.links li{margin:0}
+ul.links a{display:block;padding:6px 10px;background:#fff;border:1px solid #d5dbe3;border-radius:6px;max-width:100%}
+ul.links .sub{color:#778;font-size:12px;margin-left:4px}
+.none{color:#a33;margin:10px 0}
+[hidden]{display:none !important}
+table.week{width:100%;border-collapse:collapse;table-layout:fixed;background:#fff;font-size:13px}
+table.week th,table.week td{border:1px solid #c9d1db;padding:3px 2px;text-align:center;vertical-align:middle;word-break:break-all;overflow-wrap:anywhere}
+table.week thead th{background:#e4ecf5}
+table.week th.p{width:17%;background:#eef3f8;font-weight:normal}
+table.week th.p b{display:block;font-size:13px}
+table.week .t{display:block;font-size:11px;color:#667}
+table.week td .s{display:block;font-weight:bold}
+table.week td .n{display:block;font-size:12px;color:#445}
+table.week td.fixed{background:#f2f2f2;color:#555}
+table.week tr.noon td{background:#f7f3e8;color:#887;font-size:12px;padding:1px}
+footer{margin-top:14px;color:#889;font-size:12px}
+)";
+
+// Filters the lists as the visitor types: each entry carries what it is
+// found by (name and pinyin initials) in data-k.
+const char* const kScript = R"((function () {
+  var box = document.getElementById('q');
+  if (!box) return;
+  var items = document.querySelectorAll('li[data-k]');
+  var groups = document.querySelectorAll('section.group');
+  var none = document.getElementById('none');
+  function filter() {
+    var q = box.value.trim().toLowerCase();
+    var shown = 0;
+    for (var i = 0; i < items.length; i++) {
+      var hit = !q || items[i].getAttribute('data-k').toLowerCase().indexOf(q) >= 0;
+      items[i].hidden = !hit;
+      if (hit) shown++;
+    }
+    for (var j = 0; j < groups.length; j++)
+      groups[j].hidden = groups[j].querySelectorAll('li[data-k]:not([hidden])').length === 0;
+    none.hidden = shown > 0;
+  }
+  box.addEventListener('input', filter);
+  var m = /[#&]q=([^&]*)/.exec(location.hash);
+  if (m) { try { box.value = decodeURIComponent(m[1]); } catch (e) {} }
+  filter();
+})();
+)";
+
+QString className(const printouts::ClassRef& c) {
+    return c.njmc + QStringLiteral("（") + QString::number(c.bj) + QStringLiteral("）班");
+}
+
+QString classFile(const printouts::ClassRef& c) { return QStringLiteral("class-%1-%2.html").arg(c.nj).arg(c.bj); }
+
+struct Context {
+    QString school, term, date;
+    QList<belltimes::Period> bells;
+    int jnall = 0;
+};
+
+QString header(const Context& x, const QString& title, bool back) {
+    QString s = QStringLiteral("<header>");
+    if (back) s += QStringLiteral("<nav><a href=\"index.html\">← 返回目录</a></nav>");
+    s += QStringLiteral("<div class=\"meta\">") + escape(x.school) + QStringLiteral(" · ") + escape(x.term) +
+         QStringLiteral("</div><h1>") + escape(title) + QStringLiteral("</h1></header>\n");
+    return s;
+}
+
+QString footer(const Context& x) {
+    return QStringLiteral("<footer>") + escape(x.school) + QStringLiteral(" 发布于 ") + escape(x.date) +
+           QStringLiteral("</footer>");
+}
+
+// The week as a table: periods down the left with their times, the noon
+// break after the morning; cell(jc) gives each slot's markup and class.
+template <class F>
+QString weekTable(const Context& x, F&& cell) {
+    static const char* const days[] = {"周一", "周二", "周三", "周四", "周五"};
+    QString s = QStringLiteral("<table class=\"week\"><thead><tr><th class=\"p\">节次</th>");
+    for (const char* d : days) s += QStringLiteral("<th>") + QString::fromUtf8(d) + QStringLiteral("</th>");
+    s += QStringLiteral("</tr></thead><tbody>\n");
+    const int morning = slot::morningPeriods(x.jnall);
+    for (int p = 1; p <= x.jnall; ++p) {
+        if (p == morning + 1) s += QStringLiteral("<tr class=\"noon\"><td colspan=\"6\">午 休</td></tr>\n");
+        const belltimes::Period& b = x.bells[p - 1];
+        s += QStringLiteral("<tr><th class=\"p\"><b>%1</b><span class=\"t\">%2</span><span class=\"t\">%3</span></th>")
+                 .arg(p)
+                 .arg(b.start.toString(QStringLiteral("HH:mm")), b.end.toString(QStringLiteral("HH:mm")));
+        for (int d = 1; d <= 5; ++d) s += cell(slot::code(d, p));
+        s += QStringLiteral("</tr>\n");
+    }
+    return s + QStringLiteral("</tbody></table>\n");
+}
+
+QByteArray pageOf(const Context& x, const QString& title, const QString& body, bool withScript = false) {
+    html::Page p;
+    p.title = title + QStringLiteral(" - ") + x.school;
+    p.styles = {QStringLiteral("style.css")};
+    if (withScript) p.scripts = {QStringLiteral("search.js")};
+    p.body = body;
+    return html::page(p);
+}
+
+}  // namespace
+
+Files build(int jnall, const QDate& published) {
+    Context x;
+    const printouts::Frame f = printouts::frame();
+    x.school = f.school;
+    x.term = f.term;
+    x.date = published.toString(QStringLiteral("yyyy-MM-dd"));
+    x.jnall = jnall;
+    x.bells = belltimes::read(jnall);
+
+    Files files;
+    files << std::pair{QStringLiteral("style.css"), QByteArray(kStyle)};
+    files << std::pair{QStringLiteral("search.js"), QByteArray(kScript)};
+
+    // A page per class: subject over teacher in each slot.
+    const printouts::SchoolWeek week(printouts::Scope{}, true);
+    QMap<int, QList<printouts::ClassRef>> grades;
+    for (const printouts::ClassRef& c : week.classes) {
+        grades[c.nj] << c;
+        const QString title = className(c) + QStringLiteral("课表");
+        const QString table = weekTable(x, [&](int jc) {
+            bool fixedOnly = false;
+            const QStringList lines = week.cell(c, jc, &fixedOnly);
+            if (fixedOnly) return QStringLiteral("<td class=\"fixed\">") + escape(lines.join(u' ')) + QStringLiteral("</td>");
+            const int lessons = int(week.lessons.value(printouts::SchoolWeek::key(c.nj, c.bj, jc)).size());
+            QString td = QStringLiteral("<td>");
+            if (lessons == 1 && lines.size() == 2) {
+                td += QStringLiteral("<span class=\"s\">") + escape(lines[0]) + QStringLiteral("</span><span class=\"n\">") +
+                      escape(lines[1]) + QStringLiteral("</span>");
+            } else {
+                for (const QString& l : lines) td += QStringLiteral("<span class=\"n\">") + escape(l) + QStringLiteral("</span>");
+            }
+            return td + QStringLiteral("</td>");
+        });
+        files << std::pair{classFile(c), pageOf(x, title, header(x, title, true) + table + footer(x))};
+    }
+
+    // A page per teacher: the class (and the subject, for a teacher of two)
+    // in each slot.
+    const QList<printouts::TeacherRow> teachers = printouts::teacherRows(std::nullopt);
+    QMap<QString, QString> teacherFile;
+    for (qsizetype i = 0; i < teachers.size(); ++i) {
+        const printouts::TeacherRow& t = teachers[i];
+        const QString file = QStringLiteral("teacher-%1.html").arg(i + 1);
+        teacherFile.insert(t.xm, file);
+        int subjects = 0;
+        QSqlQuery q = db::exec(QStringLiteral("select count(distinct xk) from tbkebiao where xm=?"), {t.xm});
+        if (q.next()) subjects = q.value(0).toInt();
+        const QMap<int, QStringList> codes = printouts::teacherSlots(t.xm, subjects > 1);
+        int lessons = 0;
+        for (const QStringList& l : codes) lessons += int(l.size());
+        const QString title = t.xm + QStringLiteral(" 老师课表");
+        const QString table = weekTable(x, [&](int jc) {
+            QString td = QStringLiteral("<td>");
+            for (const QString& l : codes.value(jc)) td += QStringLiteral("<span class=\"s\">") + escape(l) + QStringLiteral("</span>");
+            return td + QStringLiteral("</td>");
+        });
+        const QString meta = QStringLiteral("<p class=\"meta\">") + escape(t.xk) + QStringLiteral(" · 每周 %1 节</p>\n").arg(lessons);
+        files << std::pair{file, pageOf(x, title, header(x, title, true) + meta + table + footer(x))};
+    }
+
+    // The index: a search box, the classes by grade, the teachers by subject.
+    QString body = header(x, QStringLiteral("课程表"), false);
+    body += QStringLiteral("<p><input id=\"q\" type=\"search\" placeholder=\"输入班级、教师姓名或拼音首字母\" "
+                           "autocomplete=\"off\" aria-label=\"查找\"/></p>\n"
+                           "<p id=\"none\" class=\"none\" hidden=\"hidden\">没有找到相符的班级或教师</p>\n");
+    body += QStringLiteral("<h2>班级课表</h2>\n");
+    for (const QList<printouts::ClassRef>& g : grades) {
+        body += QStringLiteral("<section class=\"group\"><h3>") + escape(g.first().njmc) +
+                QStringLiteral("</h3><ul class=\"links\">");
+        const QString py = get_pinyin_initials(g.first().njmc);
+        for (const printouts::ClassRef& c : g)
+            body += QStringLiteral("<li data-k=\"") + escape(className(c) + u' ' + py + QString::number(c.bj)) +
+                    QStringLiteral("\"><a href=\"") + classFile(c) + QStringLiteral("\">") +
+                    escape(className(c)) + QStringLiteral("</a></li>");
+        body += QStringLiteral("</ul></section>\n");
+    }
+    body += QStringLiteral("<h2>教师课表</h2>\n");
+    QMap<int, std::pair<QString, QStringList>> bySubject;  // in the teachers' order
+    QHash<QString, int> subjectAt;
+    for (const printouts::TeacherRow& t : teachers) {
+        const QString xk = t.xk.isEmpty() ? QStringLiteral("其他") : t.xk;
+        if (!subjectAt.contains(xk)) {
+            subjectAt.insert(xk, int(subjectAt.size()));
+            bySubject[subjectAt[xk]].first = xk;
+        }
+        bySubject[subjectAt[xk]].second << t.xm;
+    }
+    for (const auto& [xk, names] : bySubject) {
+        body += QStringLiteral("<section class=\"group\"><h3>") + escape(xk) + QStringLiteral("</h3><ul class=\"links\">");
+        for (const QString& xm : names)
+            body += QStringLiteral("<li data-k=\"") + escape(xm + u' ' + get_pinyin_initials(xm) + u' ' + xk) +
+                    QStringLiteral("\"><a href=\"") + teacherFile.value(xm) + QStringLiteral("\">") + escape(xm) +
+                    QStringLiteral("</a></li>");
+        body += QStringLiteral("</ul></section>\n");
+    }
+    body += footer(x);
+    files.prepend(std::pair{QStringLiteral("index.html"), pageOf(x, QStringLiteral("课程表"), body, true)});
+    return files;
+}
+
+QString publish(const QString& dir, int jnall, QString* error) {
+    if (!QDir().mkpath(dir)) {
+        if (error) *error = QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(dir));
+        return {};
+    }
+    const QString folder = files::newFileName(dir, QStringLiteral("课表网页"), {});
+    if (!files::writeNewFolder(folder, build(jnall), error)) return {};
+    return QDir(folder).filePath(QStringLiteral("index.html"));
+}
+
+}  // namespace webpublish

@@ -1,0 +1,35 @@
+#pragma once
+#include "refusal.h"
+
+#include <QDate>
+#include <QList>
+
+#include <optional>
+
+// The term the calendars cover: its first and last day and the days in it
+// without lessons (holidays). Kept once given, so the next export starts
+// from them.
+namespace termdays {
+
+struct Term {
+    QDate first, last;
+    QList<QDate> off;  // in order, each once
+    bool operator==(const Term&) const = default;
+};
+
+// The stored term, or the term around today when none is stored (the first
+// term from 1 September to 20 January, the second from 1 March to 10 July)
+// without holidays.
+Term read(const QDate& today = QDate::currentDate());
+bool stored();
+// Why the term cannot be used: no first or last day, the last before the
+// first, longer than a year, a holiday outside the term.
+std::optional<Refusal> check(const Term& t);
+// Stores it (checked), in one transaction.
+void save(const Term& t);
+
+// The name printouts give the term: that of the stored first day, else of
+// today ("2026-2027 学年度 上学期").
+QString termName(const QDate& today = QDate::currentDate());
+
+}  // namespace termdays

@@ -1,0 +1,64 @@
+#pragma once
+// Shared by the tests of printed pages, web pages and calendars: the
+// independent tools that read what the program writes (poppler's pdftotext
+// and pdfinfo, Chromium, Python's icalendar). CI installs them
+// (scripts/deps.sh); a missing one fails the test with its name.
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSizeF>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QtTest>
+
+// A tool's standard output; exitCode gets its exit code (a failing test
+// when the tool is not there).
+inline QString runTool(const QString& program, const QStringList& args, int* exitCode = nullptr,
+                       const QByteArray& input = {}, int timeoutMs = 60000) {
+    const QString path = QStandardPaths::findExecutable(program, {QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+    if (path.isEmpty()) qFatal("%s is missing: run scripts/deps.sh", qPrintable(program));
+    QProcess p;
+    p.start(path, args);
+    if (!input.isEmpty()) p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct PdfInfo {
+    int pages = 0;
+    QSizeF size;  // of the first page, in points
+};
+
+inline PdfInfo pdfInfo(const QString& path) {
+    const QString out = runTool(QStringLiteral("pdfinfo"), {path});
+    PdfInfo i;
+    const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
+    if (pages.hasMatch()) i.pages = pages.captured(1).toInt();
+    const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(out);
+    if (size.hasMatch()) i.size = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
+    return i;
+}
+
+// The text of a page (all pages when page is 0), in the layout of the page.
+inline QString pdfText(const QString& path, int page = 0) {
+    QStringList args{QStringLiteral("-layout")};
+    if (page > 0) args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    return runTool(QStringLiteral("pdftotext"), args << path << QStringLiteral("-"));
+}
+
+// The height of every word's box on every page, in points.
+inline QList<double> wordHeights(const QString& path) {
+    const QString out = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    QList<double> h;
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\">"));
+    for (auto it = word.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        h << m.captured(2).toDouble() - m.captured(1).toDouble();
+    }
+    return h;
+}
