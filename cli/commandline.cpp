@@ -2,15 +2,19 @@
 
 #include "appcontext.h"
 #include "autoschedule.h"
+#include "calendars.h"
 #include "classprint.h"
 #include "db.h"
 #include "dbfiles.h"
 #include "exports.h"
 #include "folders.h"
+#include "printouts.h"
 #include "schema.h"
 #include "settings.h"
 #include "teacherprint.h"
+#include "termdays.h"
 #include "version.h"
+#include "webpublish.h"
 
 #include <QDate>
 #include <QDir>
@@ -70,8 +74,12 @@ int open(bool write, Opened& o, QTextStream& err) {
             return CannotOpen;
         }
     }
+    // Reading commands open it for writing too when they can, so that a
+    // database of an older version is brought up to date (as the window
+    // does at its start) before it is read.
+    const bool readOnly = !write && !folders::canWriteIn(app::dataDir());
     QString why = schema::checkFile(path);
-    if (why.isEmpty() && !db::open(path, &why, !write)) why = why.isEmpty() ? QStringLiteral("无法打开") : why;
+    if (why.isEmpty() && !db::open(path, &why, readOnly)) why = why.isEmpty() ? QStringLiteral("无法打开") : why;
     if (why.isEmpty()) why = schema::verify(db::connection());
     if (!why.isEmpty()) {
         err << QStringLiteral("不能使用数据库文件：%1\n%2\n").arg(native(path), why);
@@ -79,7 +87,7 @@ int open(bool write, Opened& o, QTextStream& err) {
     }
     const bool ok = db::guard(QStringLiteral("读取每天节数"), [&] {
         app::g().gJnall = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu")).toString();
-        if (write) schema::upgrade();
+        if (!readOnly && schema::version() < schema::kVersion) schema::upgrade();
     });
     if (!ok || app::g().jnall() < 6 || app::g().jnall() > 9) {
         err << QStringLiteral("数据库中还没有设置每天排课节数：%1\n").arg(native(path));
@@ -130,6 +138,15 @@ int check(QTextStream& out, QTextStream& err) {
 
 // ---- export ---------------------------------------------------------------------
 
+// The formats a kind of export comes in, the default first.
+QStringList formatsOf(const QString& kind) {
+    if (kind == QStringLiteral("班级课表") || kind == QStringLiteral("教师课表"))
+        return {QStringLiteral("docx"), QStringLiteral("pdf")};
+    if (kind == QStringLiteral("课表汇总")) return {QStringLiteral("xlsx")};
+    if (kind == QStringLiteral("总课表")) return {QStringLiteral("pdf"), QStringLiteral("xlsx")};
+    return {};  // 网页, 日历: a folder of pages, .ics files
+}
+
 struct Grade {
     int nj = 0;
     QString njmc;
@@ -151,17 +168,17 @@ bool gradeOf(const QString& text, Grade* g, QString* why) {
 
 int exportFiles(const Arguments& a, QTextStream& out, QTextStream& err) {
     const QString kind = a.what;
-    const QString format = a.options.value(QStringLiteral("--format"));
-    const bool spreadsheet = kind == QStringLiteral("课表汇总");
-    const QString wanted = format.isEmpty() ? (spreadsheet ? QStringLiteral("xlsx") : QStringLiteral("docx")) : format;
-    if (wanted != (spreadsheet ? QStringLiteral("xlsx") : QStringLiteral("docx"))) {
-        err << QStringLiteral("%1不能导出为 %2 格式。\n").arg(kind, wanted) << usage();
+    const QStringList formats = formatsOf(kind);
+    const QString format = a.options.value(QStringLiteral("--format"), formats.value(0));
+    const bool acceptable = formats.isEmpty() ? !a.options.contains(QStringLiteral("--format")) : formats.contains(format);
+    if (!acceptable) {
+        err << (formats.isEmpty() ? QStringLiteral("%1不用 --format。\n").arg(kind)
+                                  : QStringLiteral("%1不能导出为 %2 格式，可用：%3。\n")
+                                        .arg(kind, format, formats.join(QStringLiteral("、"))))
+            << usage();
         return Usage;
     }
-    if (kind == QStringLiteral("总课表") || kind == QStringLiteral("网页") || kind == QStringLiteral("日历")) {
-        err << QStringLiteral("这一版本还不能从命令行导出%1。\n").arg(kind);
-        return Usage;
-    }
+    const bool pdf = format == QLatin1String("pdf");
     Opened o;
     if (const int e = open(false, o, err)) return e;
     if (a.options.contains(QStringLiteral("--out"))) {
@@ -192,9 +209,19 @@ int exportFiles(const Arguments& a, QTextStream& out, QTextStream& err) {
             if (!number || bj < 1 || bj > g.classes)
                 return refuse(Usage, QStringLiteral("班级超出范围，该年级最大班级为：%1").arg(g.classes));
         }
+        printouts::Scope scope;
+        if (g.nj) scope.nj = g.nj;
+        if (bj) scope.bj = bj;
+        // A printout as PDF pages: written and its path kept.
+        auto savePdf = [&](const pdf::Document& doc, const QString& name) {
+            const QString path = printouts::savePdf(doc, name);
+            if (path.isEmpty()) return refuse(CannotOpen, {});  // told through the messages already
+            written << path;
+        };
         if (kind == QStringLiteral("班级课表")) {
             if (gradeText.isEmpty()) return refuse(Usage, QStringLiteral("导出班级课表要用 --grade 指定年级"));
             const classprint::Options opts{true, true, {}};
+            if (pdf) return savePdf(printouts::classes(scope, opts, app::g().jnall()), printouts::classesName(scope));
             const bool ok = bj ? classprint::printClass(g.nj, g.njmc, bj, opts, app::g().jnall(), &why, &written)
                                : classprint::printGrade(g.nj, g.njmc, g.classes, opts, app::g().jnall(), {}, &why,
                                                         &written);
@@ -210,11 +237,40 @@ int exportFiles(const Arguments& a, QTextStream& out, QTextStream& err) {
             if (entries.isEmpty())
                 return refuse(Usage, teacher.isEmpty() ? QStringLiteral("没有可导出的教师课表")
                                                        : QStringLiteral("没有这位教师的任课记录：%1").arg(teacher));
+            if (pdf)
+                return savePdf(printouts::teachers(printouts::namesOf(entries), {}, app::g().jnall()),
+                               teacherprint::fileName(entries));
             for (qsizetype i = 0; i < entries.size(); i += teacherprint::kMaxTeachers) {
                 const QString path =
                     teacherprint::print(entries.mid(i, teacherprint::kMaxTeachers), {}, app::g().jnall(), {}, &why);
                 if (path.isEmpty()) return refuse(CannotOpen, why);
                 written << path;
+            }
+        } else if (kind == QStringLiteral("总课表")) {
+            if (pdf) return savePdf(printouts::school(scope, true, app::g().jnall()), printouts::schoolName(scope));
+            const QString path = printouts::schoolWorkbook(scope, app::g().jnall());
+            if (path.isEmpty()) return refuse(CannotOpen, {});
+            written << path;
+        } else if (kind == QStringLiteral("网页")) {
+            const QString index = webpublish::publish(settings::outputFolder(), app::g().jnall(), &why);
+            if (index.isEmpty()) return refuse(CannotOpen, why);
+            written << index;
+        } else if (kind == QStringLiteral("日历")) {
+            // One teacher's calendar, or every teacher's and every class's.
+            const QString teacher = a.options.value(QStringLiteral("--teacher")).trimmed();
+            const termdays::Term t = termdays::read();
+            if (!teacher.isEmpty()) {
+                if (!db::exists(QStringLiteral("select ID from tbbjjs where xm=? limit 1"), {teacher}))
+                    return refuse(Usage, QStringLiteral("没有这位教师的任课记录：%1").arg(teacher));
+                const QString path = calendars::writeTeacher(teacher, t, app::g().jnall(), &why);
+                if (path.isEmpty()) return refuse(CannotOpen, why);
+                written << path;
+            } else {
+                for (const bool teachers : {true, false}) {
+                    const QString folder = calendars::writeAll(teachers, t, app::g().jnall(), &why);
+                    if (folder.isEmpty()) return refuse(CannotOpen, why);
+                    written << folder;
+                }
             }
         } else {  // 课表汇总, with the teachers' names
             views::Scope s;
@@ -347,7 +403,10 @@ QString usage() {
                "  check                     检查课表：列出违反硬规则之处和还没排够的课，每行一处\n"
                "  export 班级课表|教师课表|课表汇总|总课表|网页|日历\n"
                "         [--grade 高一] [--class 3] [--teacher 张三] [--format docx|xlsx|pdf] [--out 文件夹]\n"
-               "                            导出与窗口中相同的文件，每写出一个文件显示它的路径\n"
+               "                            导出与窗口中相同的文件，每写出一个文件（或文件夹）显示它的路径：\n"
+               "                            班级课表、教师课表 docx（默认）或 pdf；课表汇总 xlsx；\n"
+               "                            总课表 A3 的 pdf（默认）或 xlsx；网页 一个网页文件夹；\n"
+               "                            日历 --teacher 的 .ics，不写 --teacher 时为全部教师和全部班级\n"
                "  auto [--grade 高一] [--clear] [--seconds 30]\n"
                "                            自动排课（--clear 先清除所选范围内的课表），显示排课结果\n"
                "\n"

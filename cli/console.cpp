@@ -3,9 +3,11 @@
 #include "prompt.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 namespace cli {
 
@@ -35,10 +37,25 @@ private:
     QTextStream& err_;
 };
 
+// Qt's own notes (a missing runtime folder, a font substitute) are no
+// business of a command's reader: only its errors go on.
+void quietQt(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) QTextStream(stderr) << text << '\n';
+}
+
 }  // namespace
 
 int main(int argc, char* argv[], const Arguments& a) {
-    QCoreApplication app(argc, argv);
+    // Pages (PDF) are laid out with the fonts, which need the graphical
+    // application; without a display it draws offscreen.
+    qInstallMessageHandler(quietQt);
+    const bool pages = a.command == QLatin1String("export") &&
+                       (a.options.value(QStringLiteral("--format")) == QLatin1String("pdf") ||
+                        (a.what == QStringLiteral("总课表") && !a.options.contains(QStringLiteral("--format"))));
+    if (pages && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app(pages ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("paike"));
     QTextStream out(stdout), err(stderr);
     Console console(err);

@@ -18,6 +18,8 @@
 
 namespace {
 
+QString gTeacher;  // a teacher of the sample school
+
 struct Ran {
     int code = -1;
     QString out, err;
@@ -26,7 +28,7 @@ struct Ran {
 // Runs the program with the arguments; "<school>" and "<out>" stand for the
 // sample school's data folder and a folder for finished files.
 Ran paike(QStringList args, const QString& school = {}, const QString& out = {}) {
-    for (QString& a : args) a.replace("<school>", school).replace("<out>", out);
+    for (QString& a : args) a.replace("<school>", school).replace("<out>", out).replace("<teacher>", gTeacher);
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("QT_QPA_PLATFORM");  // a command needs no display at all
@@ -66,6 +68,7 @@ void Cli::initTestCase() {
     QVERIFY2(schema::createDatabase(app::databasePath(), &why), qPrintable(why));
     QVERIFY2(db::open(app::databasePath(), &why), qPrintable(why));
     sample::build(sample::small());
+    gTeacher = db::value("select xm from tbkebiao order by ID limit 1").toString();
     db::close();
     school_ = app::dataDir();
     // The templates ship beside the program, as in the build folder.
@@ -111,7 +114,21 @@ void Cli::commands_data() {
         << QStringList{"班级超出范围，该年级最大班级为：12"};
     QTest::newRow("format the kind has not")
         << QStringList{"--data", "<school>", "export", "课表汇总", "--format", "docx"} << 2 << QStringList{}
-        << QStringList{"课表汇总不能导出为 docx 格式"};
+        << QStringList{"课表汇总不能导出为 docx 格式，可用：xlsx"};
+    QTest::newRow("a class as a PDF page")
+        << QStringList{"--data", "<school>", "export", "班级课表", "--grade", "高一", "--class", "2", "--format", "pdf",
+                       "--out", "<out>"}
+        << 0 << QStringList{"高一（2）班课表_" + today() + ".pdf"} << QStringList{};
+    QTest::newRow("a grade's whole timetable on A3")
+        << QStringList{"--data", "<school>", "export", "总课表", "--grade", "高二", "--out", "<out>"} << 0
+        << QStringList{"高二总课表_" + today() + ".pdf"} << QStringList{};
+    QTest::newRow("a teacher's calendar")
+        << QStringList{"--data", "<school>", "export", "日历", "--teacher", "<teacher>", "--out", "<out>"} << 0
+        << QStringList{"<teacher>老师课表_" + today() + ".ics"} << QStringList{};
+    QTest::newRow("the web page") << QStringList{"--data", "<school>", "export", "网页", "--out", "<out>"} << 0
+                                  << QStringList{"课表网页_" + today(), "index.html"} << QStringList{};
+    QTest::newRow("the web page has no format") << QStringList{"--data", "<school>", "export", "网页", "--format", "pdf"}
+                                                << 2 << QStringList{} << QStringList{"网页不用 --format"};
     QTest::newRow("unknown teacher") << QStringList{"--data", "<school>", "export", "教师课表", "--teacher", "无名氏"}
                                      << 2 << QStringList{} << QStringList{"没有这位教师的任课记录：无名氏"};
     QTest::newRow("seconds out of range") << QStringList{"--data", "<school>", "auto", "--seconds", "0"} << 2
@@ -130,11 +147,12 @@ void Cli::commands() {
     const Ran r = paike(args, school_, outDir.path());
     const QString shown = QStringLiteral("exit %1\n--- out\n%2--- err\n%3").arg(r.code).arg(r.out, r.err);
     QVERIFY2(r.code == code, qPrintable(shown));
-    for (const QString& o : out) QVERIFY2(r.out.contains(o), qPrintable(shown));
+    for (QString o : out) QVERIFY2(r.out.contains(o.replace("<teacher>", gTeacher)), qPrintable(shown));
     for (const QString& e : err) QVERIFY2(r.err.contains(e), qPrintable(shown));
     // Every path printed is a file written whole.
     if (args.contains("--out") || args.contains("backup"))
-        for (const QString& line : r.out.split('\n', Qt::SkipEmptyParts)) QVERIFY2(QFileInfo(line).size() > 0, qPrintable(line));
+        for (const QString& line : r.out.split('\n', Qt::SkipEmptyParts))
+            QVERIFY2(QFileInfo(line).size() > 0 || QFileInfo(line).isDir(), qPrintable(line));
 }
 
 // The window (or another command) holds the data folder: automatic
