@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "db.h"
+#include "dialect.h"
 #include "folders.h"
 #include "schema.h"
 #include "scratch.h"
@@ -43,7 +44,7 @@ public:
             why_ = engine(conn.lastError());
             return;
         }
-        db::registerCollation(conn);
+        dialect::prepare(conn, nullptr);
     }
     ~SideConnection() {
         {
