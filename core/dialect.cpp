@@ -388,6 +388,8 @@ bool readOnly(QSqlDatabase conn) {
     return q.value(0).toBool();
 }
 
+QString rowKey() { return db::onServer() ? QStringLiteral("ctid") : QStringLiteral("rowid"); }
+
 QString returningId(Engine e) { return e == Engine::PostgreSQL ? QStringLiteral(" returning id") : QString(); }
 
 namespace {

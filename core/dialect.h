@@ -83,6 +83,11 @@ QString integrityProblems(QSqlDatabase conn);
 // server account without the right to write, a standby server).
 bool readOnly(QSqlDatabase conn);
 
+// The hidden key of a row in tables without an ID, in the order rows were
+// added (SQLite's rowid; the server's physical row address, in place of it),
+// for the shared connection's engine.
+QString rowKey();
+
 // The statement that inserts one row and answers its new ID: the suffix
 // after "insert … values (…)"; empty on SQLite (the driver tells the ID).
 QString returningId(Engine e);

@@ -3,6 +3,7 @@
 #include "autocheck.h"
 #include "appcontext.h"
 #include "db.h"
+#include "dialect.h"
 #include "initialize.h"
 #include "schoolrules.h"
 #include "slotcode.h"
@@ -82,8 +83,7 @@ Settings defaultSettings() {
 Settings loadSettings() {
     Settings s = defaultSettings();
     s[NoGap].hard = rules::options().gapsHard;
-    if (!db::exists(QStringLiteral("select name from sqlite_master where type='table' and name='tb_set_zdpk_gz'")))
-        return s;
+    if (!db::hasTable(QStringLiteral("tb_set_zdpk_gz"))) return s;
     QSqlQuery q = db::exec(QStringLiteral("select gz, qy, qz from tb_set_zdpk_gz order by ID"));
     while (q.next()) {
         const int r = q.value(0).toInt() - 1;
@@ -770,6 +770,8 @@ bool same(const Row& a, const QSqlQuery& q) {
 
 bool write(const Input& in, const Solution& s, Run* run, QString* why) {
     db::Transaction t;
+    // No clerk places a lesson between the check below and the end of the write.
+    dialect::lockTimetable();
     if (watchedDigest(in.scope, in.watchedTeachers) != in.watched) {
         if (why) *why = QStringLiteral("课表在自动排课期间已被改动，本次结果没有保存。请重新自动排课。");
         return false;
@@ -885,6 +887,7 @@ QString undoRefusal(const Run& run) {
 
 bool undo(Run& run, QString* why) {
     db::Transaction t;
+    dialect::lockTimetable();
     const QString refusal = undoRefusal(run);
     if (!refusal.isEmpty()) {
         if (why) *why = refusal;

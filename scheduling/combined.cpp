@@ -17,7 +17,7 @@ QString key(int nj, int bj, const QString& xk) {
 }
 
 bool hasTable() {
-    return db::exists(QStringLiteral("select name from sqlite_master where type='table' and name='tb_set_heban'"));
+    return db::hasTable(QStringLiteral("tb_set_heban"));
 }
 
 }  // namespace
@@ -161,7 +161,8 @@ QStringList subjectsOf(int nj) {
 
 QStringList teachersOf(int nj, const QString& xk) {
     QStringList out;
-    QSqlQuery q = db::exec(QStringLiteral("select distinct xm from tbbjjs where nj=? and xk=? and xm<>'' order by xm collate GBK"),
+    QSqlQuery q = db::exec(QStringLiteral("select xm from (select distinct xm from tbbjjs where nj=? and xk=? and xm<>'') d "
+                                          "order by gbk(xm)"),
                            {nj, xk});
     while (q.next()) out << q.value(0).toString();
     return out;

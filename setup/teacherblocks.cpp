@@ -52,8 +52,8 @@ bool searchHitsStored(const QString& search) {
 
 QList<Teacher> stored() {
     QList<Teacher> list;
-    QSqlQuery q = db::exec(QStringLiteral("select distinct xm, py, xk from tb_set_js_hd where ID is not null"
-                                          " and xm<>'' order by xm collate GBK"));
+    QSqlQuery q = db::exec(QStringLiteral("select xm, py, xk from (select distinct xm, py, xk from tb_set_js_hd "
+                                          "where ID is not null and xm<>'') d order by gbk(xm)"));
     while (q.next()) list << teacher(q);
     return list;
 }

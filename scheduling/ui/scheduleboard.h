@@ -83,6 +83,11 @@ public:
     // (teacher adjustment), else a complete selection as well.
     void connectClicks(QObject* screen, std::function<const scheduling::Selection&()> selection, bool classOnly);
 
+    // Repaints what s shows from the database as it is now (another clerk's
+    // changes on the server), keeping the selection and the list rows
+    // chosen; no warnings.
+    void refresh(const scheduling::Selection& s);
+
     // Teacher-grid caption after a selection ("个班," form).
     QString teacherTitle(const scheduling::Selection& s) const;
 

@@ -528,13 +528,14 @@ void CoreLogic::textComparesWithoutCase() {
 void CoreLogic::namesSortInPinyinOrder() {
     TempSchool school;
     for (const char* n : {"张三", "王五", "安娜", "李四", "陈晨", "bob", "Alice", "赵六"}) school.teacher(n, "语文");
-    QStringList got;
-    QSqlQuery q = db::exec("select xm from tbjsmd order by xm collate GBK asc");
-    while (q.next()) got << q.value(0).toString();
-    QCOMPARE(got, (QStringList{"Alice", "bob", "安娜", "陈晨", "李四", "王五", "张三", "赵六"}));
+    const QStringList pinyin{"Alice", "bob", "安娜", "陈晨", "李四", "王五", "张三", "赵六"};
+    QCOMPARE(query("select xm from tbjsmd order by gbk(xm) asc"), pinyin);
+    // The file's collation of the same name keeps the same order.
+    if (!db::onServer()) QCOMPARE(query("select xm from tbjsmd order by xm collate GBK asc"), pinyin);
 }
 
 void CoreLogic::fileOpensWithoutOurCollation() {
+    SQLITE_ONLY();
     TempSchool school;
     school.teacher("张三", "语文");
     // A plain connection, as any stock SQLite tool opens the file.
