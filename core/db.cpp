@@ -258,9 +258,16 @@ QSqlQuery exec(const QString& sql, const QVariantList& args) {
     const Settled settled;
     QSqlQuery q(connection());
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw errorOf(q.lastError(), sql);
-    for (const QVariant& a : args) q.addBindValue(a);
-    if (!q.exec()) throw errorOf(q.lastError(), sql);
+    // The server's driver makes every prepared statement a PREPARE, which
+    // takes no table or schema statements: those (without values) run as
+    // they are.
+    if (args.isEmpty() && onServer()) {
+        if (!q.exec(sql)) throw errorOf(q.lastError(), sql);
+    } else {
+        if (!q.prepare(sql)) throw errorOf(q.lastError(), sql);
+        for (const QVariant& a : args) q.addBindValue(a);
+        if (!q.exec()) throw errorOf(q.lastError(), sql);
+    }
     if (gHook) gHook(sql);
     return q;
 }

@@ -14,6 +14,15 @@ LiveChanges& changes() {
     return *instance;
 }
 
+LiveChanges::LiveChanges() {
+    timer_.setSingleShot(true);
+    timer_.setInterval(kGatherMs);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        const QSet<QString> tables = std::exchange(pending_, {});
+        if (!tables.isEmpty()) emit changed(tables);
+    });
+}
+
 void LiveChanges::attach(QSqlDatabase conn) {
     detach();
     QSqlDriver* driver = conn.driver();
@@ -23,12 +32,6 @@ void LiveChanges::attach(QSqlDatabase conn) {
             [this](const QString& name, QSqlDriver::NotificationSource source, const QVariant& payload) {
                 notified(name, int(source), payload);
             });
-    timer_.setSingleShot(true);
-    timer_.setInterval(kGatherMs);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        const QSet<QString> tables = std::exchange(pending_, {});
-        if (!tables.isEmpty()) emit changed(tables);
-    }, Qt::UniqueConnection);
     attached_ = true;
     connection_ = conn.connectionName();
 }

@@ -15,6 +15,7 @@ namespace db {
 class LiveChanges : public QObject {
     Q_OBJECT
 public:
+    LiveChanges();
     // Starts listening on a server connection (the shared one), stops.
     void attach(QSqlDatabase conn);
     void detach();

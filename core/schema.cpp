@@ -140,9 +140,15 @@ bool makeSchema(QSqlDatabase conn, const QString& adminHash, QString* why) {
     QSqlQuery q(conn);
     auto run = [&](const QString& sql, const QVariantList& args = {}) {
         if (!ok) return;
-        q.prepare(sql);
-        for (const QVariant& a : args) q.addBindValue(a);
-        if (!q.exec()) {
+        bool done;
+        if (args.isEmpty()) {
+            done = q.exec(sql);  // table statements cannot be prepared on the server
+        } else {
+            q.prepare(sql);
+            for (const QVariant& a : args) q.addBindValue(a);
+            done = q.exec();
+        }
+        if (!done) {
             ok = false;
             *why = db::explain(db::codeOf(q.lastError()), q.lastError().databaseText()) + QStringLiteral(" (") + sql +
                    QStringLiteral(")");

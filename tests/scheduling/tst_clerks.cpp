@@ -67,7 +67,6 @@ public:
     explicit OtherClerk(const QStringList& args) {
         p.setProgram(QCoreApplication::applicationFilePath());
         p.setArguments(QStringList{QStringLiteral("--clerk"), db::server()->url()} + args);
-        p.setProcessChannelMode(QProcess::MergedChannels);
         p.start();
     }
     ~OtherClerk() {
@@ -78,7 +77,7 @@ public:
     }
     QString result() {
         p.waitForFinished(30000);
-        return QString::fromLocal8Bit(p.readAll()).trimmed();
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
     }
     QProcess p;
 };
