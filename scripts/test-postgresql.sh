@@ -32,7 +32,7 @@ fi
 tmp=$(mktemp -d /tmp/paike-pg.XXXXXX)
 chmod 755 "$tmp"
 mkdir "$tmp/data" "$tmp/socket"
-chown "$owner" "$tmp/data" "$tmp/socket" 2>/dev/null || true
+[ ${#as[@]} -eq 0 ] || chown -R "$owner" "$tmp"
 port=${PAIKE_PG_PORT:-55432}
 
 stop() {
