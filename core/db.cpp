@@ -257,7 +257,10 @@ QSqlDatabase connection() { return QSqlDatabase::database(kConnection, false); }
 QSqlQuery exec(const QString& sql, const QVariantList& args) {
     const Settled settled;
     QSqlQuery q(connection());
-    q.setForwardOnly(true);
+    // Forward-only results come row by row from the server, and another
+    // statement run while one is read would drop its rest: there a result
+    // is read whole.
+    q.setForwardOnly(!onServer());
     // The server's driver makes every prepared statement a PREPARE, which
     // takes no table or schema statements: those (without values) run as
     // they are.

@@ -101,7 +101,7 @@ void build(const Size& size) {
     for (const char* table : {"tbnianji", "tbxueke", "tbjsmd", "tbbjjs", "tbbjxkkeshi", "tb_banzhuren", "tbkebiao",
                               "tb_set_xk_hd", "tb_set_js_hd", "tb_gudingPk", "tb_set_liantang", "tb_set_heban",
                               "tb_set_changdi", "tb_set_changdi_xk", "tb_set_js_zd", "tb_set_jyhd"})
-        if (db::exists(QStringLiteral("select name from sqlite_master where type='table' and name=?"), {QString::fromUtf8(table)}))
+        if (db::hasTable(QString::fromUtf8(table)))
             db::exec(QStringLiteral("delete from %1").arg(QString::fromUtf8(table)));
 
     // Grades: the first without streams, the others with liberal-arts classes

@@ -140,7 +140,10 @@ void CoreLogic::schemaHasEveryTableAndColumn() {
         QVERIFY2(!rec.isEmpty(), qPrintable(table));
         QStringList have;
         for (int i = 0; i < rec.count(); ++i) have << rec.fieldName(i);
-        QCOMPARE(have, cols);
+        // The server keeps names in lower case.
+        QStringList want = cols;
+        if (db::onServer()) std::transform(want.begin(), want.end(), want.begin(), [](const QString& c) { return c.toLower(); });
+        QCOMPARE(have, want);
     }
     QVERIFY(schema::verify(db::connection()).isEmpty());
     // IDs are automatic and keep counting.
@@ -290,7 +293,7 @@ void makeOlderInitials() {
     db::exec("insert into tbbjjs (nj, njmc, bj, xk, xkpx, xm, py) values (1, '高一', 2, '语文', 1, '张琪', null)");
     db::exec("insert into tbbjjs (nj, njmc, bj, xk, xkpx, xm, py) values (1, '高一', 2, '数学', 2, '', '')");
     db::exec("insert into tb_set_js_hd (xm, xk, py, jc) values ('张琪', '语文', 'ZZ', 11)");
-    db::exec("pragma user_version = 0");
+    setSchemaVersion(0);
 }
 
 void CoreLogic::pinyinOfOlderDatabasesRecomputed() {
@@ -317,6 +320,7 @@ void CoreLogic::pinyinOfOlderDatabasesRecomputed() {
 }
 
 void CoreLogic::pinyinRecomputeIsOneTransaction() {
+    SQLITE_ONLY();
     FakeUi fake;
     TempSchool school;
     makeOlderInitials();
@@ -434,6 +438,7 @@ void CoreLogic::olderPasswordFormsUpgradeAtLogin() {
 }
 
 void CoreLogic::readOnlyDatabaseStillLogsIn() {
+    SQLITE_ONLY();
     FakeUi fake;
     TempSchool school;
     db::insert("admin_User", {{"login", "old"}, {"pwd", "3cd24fb0d6963f7d"}, {"xm", "老用户"}, {"qx", "超级管理员"}});
@@ -577,6 +582,7 @@ void CoreLogic::failedTransactionLeavesNothing() {
 }
 
 void CoreLogic::closingMidTransactionKeepsLaterOnesWhole() {
+    SQLITE_ONLY();
     TempSchool school;
     FakeUi fake;
     {
@@ -613,6 +619,7 @@ void CoreLogic::closingMidTransactionKeepsLaterOnesWhole() {
 }
 
 void CoreLogic::engineErrorsExplainedInChinese() {
+    SQLITE_ONLY();
     QCOMPARE(db::explain(db::Busy, "database is locked"),
              QString("数据库正被其他程序使用，请稍后再试。（database is locked）"));
     QCOMPARE(db::explain(db::ReadOnly, ""), QString("数据库文件是只读的，不能保存修改。"));
@@ -629,6 +636,7 @@ void CoreLogic::engineErrorsExplainedInChinese() {
 }
 
 void CoreLogic::startupRefusals() {
+    SQLITE_ONLY();
     FakeUi fake;
     {
         TempSchool school;
@@ -746,6 +754,7 @@ void CoreLogic::startupDamagedInputs_data() {
 }
 
 void CoreLogic::startupDamagedInputs() {
+    SQLITE_ONLY();
     QFETCH(QString, kind);
     QFETCH(bool, starts);
     QFETCH(QString, message);
@@ -754,7 +763,7 @@ void CoreLogic::startupDamagedInputs() {
     const QString path = app::databasePath();
     const QString data = app::dataDir();
     if (kind == "missing-table") db::exec("drop table tb_gudingPk");
-    if (kind == "newer") db::exec(QString("pragma user_version = %1").arg(schema::kVersion + 1));
+    if (kind == "newer") setSchemaVersion(schema::kVersion + 1);
     if (kind == "trigger")
         db::exec("create trigger wipe after insert on tbkebiao begin delete from admin_User; end");
     if (kind == "no-admin") db::exec("update admin_User set qx=?", {app::kRoleReadOnly});
@@ -1039,6 +1048,7 @@ void CoreLogic::loginWaitsAfterWrongPasswords() {
     }
 
     // A database that cannot be written counts for the run.
+    if (db::onServer()) return;  // a read-only file
     QVERIFY(db::open(app::databasePath(), nullptr, true));
     for (int i = 0; i < 3; ++i) QCOMPARE(login::authenticate("reader", "wrong"), R::WrongPassword);
     QCOMPARE(login::authenticate("reader", "secret"), R::MustWait);
@@ -1068,6 +1078,7 @@ void CoreLogic::loginNamesWithoutBlanksAndLimited() {
 }
 
 void CoreLogic::fullDiskWhileSavingSaysSo() {
+    SQLITE_ONLY();
     FakeUi fake;
     TempSchool school;
     school.teacher("张三", "语文");
@@ -1089,6 +1100,7 @@ void CoreLogic::fullDiskWhileSavingSaysSo() {
 }
 
 void CoreLogic::leftoversOfAKilledRunRemovedAtStart() {
+    SQLITE_ONLY();
     FakeUi fake;
     TempSchool school;
     db::close();
@@ -1114,6 +1126,7 @@ void CoreLogic::leftoversOfAKilledRunRemovedAtStart() {
 }
 
 void CoreLogic::newFilesAreTheOwnersOnly() {
+    SQLITE_ONLY();
     FakeUi fake;
     QTemporaryDir dir;
     app::setProgramDir(dir.path());

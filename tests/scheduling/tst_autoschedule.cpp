@@ -268,7 +268,9 @@ Hidden plant(const Plan& p) {
 
 // Commits need not reach the disk in these tests (the machine's disk is
 // shared; what a transaction does is the same).
-void quickCommits() { db::exec("pragma synchronous=off"); }
+void quickCommits() {
+    if (!db::onServer()) db::exec("pragma synchronous=off");
+}
 
 // A program folder with a generated school.
 struct Planted : TempSchool {
@@ -1140,7 +1142,7 @@ void AutoScheduleTest::ruleSettingsAndTheirMigration() {
     // is, reads the defaults, and gets them when brought up to date.
     for (const schema::Table& t : schema::tables())
         if (t.since > 1) db::exec("drop table " + t.name);
-    db::exec("pragma user_version = 1");
+    setSchemaVersion(1);
     QVERIFY(schema::verify(db::connection()).isEmpty());
     QCOMPARE(loadSettings(), defaultSettings());
     QCOMPARE(rules::doubles(), QList<rules::Double>());

@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "db.h"
+#include "dialect.h"
 #include "pinyin.h"
 #include "schema.h"
 #include "settings.h"
@@ -263,6 +264,11 @@ QStringList query(const QString& sql, const QVariantList& args) {
         out << cells.join(QLatin1Char('|'));
     }
     return out;
+}
+
+void setSchemaVersion(int v) {
+    QSqlError e;
+    if (!dialect::setVersion(db::connection(), v, &e)) qFatal("cannot set the version: %s", qPrintable(e.text()));
 }
 
 void failOn(const QString& table, const QString& event) {

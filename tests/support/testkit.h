@@ -120,6 +120,10 @@ int countRows(const QString& sql, const QVariantList& args = {});
 // Rows of a query, columns joined with "|" (NULL for a null value).
 QStringList query(const QString& sql, const QVariantList& args = {});
 
+// Sets the version the database's contents claim (as an older or newer
+// program's database would), on either engine.
+void setSchemaVersion(int v);
+
 // Makes every later statement of the given kind ("insert", "update",
 // "delete") on a table fail, as a full disk would; to prove rollbacks.
 void failOn(const QString& table, const QString& event);
