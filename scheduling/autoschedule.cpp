@@ -701,7 +701,7 @@ QStringList breaches(const Scope& scope) {
                            .arg(asText(teacherText(v.first)), asText(slot::name(key.first)), asText(int(v.second.size())));
     }
     each(QStringLiteral("select k.njmc, k.bj, k.jc, count(*) from tbkebiao k where %1 "
-                        "group by k.nj, k.bj, k.jc having count(*)>1 order by k.nj, k.bj, k.jc").arg(inScope),
+                        "group by k.nj, k.njmc, k.bj, k.jc having count(*)>1 order by k.nj, k.bj, k.jc").arg(inScope),
          where, [&](const QSqlQuery& q) {
              return QStringLiteral("%1在 %2 有 %3 节课").arg(asText(where_(q, 0)), asText(slot::name(q.value(2).toInt())), asText(q.value(3).toInt()));
          });
@@ -729,7 +729,7 @@ QStringList breaches(const Scope& scope) {
              return QStringLiteral("%1%2排在了每天排课节数以外的时间（%3）").arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(slot::name(q.value(3).toInt())));
          });
     each(QStringLiteral("select k.njmc, k.bj, k.xk, k.xm, (select b.xm from tbbjjs b where b.nj=k.nj and b.bj=k.bj "
-                        "and b.xk=k.xk order by b.ID limit 1) t from tbkebiao k where %1 and k.xm is not "
+                        "and b.xk=k.xk order by b.ID limit 1) t from tbkebiao k where %1 and k.xm is distinct from "
                         "(select b.xm from tbbjjs b where b.nj=k.nj and b.bj=k.bj and b.xk=k.xk order by b.ID limit 1) "
                         "order by k.nj, k.bj, k.jc").arg(inScope),
          where, [&](const QSqlQuery& q) {
@@ -738,16 +738,16 @@ QStringList breaches(const Scope& scope) {
                  .arg(where_(q, 0), q.value(2).toString(), teacherText(q.value(3).toString()),
                       own.isEmpty() ? QStringLiteral("（空）") : teacherText(own));
          });
-    each(QStringLiteral("select k.njmc, k.bj, k.xk, k.ks, (select count(*) from tbkebiao x where x.nj=k.nj and "
-                        "x.bj=k.bj and x.xk=k.xk) n from tbbjxkkeshi k where %1 and k.ID=(select min(ID) from "
-                        "tbbjxkkeshi y where y.nj=k.nj and y.bj=k.bj and y.xk=k.xk) and n<>coalesce(k.ks, 0) "
-                        "order by k.nj, k.bj, k.xkpx").arg(inScope),
+    each(QStringLiteral("select njmc, bj, xk, ks, n from (select k.nj, k.njmc, k.bj, k.xk, k.ks, k.xkpx, (select "
+                        "count(*) from tbkebiao x where x.nj=k.nj and x.bj=k.bj and x.xk=k.xk) n from tbbjxkkeshi k "
+                        "where %1 and k.ID=(select min(ID) from tbbjxkkeshi y where y.nj=k.nj and y.bj=k.bj and "
+                        "y.xk=k.xk)) s where n<>coalesce(ks, 0) order by nj, bj, xkpx").arg(inScope),
          where, [&](const QSqlQuery& q) {
              return QStringLiteral("%1%2排了 %3 节，应排 %4 节")
                  .arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(q.value(4).toInt()), asText(q.value(3).toInt()));
          });
     each(QStringLiteral("select k.njmc, k.bj, k.xk, count(*) from tbkebiao k where %1 and not exists (select 1 from "
-                        "tbbjxkkeshi y where y.nj=k.nj and y.bj=k.bj and y.xk=k.xk) group by k.nj, k.bj, k.xk "
+                        "tbbjxkkeshi y where y.nj=k.nj and y.bj=k.bj and y.xk=k.xk) group by k.nj, k.njmc, k.bj, k.xk "
                         "order by k.nj, k.bj").arg(inScope),
          where, [&](const QSqlQuery& q) {
              return QStringLiteral("%1%2排了 %3 节，没有应排课时").arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(q.value(3).toInt()));

@@ -170,9 +170,9 @@ QStringList teachersOf(int nj, const QString& xk) {
 
 QList<Choice> classesOf(int nj, const QString& xk, const QString& xm) {
     QList<Choice> out;
-    QSqlQuery q = db::exec(QStringLiteral("select b.bj, (select ks from tbbjxkkeshi k where k.nj=b.nj and k.bj=b.bj and "
-                                          "k.xk=b.xk order by k.ID limit 1) from tbbjjs b where b.nj=? and b.xk=? and b.xm=? "
-                                          "group by b.bj order by b.bj"),
+    QSqlQuery q = db::exec(QStringLiteral("select distinct b.bj, (select ks from tbbjxkkeshi k where k.nj=b.nj and "
+                                          "k.bj=b.bj and k.xk=b.xk order by k.ID limit 1) from tbbjjs b where b.nj=? and "
+                                          "b.xk=? and b.xm=? order by b.bj"),
                            {nj, xk, xm});
     while (q.next()) out << Choice{q.value(0).toInt(), q.value(1).toInt()};
     return out;

@@ -234,6 +234,7 @@ void AdminBackup::backupNamesAndTheSecondOfADay() {
     QCOMPARE(child<QGroupBox>(&s.w, "frm_list")->title(), QString("当前存在的数据库备份的文件列表2个"));
     // A backup holds the data and nothing half-written is left beside it.
     QCOMPARE(QDir(scratch::backupFolder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    if (db::onServer()) return;  // a dump, read by the server's pg_restore
     QSqlDatabase copy = QSqlDatabase::addDatabase("QSQLITE", "copy");
     copy.setDatabaseName(labelled);
     QVERIFY(copy.open());

@@ -136,7 +136,7 @@ void CoreLogic::schemaHasEveryTableAndColumn() {
         {"tb_check_bjjsxm", {"ID", "xm", "xk"}},
     };
     for (const auto& [table, cols] : expected) {
-        const QSqlRecord rec = db::connection().record(table);
+        const QSqlRecord rec = db::connection().record(db::onServer() ? table.toLower() : table);
         QVERIFY2(!rec.isEmpty(), qPrintable(table));
         QStringList have;
         for (int i = 0; i < rec.count(); ++i) have << rec.fieldName(i);
@@ -709,6 +709,7 @@ void CoreLogic::startupRefusesPeriodsOutOfRange_data() {
 void CoreLogic::startupRefusesPeriodsOutOfRange() {
     QFETCH(QVariant, jnall);
     QFETCH(bool, starts);
+    if (onTestServer() && jnall.typeId() == QMetaType::QString) QSKIP("the server's number columns hold no text");
     FakeUi fake;
     TempSchool school;
     db::exec("update tb_set_sys_jieshu set jnall=?", {jnall});

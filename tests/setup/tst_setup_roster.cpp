@@ -370,7 +370,7 @@ void SetupRoster::changeIsAllOrNothing() {
     QCOMPARE(fake.texts(), QStringList{"修改成功！（并同步更新了与该教师的相关数据）"});
 
     // A failure in the middle of a rename leaves no half-renamed teacher.
-    db::exec("drop trigger fail_tbkebiao");
+    failOff("tbkebiao");
     failOn("tb_banzhuren", "update");
     const QStringList before = query("select * from tbjsmd") + query("select * from tbkebiao") +
                                query("select * from tbbjjs") + query("select * from tb_banzhuren");

@@ -266,6 +266,11 @@ QStringList query(const QString& sql, const QVariantList& args) {
     return out;
 }
 
+void failOff(const QString& table) {
+    db::exec(db::onServer() ? QStringLiteral("drop trigger fail_%1 on %1").arg(table)
+                            : QStringLiteral("drop trigger fail_%1").arg(table));
+}
+
 void setSchemaVersion(int v) {
     QSqlError e;
     if (!dialect::setVersion(db::connection(), v, &e)) qFatal("cannot set the version: %s", qPrintable(e.text()));

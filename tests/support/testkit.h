@@ -120,6 +120,9 @@ int countRows(const QString& sql, const QVariantList& args = {});
 // Rows of a query, columns joined with "|" (NULL for a null value).
 QStringList query(const QString& sql, const QVariantList& args = {});
 
+// Ends failOn(table, …).
+void failOff(const QString& table);
+
 // Sets the version the database's contents claim (as an older or newer
 // program's database would), on either engine.
 void setSchemaVersion(int v);
