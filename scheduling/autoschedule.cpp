@@ -705,18 +705,18 @@ QStringList breaches(const Scope& scope) {
          where, [&](const QSqlQuery& q) {
              return QStringLiteral("%1在 %2 有 %3 节课").arg(asText(where_(q, 0)), asText(slot::name(q.value(2).toInt())), asText(q.value(3).toInt()));
          });
-    each(QStringLiteral("select distinct k.njmc, k.bj, k.xk, k.jc from tbkebiao k join tb_gudingPk g on g.jc=k.jc "
+    each(QStringLiteral("select distinct k.njmc, k.bj, k.xk, k.jc, k.nj from tbkebiao k join tb_gudingPk g on g.jc=k.jc "
                         "where %1 order by k.nj, k.bj, k.jc").arg(inScope),
          where, [&](const QSqlQuery& q) {
              return QStringLiteral("%1%2排在了全校固定课 %3").arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(slot::name(q.value(3).toInt())));
          });
-    each(QStringLiteral("select distinct k.njmc, k.bj, k.xk, k.xm, k.jc from tbkebiao k join tb_set_js_hd h "
+    each(QStringLiteral("select distinct k.njmc, k.bj, k.xk, k.xm, k.jc, k.nj from tbkebiao k join tb_set_js_hd h "
                         "on h.xm=k.xm and h.jc=k.jc where %1 order by k.nj, k.bj, k.jc").arg(inScope),
          where, [&](const QSqlQuery& q) {
              return QStringLiteral("%1%2（%3）排在了教师的禁止排课时间 %4")
                  .arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(q.value(3).toString()), asText(slot::name(q.value(4).toInt())));
          });
-    each(QStringLiteral("select distinct k.njmc, k.bj, k.xk, k.jc from tbkebiao k join tb_set_xk_hd h "
+    each(QStringLiteral("select distinct k.njmc, k.bj, k.xk, k.jc, k.nj from tbkebiao k join tb_set_xk_hd h "
                         "on h.xk=k.xk and h.jc=k.jc where %1 order by k.nj, k.bj, k.jc").arg(inScope),
          where, [&](const QSqlQuery& q) {
              return QStringLiteral("%1%2排在了学科的禁止排课时间 %3").arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(slot::name(q.value(3).toInt())));

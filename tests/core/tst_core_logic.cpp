@@ -709,7 +709,8 @@ void CoreLogic::startupRefusesPeriodsOutOfRange_data() {
 void CoreLogic::startupRefusesPeriodsOutOfRange() {
     QFETCH(QVariant, jnall);
     QFETCH(bool, starts);
-    if (onTestServer() && jnall.typeId() == QMetaType::QString) QSKIP("the server's number columns hold no text");
+    if (onTestServer() && jnall.typeId() != QMetaType::Int && !jnall.isNull())
+        QSKIP("the server's whole-number column holds neither text nor fractions");
     FakeUi fake;
     TempSchool school;
     db::exec("update tb_set_sys_jieshu set jnall=?", {jnall});
@@ -960,6 +961,33 @@ void CoreLogic::namesCleanedAndChecked() {
 void CoreLogic::schemaObjectsOfOtherPrograms_data() {
     QTest::addColumn<QStringList>("statements");
     QTest::addColumn<QString>("refusal");  // part of verify()'s answer; empty: accepted
+    if (onTestServer()) {
+        // The server's kinds of objects, its names in lower case.
+        const QString wipe = "create function wipe() returns trigger language plpgsql as "
+                             "$f$ begin delete from admin_User; return null; end $f$";
+        QTest::newRow("trigger") << QStringList{wipe, "create trigger t after insert on tbkebiao for each statement "
+                                                      "execute function wipe()"}
+                                 << "触发器 t";
+        QTest::newRow("view") << QStringList{"create view v as select * from admin_User"} << "视图 v";
+        QTest::newRow("rule") << QStringList{"create rule r as on insert to tbjsmd do instead nothing"}
+                              << "表 tbjsmd 上的规则 r";
+        QTest::newRow("row security") << QStringList{"alter table admin_User enable row level security"}
+                                      << "表 admin_user 上的行级安全策略";
+        QTest::newRow("check constraint") << QStringList{"alter table tbxueke add constraint c check (px > 0)"}
+                                          << "表 tbxueke 上的约束 c";
+        QTest::newRow("unique index") << QStringList{"create unique index one_per_slot on tbkebiao (jc)"}
+                                      << "表 tbkebiao 上的索引 one_per_slot";
+        QTest::newRow("generated column")
+            << QStringList{"alter table tbkebiao add column g integer generated always as (jc * 2) stored"}
+            << "表 tbkebiao 的计算列 g";
+        QTest::newRow("no administrator") << QStringList{"update admin_User set qx = '只读用户'"}
+                                          << "没有角色为“超级管理员”的用户";
+        QTest::newRow("table and index of another program")
+            << QStringList{"create table notes (x integer unique check (x > 0))", "create unique index n on notes (x)"}
+            << "";
+        QTest::newRow("plain index on our table") << QStringList{"create index by_subject on tbkebiao (xk)"} << "";
+        return;
+    }
     QTest::newRow("trigger") << QStringList{"create trigger t after insert on tbkebiao begin delete from admin_User; end"}
                              << "触发器 t";
     QTest::newRow("trigger on a table of another program")

@@ -121,6 +121,14 @@ void prepareExport() {
 // Makes statements of a kind on a table fail for one teacher only.
 void failFor(const QString& table, const QString& event, const QString& xm) {
     const QString row = event == QLatin1String("delete") ? QStringLiteral("old") : QStringLiteral("new");
+    if (db::onServer()) {
+        db::exec(QStringLiteral("create or replace function fail_disk() returns trigger language plpgsql as "
+                                "$f$ begin raise exception 'disk full' using errcode = '53100'; end $f$"));
+        db::exec(QStringLiteral("create trigger fail_%1 before %2 on %1 for each row when (%3.xm='%4') "
+                                "execute function fail_disk()")
+                     .arg(table, event, row, xm));
+        return;
+    }
     db::exec(QStringLiteral("create trigger fail_%1 before %2 on %1 when %3.xm='%4' begin "
                             "select raise(abort, 'disk full'); end")
                  .arg(table, event, row, xm));
