@@ -5,6 +5,9 @@
 # The tests find it through PAIKE_TEST_SERVER; tests about the database file
 # itself (damaged files, the lock file, the file engine's pragmas) skip there.
 #   scripts/test-postgresql.sh [ctest arguments …]   (the build must exist)
+#   scripts/test-postgresql.sh --run command …      runs that instead, e.g. a
+#     benchmark: build/bin/bench_scheduling (PAIKE_BENCH_SERVER names the
+#     server's database "bench" to it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -53,8 +56,15 @@ export PAIKE_TEST_SERVER="postgresql://paike@$socket:$port/postgres"
 export PGHOST="$tmp/socket" PGPORT="$port" PGUSER=paike
 echo "PostgreSQL $("$bin/postgres" --version | awk '{print $3}') at $tmp/socket:$port"
 
-cd "$root/build"
 export QT_QPA_PLATFORM=offscreen
 status=0
+if [ "${1:-}" = "--run" ]; then
+  shift
+  "$bin/createdb" -h "$tmp/socket" -p "$port" -U paike bench
+  export PAIKE_BENCH_SERVER="postgresql://paike@$socket:$port/bench"
+  "$@" || status=$?
+  exit $status
+fi
+cd "$root/build"
 ctest --output-on-failure -j2 -E '^tst_package$' "$@" || status=$?
 exit $status

@@ -279,6 +279,18 @@ QString openTemporary(const Size& size) {
     app::setProgramDir(dir.path());
     const QString path = app::databasePath();
     QString why;
+    // PAIKE_BENCH_SERVER names a server database the school is made in
+    // instead (emptied first), to time the same work there.
+    if (const QString url = qEnvironmentVariable("PAIKE_BENCH_SERVER"); !url.isEmpty()) {
+        const std::optional<db::Server> server = db::parseServer(url, &why);
+        if (!server || !db::openServer(*server, &why)) qFatal("PAIKE_BENCH_SERVER: %s", qPrintable(why));
+        db::exec(QStringLiteral("drop schema if exists public cascade"));
+        db::exec(QStringLiteral("create schema public"));
+        if (!schema::createOnServer(&why) || !settings::setDatabaseServer(server, &why)) qFatal("%s", qPrintable(why));
+        build(size);
+        app::g().gJnall = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu")).toString();
+        return server->url();
+    }
     if (!schema::createDatabase(path, &why) || !db::open(path, &why)) qFatal("%s", qPrintable(why));
     build(size);
     app::g().gJnall = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu")).toString();

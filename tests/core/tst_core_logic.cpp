@@ -1077,7 +1077,7 @@ void CoreLogic::loginWaitsAfterWrongPasswords() {
     }
 
     // A database that cannot be written counts for the run.
-    if (db::onServer()) return;  // a read-only file
+    if (onTestServer()) return;  // a read-only file
     QVERIFY(db::open(app::databasePath(), nullptr, true));
     for (int i = 0; i < 3; ++i) QCOMPARE(login::authenticate("reader", "wrong"), R::WrongPassword);
     QCOMPARE(login::authenticate("reader", "secret"), R::MustWait);

@@ -466,7 +466,9 @@ void AutoScheduleTest::completesGeneratedSchools() {
     }
     // Teachers are never twice in one slot anywhere but in a group's lesson.
     const scheduling::combined::Index groups = scheduling::combined::Index::load();
-    QSqlQuery q = db::exec("select xm, jc, group_concat(nj || '/' || bj || '/' || xk, ',') from tbkebiao group by xm, jc having count(*)>1");
+    const QString joined = db::onServer() ? "string_agg(nj || '/' || bj || '/' || xk, ',')"
+                                          : "group_concat(nj || '/' || bj || '/' || xk, ',')";
+    QSqlQuery q = db::exec("select xm, jc, " + joined + " from tbkebiao group by xm, jc having count(*)>1");
     while (q.next()) {
         QList<scheduling::combined::Index::At> at;
         for (const QString& c : q.value(2).toString().split(','))
