@@ -646,11 +646,11 @@ void AutoScheduleTest::keepsTheSchoolsRules() {
         QCOMPARE(slotsOf("bj=1 and xk='体育'").size(), 2);
         break;
     case 3:
-        QCOMPARE(countRows("select count(*) from (select jc from tbkebiao where xk in ('信息技术','物理') group by jc having count(*)>1)"), 0);
+        QCOMPARE(countRows("select count(*) from (select jc from tbkebiao where xk in ('信息技术','物理') group by jc having count(*)>1) d"), 0);
         break;
     case 4:
-        QCOMPARE(countRows("select count(*) from (select xm from tbkebiao where xm<>'语文1' group by xm, jc/10 having count(distinct jc)>2)"), 0);
-        QCOMPARE(countRows("select count(*) from (select xm from tbkebiao where xm='语文1' group by jc/10 having count(*)>1)"), 0);
+        QCOMPARE(countRows("select count(*) from (select xm from tbkebiao where xm<>'语文1' group by xm, jc/10 having count(distinct jc)>2) d"), 0);
+        QCOMPARE(countRows("select count(*) from (select jc/10 from tbkebiao where xm='语文1' group by jc/10 having count(*)>1) d"), 0);
         break;
     case 5:
         QCOMPARE(countRows("select count(*) from tbkebiao where xk='数学' and jc between 26 and 29"), 0);

@@ -232,7 +232,7 @@ void AutoScheduleScreenTest::largeSchoolWithItsRulesFromEmpty() {
              25);
     QCOMPARE(query("select jc from tbkebiao where nj=1 and bj=1 and xk='体育' order by jc"),
              query("select jc from tbkebiao where nj=1 and bj=2 and xk='体育' order by jc"));
-    QCOMPARE(countRows("select count(*) from (select jc from tbkebiao where nj=1 and xk='信息技术' group by jc having count(*)>1)"), 0);
+    QCOMPARE(countRows("select count(*) from (select jc from tbkebiao where nj=1 and xk='信息技术' group by jc having count(*)>1) d"), 0);
     QCOMPARE(countRows("select count(*) from tbkebiao where xk='数学' and jc between 46 and 48"), 0);
 }
 
