@@ -803,21 +803,32 @@ bool write(const Input& in, const Solution& s, Run* run, QString* why) {
     }
     // The rows above the highest ID before the insertion are exactly this
     // run's, in the order written: the transaction holds the database.
+    // Many rows a statement: on a server each statement is a round trip.
     {
-        const QString sql = QStringLiteral("insert into tbkebiao (nj, njmc, bj, xm, xk, jc) values (?,?,?,?,?,?)");
+        constexpr qsizetype kBatch = 200;
+        auto statement = [](qsizetype rows) {
+            QStringList marks(rows, QStringLiteral("(?,?,?,?,?,?)"));
+            return QStringLiteral("insert into tbkebiao (nj, njmc, bj, xm, xk, jc) values ") + marks.join(u',');
+        };
         QSqlQuery insert(db::connection());
+        QString sql;
         auto fail = [&] {
             const int code = db::codeOf(insert.lastError());
             return db::Error(db::explain(code, insert.lastError().databaseText()), sql, code);
         };
-        if (!insert.prepare(sql)) throw fail();
-        for (const Row& r : done.inserted) {
-            insert.bindValue(0, r.nj);
-            insert.bindValue(1, r.njmc);
-            insert.bindValue(2, r.bj);
-            insert.bindValue(3, r.xm);
-            insert.bindValue(4, r.xk);
-            insert.bindValue(5, r.jc);
+        for (qsizetype from = 0; from < done.inserted.size(); from += kBatch) {
+            const qsizetype rows = std::min(kBatch, done.inserted.size() - from);
+            if (const QString next = statement(rows); next != sql) {
+                sql = next;
+                if (!insert.prepare(sql)) throw fail();
+            }
+            int v = 0;
+            for (qsizetype k = from; k < from + rows; ++k) {
+                const Row& r = done.inserted[k];
+                for (const QVariant& value : {QVariant(r.nj), QVariant(r.njmc), QVariant(r.bj), QVariant(r.xm),
+                                              QVariant(r.xk), QVariant(r.jc)})
+                    insert.bindValue(v++, value);
+            }
             if (!insert.exec()) throw fail();
         }
     }
