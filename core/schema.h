@@ -18,9 +18,11 @@ const QList<Table>& tables();
 // Version of the database's contents (kept in the file's user_version):
 // 1 = pinyin initials computed with the Unihan readings;
 // 2 = the automatic scheduling's rule settings (tb_set_zdpk_gz);
-// 3 = wrong passwords in a row per login name (tb_login_fail).
+// 3 = wrong passwords in a row per login name (tb_login_fail);
+// 5 = the daily changes: term calendar, absences, substitutions, swaps and
+//     study periods (tb_tdk_xq, tb_tdk_rq, tb_tdk_qj, tb_tdk_jl, tb_tdk_sz).
 // A file of a higher version was made by a newer program and is refused.
-inline constexpr int kVersion = 3;
+inline constexpr int kVersion = 5;
 
 // Creates a new database file with every table, the administrator account
 // (default password) and one periods-per-day row, readable by its owner

@@ -94,6 +94,7 @@ int main(int argc, char* argv[]) {
     registerImportScreens();
     registerAdminScreens();
     registerViewScreens();
+    registerSubstitutionScreens();
 
     MDIfrm main;
     main.resize(1366, 768);

@@ -1,6 +1,9 @@
 #include "xltemplates.h"
 
 #include "countrecords.h"
+#include "daynotice.h"
+#include "lessonchanges.h"
+#include "substitutecounts.h"
 #include "toexcel.h"
 
 #include <QDir>
@@ -138,6 +141,25 @@ SheetDesign countRecords() {
     return s;
 }
 
+// The daily changes: the day's notice, the list of changes, the counts.
+SheetDesign changeNotice() {
+    return titledTable({{1, 1, 8}, {2, 2, 12}, {3, 3, 10}, {4, 4, 12}, {5, 5, 10}, {6, 6, 16}, {7, 7, 34}},
+                       tdk::kNoticeHeadings);
+}
+
+SheetDesign changeRecords() {
+    SheetDesign s = titledTable({{1, 1, 12}, {2, 3, 7}, {4, 4, 11}, {5, 8, 10}, {9, 9, 36}, {10, 12, 10}},
+                                tdk::recordHeadings());
+    s.landscape = true;
+    return s;
+}
+
+SheetDesign changeCounts() {
+    SheetDesign s = titledTable({{1, 2, 10}, {3, 4, 8}, {5, 9, 11}, {10, 12, 10}}, tdk::countHeadings());
+    s.landscape = true;
+    return s;
+}
+
 SheetDesign classSummary(int periods) {
     static const char* const days[] = {"星期一", "星期二", "星期三", "星期四", "星期五"};
     const int last = 2 + 5 * periods;
@@ -179,6 +201,9 @@ QList<std::pair<QString, Design>> all() {
     t << std::pair{toExcel::kMonthlyCount, design(monthlyCount())};
     t << std::pair{toExcel::kCountRecords, design(countRecords())};
     for (int p = 6; p <= 9; ++p) t << std::pair{toExcel::classSummary(p), design(classSummary(p))};
+    t << std::pair{toExcel::kChangeNotice, design(changeNotice())};
+    t << std::pair{toExcel::kChangeRecords, design(changeRecords())};
+    t << std::pair{toExcel::kChangeCounts, design(changeCounts())};
     return t;
 }
 

@@ -1,0 +1,211 @@
+#include "occupancy.h"
+
+#include "appcontext.h"
+#include "dates.h"
+#include "db.h"
+
+namespace tdk {
+
+namespace {
+
+// "?,?,?" for n values.
+QString marks(qsizetype n) {
+    QStringList m(n, QStringLiteral("?"));
+    return m.join(u',');
+}
+
+}  // namespace
+
+Occupancy Occupancy::load(const Calendar& calendar, const Scope& scope) {
+    Occupancy o;
+    o.calendar_ = calendar;
+    o.scope_ = scope;
+    // The codes of the weekdays taught on the span's dates.
+    QSet<int> weekdays;
+    for (QDate d = scope.from; d.isValid() && d <= scope.to; d = d.addDays(1))
+        if (const int w = calendar.timetableDay(d)) weekdays.insert(w);
+    QVariantList codes, daySlots;
+    for (int w : weekdays)
+        for (int p = 1; p <= 9; ++p) {
+            if (scope.period == 0 || p == scope.period) codes << w * 10 + p;
+            daySlots << w * 10 + p;
+        }
+    QVariantList names;
+    for (const QString& t : scope.teachers) names << t;
+    const QString onlyThem = names.isEmpty() ? QString() : QStringLiteral(" and xm in (%1)").arg(marks(names.size()));
+
+    if (!codes.isEmpty()) {
+        QSqlQuery q = db::exec(QStringLiteral("select xm, jc, nj, njmc, bj, xk from tbkebiao where jc in (%1)%2 order by jc, nj, bj, ID")
+                                   .arg(marks(codes.size()), onlyThem),
+                               codes + names);
+        while (q.next())
+            o.lessons_[q.value(0).toString()].append(
+                Row{q.value(1).toInt(), q.value(2).toInt(), q.value(4).toInt(), q.value(3).toString(), q.value(5).toString()});
+        if (scope.period != 0) {
+            QSqlQuery c = db::exec(QStringLiteral("select xm, jc/10, count(*) from tbkebiao where jc in (%1)%2 group by xm, jc/10")
+                                       .arg(marks(daySlots.size()), onlyThem),
+                                   daySlots + names);
+            while (c.next()) o.dayCounts_[c.value(0).toString()][c.value(1).toInt()] = c.value(2).toInt();
+        }
+        QSqlQuery b = db::exec(QStringLiteral("select xm, jc from tb_set_js_hd where jc in (%1)%2").arg(marks(codes.size()), onlyThem),
+                               codes + names);
+        while (b.next()) o.blocked_[b.value(0).toString()].insert(b.value(1).toInt());
+    }
+
+    const QString from = dates::iso(scope.from), to = dates::iso(scope.to);
+    QSqlQuery r = db::exec(QStringLiteral("select %1 from tb_tdk_jl where (rq between ? and ?) or (rq2 between ? and ?) order by rq, jc, ID")
+                               .arg(kRecordColumns),
+                           {from, to, from, to});
+    while (r.next()) {
+        const Record rec = recordFrom(r);
+        const int i = int(o.records_.size());
+        o.records_ << rec;
+        o.byDate_[rec.lesson.date] << i;
+        if (rec.kind == Kind::Swap && rec.date2.isValid() && rec.date2 != rec.lesson.date) o.byDate_[rec.date2] << i;
+    }
+    QSqlQuery a = db::exec(
+        QStringLiteral("select %1 from tb_tdk_qj where rq1 <= ? and rq2 >= ? order by rq1, jie1, ID").arg(kAbsenceColumns),
+        {to, from});
+    while (a.next()) {
+        o.absencesOf_[a.value(1).toString()] << int(o.absences_.size());
+        o.absences_ << absenceFrom(a);
+    }
+    return o;
+}
+
+QList<const Record*> Occupancy::recordsOn(const QDate& d) const {
+    QList<const Record*> out;
+    for (int i : byDate_.value(d)) out << &records_[i];
+    return out;
+}
+
+const Absence* Occupancy::absenceAt(const QString& xm, const QDate& d, int period) const {
+    for (int i : absencesOf_.value(xm))
+        if (absences_[i].covers(d, period)) return &absences_[i];
+    return nullptr;
+}
+
+QList<Lesson> Occupancy::timetable(const QString& xm, const QDate& d) const {
+    QList<Lesson> out;
+    const int w = calendar_.timetableDay(d);
+    if (w == 0) return out;
+    for (const Row& r : lessons_.value(xm))
+        if (r.jc / 10 == w) out << Lesson{d, r.jc, r.nj, r.njmc, r.bj, xm, r.xk};
+    return out;
+}
+
+const Record* Occupancy::changeOf(const Lesson& l, const QSet<qint64>& ignore) const {
+    for (const Record* r : recordsOn(l.date)) {
+        if (ignore.contains(r->id)) continue;
+        if (r->lesson.sameAs(l)) return r;
+        if (r->kind == Kind::Swap && r->date2 == l.date && r->jc2 == l.jc && r->lesson.nj == l.nj &&
+            r->lesson.bj == l.bj && r->other == l.xm)
+            return r;
+    }
+    return nullptr;
+}
+
+QString Occupancy::busy(const QString& xm, const QDate& d, int period, const QSet<qint64>& ignore) const {
+    const QString who = xm + u' ' + slotText(d, period) + u' ';
+    if (const Absence* a = absenceAt(xm, d, period)) return who + QStringLiteral("请假（%1）").arg(a->kind);
+    const int w = calendar_.timetableDay(d);
+    for (const Row& r : lessons_.value(xm)) {
+        if (r.jc != w * 10 + period) continue;
+        if (!changeOf(Lesson{d, r.jc, r.nj, r.njmc, r.bj, xm, r.xk}, ignore))
+            return who + QStringLiteral("在 %1 有课").arg(classText(r.njmc, r.bj));
+    }
+    for (const Record* r : recordsOn(d)) {
+        if (ignore.contains(r->id)) continue;
+        const QString cls = r->lesson.classText();
+        if (r->lesson.date == d && r->lesson.period() == period && r->other == xm) {
+            switch (r->kind) {
+            case Kind::Substitute: return who + QStringLiteral("已为 %1 代课").arg(cls);
+            case Kind::Study: return who + QStringLiteral("在 %1 看自习").arg(cls);
+            case Kind::Swap: return who + QStringLiteral("在 %1 有调来的课").arg(cls);
+            }
+        }
+        if (r->kind == Kind::Swap && r->date2 == d && r->period2() == period && r->lesson.xm == xm)
+            return who + QStringLiteral("在 %1 有调来的课").arg(cls);
+    }
+    if (w && blocked_.value(xm).contains(w * 10 + period)) return who + QStringLiteral("是其禁止排课时间");
+    return {};
+}
+
+int Occupancy::lessons(const QString& xm, const QDate& d) const {
+    const int w = calendar_.timetableDay(d);
+    if (w == 0) return 0;
+    int n = 0;
+    if (scope_.period != 0) {
+        n = dayCounts_.value(xm).value(w);
+    } else {
+        for (const Row& r : lessons_.value(xm))
+            if (r.jc / 10 == w) ++n;
+    }
+    for (const Record* r : recordsOn(d)) {
+        if (r->lesson.date == d) {
+            if (r->lesson.xm == xm) --n;
+            if (r->other == xm) ++n;
+        }
+        if (r->kind == Kind::Swap && r->date2 == d) {
+            if (r->other == xm) --n;
+            if (r->lesson.xm == xm) ++n;
+        }
+    }
+    return std::max(n, 0);
+}
+
+int Occupancy::substitutions(const QString& xm, const QDate& d) const {
+    int n = 0;
+    for (const Record* r : recordsOn(d))
+        if (r->lesson.date == d && r->kind != Kind::Swap && r->other == xm) ++n;
+    return n;
+}
+
+QList<Occupancy::Item> Occupancy::day(const QString& xm, const QDate& d) const {
+    QList<Item> items;
+    const int w = calendar_.timetableDay(d);
+    for (const Lesson& l : timetable(xm, d)) {
+        const QString what = l.classText() + u' ' + l.xk;
+        if (const Record* r = changeOf(l)) {
+            const QString how = r->lesson.sameAs(l) ? r->choiceText()
+                                                    : QStringLiteral("调课：") + swapText(r->lesson.date, r->lesson.period(),
+                                                                                           r->lesson.xk, r->lesson.xm);
+            items << Item{l.period(), Item::Away, what + QStringLiteral("（") + how + QStringLiteral("）")};
+        } else {
+            items << Item{l.period(), Item::Teaches, what};
+        }
+    }
+    for (const Record* r : recordsOn(d)) {
+        const QString cls = r->lesson.classText();
+        if (r->lesson.date == d && r->other == xm) {
+            if (r->kind == Kind::Substitute)
+                items << Item{r->lesson.period(), Item::Substitutes,
+                              QStringLiteral("%1 %2（代%3）").arg(cls, r->lesson.xk, r->lesson.xm)};
+            else if (r->kind == Kind::Study)
+                items << Item{r->lesson.period(), Item::Supervises,
+                              QStringLiteral("%1 自习看管（%2 %3）").arg(cls, r->lesson.xk, r->lesson.xm)};
+            else
+                items << Item{r->lesson.period(), Item::SwappedIn,
+                              QStringLiteral("%1 %2（调课，与%3对调）").arg(cls, r->otherXk, r->lesson.xm)};
+        }
+        if (r->kind == Kind::Swap && r->date2 == d && r->lesson.xm == xm)
+            items << Item{r->period2(), Item::SwappedIn,
+                          QStringLiteral("%1 %2（调课，与%3对调）").arg(cls, r->lesson.xk, r->other)};
+    }
+    // Absent and blocked periods where the teacher has nothing else.
+    QSet<int> taken;
+    for (const Item& i : items) taken.insert(i.period);
+    const int periods = app::g().jnall() >= 6 ? app::g().jnall() : 9;
+    if (w)
+        for (int p = 1; p <= periods; ++p) {
+            if (taken.contains(p)) continue;
+            if (const Absence* a = absenceAt(xm, d, p))
+                items << Item{p, Item::Absent, QStringLiteral("请假（%1）").arg(a->kind)};
+            else if (blocked_.value(xm).contains(w * 10 + p))
+                items << Item{p, Item::Blocked, QStringLiteral("禁止排课时间")};
+        }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.period < b.period; });
+    return items;
+}
+
+}  // namespace tdk

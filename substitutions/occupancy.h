@@ -1,0 +1,81 @@
+#pragma once
+#include "termcalendar.h"
+#include "changemodel.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// Who is where on the dates of a span: each teacher's lessons of the
+// timetable on those dates, the changes recorded for them, absences and
+// blocked times. The one rule of whether a teacher is free at a period of a
+// date lives here.
+namespace tdk {
+
+class Occupancy {
+public:
+    struct Scope {
+        QDate from, to;
+        // 0: every period; otherwise only the lessons of this period are
+        // read (with each teacher's number of lessons of the day).
+        int period = 0;
+        // Empty: every teacher; otherwise only these teachers' lessons and
+        // blocked times are read.
+        QStringList teachers;
+    };
+    // Reads what the scope needs. Throws db::Error.
+    static Occupancy load(const Calendar& calendar, const Scope& scope);
+
+    const Calendar& calendar() const { return calendar_; }
+    const QList<Record>& records() const { return records_; }
+    const QList<Absence>& absences() const { return absences_; }
+
+    // Why the teacher cannot teach at a period of a date, naming the clash
+    // ("李四 周三第2节 在 高二(4)班 有课"); empty when free. Records in
+    // ignore are left out (those about to be replaced).
+    QString busy(const QString& xm, const QDate& d, int period, const QSet<qint64>& ignore = {}) const;
+    // The teacher's absence at a period of a date, or null.
+    const Absence* absenceAt(const QString& xm, const QDate& d, int period) const;
+
+    // The teacher's lessons of the timetable on a date (read periods only).
+    QList<Lesson> timetable(const QString& xm, const QDate& d) const;
+    // The record that takes a lesson of the timetable away from its teacher:
+    // one on the lesson itself, or the swap whose other lesson it is.
+    const Record* changeOf(const Lesson& l, const QSet<qint64>& ignore = {}) const;
+
+    // Lessons the teacher gives on the date: the own ones not taken away,
+    // and the substitutions, supervised study periods and swapped lessons.
+    int lessons(const QString& xm, const QDate& d) const;
+    // Substitutions and supervised study periods the teacher gives that day.
+    int substitutions(const QString& xm, const QDate& d) const;
+
+    // The teacher's day, period by period (read periods only).
+    struct Item {
+        enum What { Teaches, Away, Substitutes, Supervises, SwappedIn, Absent, Blocked };
+        int period = 0;
+        What what = Teaches;
+        QString text;
+    };
+    QList<Item> day(const QString& xm, const QDate& d) const;
+
+private:
+    struct Row {
+        int jc, nj, bj;
+        QString njmc, xk;
+    };
+    QList<const Record*> recordsOn(const QDate& d) const;
+
+    Calendar calendar_;
+    Scope scope_;
+    QHash<QString, QList<Row>> lessons_;           // timetable rows by teacher
+    QHash<QString, QHash<int, int>> dayCounts_;    // period scope: teacher -> weekday -> lessons
+    QList<Record> records_;
+    QHash<QDate, QList<int>> byDate_;              // records touching a date (either lesson)
+    QList<Absence> absences_;
+    QHash<QString, QList<int>> absencesOf_;
+    QHash<QString, QSet<int>> blocked_;            // teacher -> slot codes
+};
+
+}  // namespace tdk

@@ -1,0 +1,133 @@
+#include "suggest.h"
+
+#include "dates.h"
+#include "db.h"
+#include "gbk.h"
+#include "occupancy.h"
+
+#include <QHash>
+
+#include <tuple>
+
+namespace tdk {
+
+namespace {
+
+QSet<QString> names(const QString& sql, const QVariantList& args) {
+    QSet<QString> out;
+    QSqlQuery q = db::exec(sql, args);
+    while (q.next()) out.insert(q.value(0).toString());
+    return out;
+}
+
+QString reasonOf(const Candidate& c, int limit) {
+    QStringList why;
+    if (c.sameSubject) why << QStringLiteral("同学科");
+    if (c.headTeacher) why << QStringLiteral("本班班主任");
+    else if (c.teachesClass) why << QStringLiteral("任教本班");
+    else if (c.sameGrade) why << QStringLiteral("同年级");
+    why << QStringLiteral("本月代课%1节").arg(c.monthSubstitutions) << QStringLiteral("当天%1节课").arg(c.dayLessons);
+    QStringList down;
+    if (c.daySubstitutions > 0) down << QStringLiteral("当天已代课%1节").arg(c.daySubstitutions);
+    if (c.overLimit) down << QStringLiteral("当天已有%1节课，再代课将超过%2节").arg(c.dayLessons).arg(limit);
+    const QString normal = why.join(QStringLiteral("，"));
+    if (down.isEmpty()) return normal;
+    return down.join(QStringLiteral("，")) + QStringLiteral("，排在后面；") + normal;
+}
+
+}  // namespace
+
+void rank(QList<Candidate>& candidates, const Options& options) {
+    for (Candidate& c : candidates) {
+        c.overLimit = c.dayLessons >= options.dayLimit;
+        c.reason = reasonOf(c, options.dayLimit);
+    }
+    const bool subjectFirst = options.order == Options::Order::SubjectFirst;
+    auto key = [subjectFirst](const Candidate& c) {
+        const int fit = (c.sameSubject ? 0 : 4) + (c.teachesClass ? 0 : 2) + (c.sameGrade ? 0 : 1);
+        return subjectFirst ? std::tuple(c.demoted(), fit, c.monthSubstitutions, c.dayLessons)
+                            : std::tuple(c.demoted(), c.monthSubstitutions, c.dayLessons, fit);
+    };
+    std::stable_sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
+        const auto ka = key(a), kb = key(b);
+        if (ka != kb) return ka < kb;
+        return gbk::compare(a.xm, b.xm) < 0;
+    });
+}
+
+Suggestions suggest(const Calendar& calendar, const Lesson& lesson, const Options& options, const QSet<qint64>& ignore) {
+    Suggestions out;
+    // Nothing to suggest for a date that does not teach the lesson's weekday.
+    if (calendar.timetableDay(lesson.date) != lesson.jc / 10) return out;
+    const int p = lesson.period();
+    const Occupancy day = Occupancy::load(calendar, {lesson.date, lesson.date, p, {}});
+
+    // Substitutions this month, leaving out the records being replaced.
+    const QDate monthFirst(lesson.date.year(), lesson.date.month(), 1);
+    QHash<QString, int> month;
+    {
+        QSqlQuery q = db::exec(QStringLiteral("select ID, dkxm from tb_tdk_jl where rq between ? and ? and lx in (?, ?)"),
+                               {dates::iso(monthFirst), dates::iso(monthFirst.addMonths(1).addDays(-1)),
+                                kindText(Kind::Substitute), kindText(Kind::Study)});
+        while (q.next())
+            if (!ignore.contains(q.value(0).toLongLong())) ++month[q.value(1).toString()];
+    }
+    const QSet<QString> subject =
+        names(QStringLiteral("select distinct xm from tbbjjs where xk=?"), {lesson.xk});
+    const QSet<QString> cls =
+        names(QStringLiteral("select xm from tbbjjs where nj=? and bj=?"), {lesson.nj, lesson.bj});
+    const QSet<QString> head = names(
+        QStringLiteral("select xm from tb_banzhuren where nj=? and bj=? order by ID limit 1"), {lesson.nj, lesson.bj});
+    const QSet<QString> grade = names(QStringLiteral("select distinct xm from tbbjjs where nj=?"), {lesson.nj});
+
+    QSet<QString> seen;
+    QSqlQuery r = db::exec(QStringLiteral("select xm, xk from tbjsmd order by ID"));
+    while (r.next()) {
+        const QString xm = r.value(0).toString();
+        if (xm.isEmpty() || xm == lesson.xm || seen.contains(xm)) continue;
+        seen.insert(xm);
+        if (!day.busy(xm, lesson.date, p, ignore).isEmpty()) continue;
+        Candidate c;
+        c.xm = xm;
+        c.xk = r.value(1).toString();
+        c.sameSubject = c.xk == lesson.xk || subject.contains(xm);
+        c.headTeacher = head.contains(xm);
+        c.teachesClass = c.headTeacher || cls.contains(xm);
+        c.sameGrade = c.teachesClass || grade.contains(xm);
+        c.monthSubstitutions = month.value(xm);
+        c.dayLessons = day.lessons(xm, lesson.date);
+        c.daySubstitutions = day.substitutions(xm, lesson.date);
+        out.teachers << c;
+    }
+    rank(out.teachers, options);
+
+    // Swaps: another lesson of the class in the same week whose teacher is
+    // free at this period, while the absent teacher is free at that one.
+    const QDate monday = lesson.date.addDays(1 - lesson.date.dayOfWeek());
+    QStringList teachers{lesson.xm};
+    for (const QString& t : names(QStringLiteral("select distinct xm from tbkebiao where nj=? and bj=?"),
+                                  {lesson.nj, lesson.bj}))
+        if (!t.isEmpty() && t != lesson.xm) teachers << t;
+    const Occupancy week = Occupancy::load(calendar, {monday, monday.addDays(6), 0, teachers});
+    for (QDate d2 = monday; d2 <= monday.addDays(6); d2 = d2.addDays(1)) {
+        if (!calendar.timetableDay(d2)) continue;
+        for (const QString& b : teachers.mid(1)) {
+            for (const Lesson& other : week.timetable(b, d2)) {
+                if (other.nj != lesson.nj || other.bj != lesson.bj) continue;
+                if (other.date == lesson.date && other.jc == lesson.jc) continue;
+                if (week.changeOf(other, ignore)) continue;
+                if (!day.busy(b, lesson.date, p, ignore).isEmpty()) continue;
+                if (!week.busy(lesson.xm, d2, other.period(), ignore).isEmpty()) continue;
+                out.swaps << SwapOption{other, swapText(d2, other.period(), other.xk, b)};
+            }
+        }
+    }
+    // The same day first, then the nearest days.
+    std::stable_sort(out.swaps.begin(), out.swaps.end(), [&](const SwapOption& a, const SwapOption& b) {
+        const auto da = std::abs(lesson.date.daysTo(a.other.date)), db = std::abs(lesson.date.daysTo(b.other.date));
+        return std::tuple(da, a.other.date, a.other.period()) < std::tuple(db, b.other.date, b.other.period());
+    });
+    return out;
+}
+
+}  // namespace tdk
