@@ -16,7 +16,9 @@ DateBox::DateBox(const QString& name, QWidget* parent)
     edit_->setMaxLength(20);
     edit_->setPlaceholderText(QStringLiteral("如 2026-12-14"));
     edit_->setToolTip(QStringLiteral("可输入 2026-12-14、2026/12/14 或 12月14日，也可点右边的按钮在日历中选择"));
-    edit_->setMinimumWidth(edit_->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-14")) + 16);
+    const int wide = edit_->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-14")) + 16;
+    edit_->setMinimumWidth(wide);
+    edit_->setMaximumWidth(wide + 40);
     button_->setObjectName(name + QStringLiteral("_pick"));
     button_->setText(QStringLiteral("▼"));
     button_->setToolTip(QStringLiteral("选择日期"));
@@ -33,7 +35,10 @@ DateBox::DateBox(const QString& name, QWidget* parent)
 
 QDate DateBox::date() const { return parser_(edit_->text()); }
 
-void DateBox::setDate(const QDate& d) { edit_->setText(dates::iso(d)); }
+void DateBox::setDate(const QDate& d) {
+    edit_->setText(dates::iso(d));
+    committed_ = d;
+}
 
 void DateBox::setParser(std::function<QDate(const QString&)> parser) { parser_ = std::move(parser); }
 
@@ -41,6 +46,9 @@ void DateBox::commit() {
     const QDate d = date();
     if (!d.isValid()) return;
     if (edit_->text() != dates::iso(d)) edit_->setText(dates::iso(d));
+    // Leaving the box without a new date chooses nothing.
+    if (d == committed_) return;
+    committed_ = d;
     emit dateChosen(d);
 }
 

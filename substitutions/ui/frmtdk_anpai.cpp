@@ -373,19 +373,44 @@ void FrmTdk_anpai::lessonChosen() {
                    [&] { suggestions_ = suggest(calendar_, row->lesson, options_, ignore); }))
         return;
     const QSignalBlocker b(lvw_jy);
-    for (int i = 0; i < suggestions_.teachers.size(); ++i) {
-        const Candidate& c = suggestions_.teachers[i];
-        QTreeWidgetItem* item = reportlist::add(lvw_jy, i, {QStringLiteral("代课"), c.xm, c.xk, c.reason});
-        if (c.demoted()) item->setForeground(4, QColor(150, 90, 0));
-    }
+    // Few swaps first (both teachers keep their lessons), then the
+    // substitutes, best first; a heading row names each group.
+    auto heading = [this](const QString& kind, const QString& text) {
+        auto* item = new QTreeWidgetItem(QStringList{QString(), kind, QString(), QString(), text});
+        item->setFlags(Qt::ItemIsEnabled);
+        for (int c : {1, 4}) {
+            QFont f = item->font(c);
+            f.setBold(true);
+            item->setFont(c, f);
+        }
+        for (int c = 1; c <= 4; ++c) item->setBackground(c, QColor(235, 240, 248));
+        lvw_jy->addTopLevelItem(item);
+    };
+    if (!suggestions_.swaps.isEmpty())
+        heading(QStringLiteral("调课"),
+                QStringLiteral("与本班同一周的课对调，双方都照常上课（%1 种）").arg(suggestions_.swaps.size()));
     for (int i = 0; i < suggestions_.swaps.size(); ++i) {
         const SwapOption& s = suggestions_.swaps[i];
         reportlist::add(lvw_jy, kSwapBase + i, {QStringLiteral("调课"), s.other.xm, s.other.xk, s.text});
     }
-    frm_lvw_jy->setTitle(QStringLiteral("安排建议（可代课 %1 人，可调课 %2 种）")
-                             .arg(suggestions_.teachers.size())
-                             .arg(suggestions_.swaps.size()));
-    if (lvw_jy->topLevelItemCount() > 0) lvw_jy->setCurrentItem(lvw_jy->topLevelItem(0));
+    heading(QStringLiteral("代课"), suggestions_.teachers.isEmpty()
+                                        ? QStringLiteral("这一节没有空闲的教师")
+                                        : QStringLiteral("这一节空闲的教师，最合适的在前（%1 人）").arg(suggestions_.teachers.size()));
+    QTreeWidgetItem* best = nullptr;
+    for (int i = 0; i < suggestions_.teachers.size(); ++i) {
+        const Candidate& c = suggestions_.teachers[i];
+        QTreeWidgetItem* item = reportlist::add(lvw_jy, i, {QStringLiteral("代课"), c.xm, c.xk, c.reason});
+        if (c.demoted()) item->setForeground(4, QColor(150, 90, 0));
+        if (!best) best = item;
+    }
+    frm_lvw_jy->setTitle(QStringLiteral("安排建议（可调课 %1 种，可代课 %2 人）")
+                             .arg(suggestions_.swaps.size())
+                             .arg(suggestions_.teachers.size()));
+    if (!best)
+        for (int i = 0; i < lvw_jy->topLevelItemCount() && !best; ++i)
+            if (lvw_jy->topLevelItem(i)->flags() & Qt::ItemIsSelectable) best = lvw_jy->topLevelItem(i);
+    if (best) lvw_jy->setCurrentItem(best);
+    lvw_jy->scrollToTop();  // the swaps and the best substitutes in sight
     suggestionChosen();
 }
 

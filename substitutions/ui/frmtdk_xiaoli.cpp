@@ -56,6 +56,7 @@ FrmTdk_xiaoli::FrmTdk_xiaoli(QWidget* parent) : QDialog(parent) {
     reportlist::setup(lvw_rq, {QStringLiteral("ID"), QStringLiteral("日期"), QStringLiteral("星期"), QStringLiteral("类别"),
                                QStringLiteral("上哪天的课"), QStringLiteral("说明")});
     lvw_rq->header()->setStretchLastSection(true);
+    lvw_rq->setMinimumHeight(260);
     for (int c : {1, 2, 3, 4}) lvw_rq->setColumnWidth(c, c == 1 ? 110 : c == 2 ? 60 : 110);
     rq1 = new DateBox(QStringLiteral("rq1"), special);
     rq2 = new DateBox(QStringLiteral("rq2"), special);
