@@ -30,6 +30,7 @@ DatedWeek frame(const Calendar& calendar, const QDate& monday) {
         const QDate date = monday.addDays(d - 1);
         w.dates[size_t(d - 1)] = date;
         const int follows = calendar.timetableDay(date);
+        w.hasLessons[size_t(d - 1)] = follows != 0;
         if (follows == 0) w.dayNotes[size_t(d - 1)] = calendar.noLessonsText(date);
         else if (follows != d) w.dayNotes[size_t(d - 1)] = QStringLiteral("上") + timetableDayName(follows) + QStringLiteral("的课");
     }

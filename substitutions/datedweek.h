@@ -16,6 +16,7 @@ namespace tdk {
 struct DatedWeek {
     std::array<QDate, 5> dates;        // Monday .. Friday
     std::array<QString, 5> dayNotes;   // "国庆节 放假", "上周五的课", "不在本学期"; empty for an ordinary day
+    std::array<bool, 5> hasLessons{};  // the date teaches some weekday's timetable
     // By grid slot (weekday column 1..5 and period): index (day - 1) * 9 + period - 1.
     std::array<QString, 45> captions;  // one line a lesson
     std::array<QList<int>, 45> struck; // lines that do not take place

@@ -203,7 +203,9 @@ QList<BoardRow> board(const Calendar& calendar, const QDate& from, const QDate& 
                            {dates::iso(from), dates::iso(to), dates::iso(from), dates::iso(to)});
     while (q.next()) teachers << q.value(0).toString() << q.value(1).toString();
     teachers.removeDuplicates();
-    const Occupancy occ = Occupancy::load(calendar, {from, to, 0, teachers});
+    // Whole weeks: the other lesson of a swap lies in the same week.
+    const Occupancy occ =
+        Occupancy::load(calendar, {from.addDays(1 - from.dayOfWeek()), to.addDays(7 - to.dayOfWeek()), 0, teachers});
     auto exists = [&](const Lesson& l) {
         for (const Lesson& t : occ.timetable(l.xm, l.date))
             if (t.jc == l.jc && t.nj == l.nj && t.bj == l.bj && t.xk == l.xk) return true;

@@ -31,7 +31,7 @@ public:
     void openCalendar();
 
 signals:
-    // A date was picked, or typed and the box left or Enter pressed.
+    // Another date was picked, or typed and the box left or Enter pressed.
     void dateChosen(const QDate& d);
 
 private:
@@ -40,4 +40,5 @@ private:
     QLineEdit* edit_;
     QToolButton* button_;
     std::function<QDate(const QString&)> parser_;
+    QDate committed_;  // the date last set or chosen
 };

@@ -128,9 +128,11 @@ SheetDesign titledTable(const QList<SheetDesign::Column>& columns, const QString
 }
 
 SheetDesign monthlyCount() {
-    return titledTable({{1, 1, 10}, {2, 2, 12}, {3, 3, 10}, {4, 6, 11}},
+    // The last two: the substitutions of the period (the daily changes).
+    return titledTable({{1, 1, 10}, {2, 2, 12}, {3, 3, 10}, {4, 6, 11}, {7, 8, 13}},
                        {QStringLiteral("年级"), QStringLiteral("姓名"), QStringLiteral("学科"), QStringLiteral("总节数"),
-                        QStringLiteral("文科节数"), QStringLiteral("理科节数")});
+                        QStringLiteral("文科节数"), QStringLiteral("理科节数"), QStringLiteral("代课节数"),
+                        QStringLiteral("被代节数(扣)")});
 }
 
 // The stored lesson counts as the viewer lists them: every column wide

@@ -4,11 +4,17 @@
 #include <QDialog>
 
 class ClassFinder;
+class DateBox;
+class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QTreeWidget;
 class RosterPanel;
 class SlotGrid;
+namespace tdk {
+struct DatedWeek;
+}
 
 // 个人课表及班级课表查询: a class's timetable and teachers beside a teacher's
 // timetable and classes, found from the class finder, the school's teachers
@@ -43,6 +49,13 @@ private:
     void showClassInFinder();
     QString teacherTitle() const;
     QString selectionText() const;
+    // The week of a date with its changes (调代课) instead of the timetable.
+    bool dated() const;
+    void datedChanged();
+    // Writes a dated week into a grid; shades (the teacher grid's) stay
+    // where nothing changed.
+    void showDated(SlotGrid* grid, const tdk::DatedWeek& w);
+    void showDayHeaders(const tdk::DatedWeek* w);
 
     scheduling::Selection sel_;
     int teacherClasses_ = 0;
@@ -61,4 +74,8 @@ private:
     SlotGrid* cmdgrkb;
     QGroupBox* Frame3;
     QLineEdit* txt_sel_show;
+    QGroupBox* frm_rq;
+    QCheckBox* chk_rq;
+    DateBox* txt_rq;
+    QLabel* lbl_rq;
 };
