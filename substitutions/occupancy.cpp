@@ -24,12 +24,10 @@ Occupancy Occupancy::load(const Calendar& calendar, const Scope& scope) {
     QSet<int> weekdays;
     for (QDate d = scope.from; d.isValid() && d <= scope.to; d = d.addDays(1))
         if (const int w = calendar.timetableDay(d)) weekdays.insert(w);
-    QVariantList codes, daySlots;
+    QVariantList codes;
     for (int w : weekdays)
-        for (int p = 1; p <= 9; ++p) {
+        for (int p = 1; p <= 9; ++p)
             if (scope.period == 0 || p == scope.period) codes << w * 10 + p;
-            daySlots << w * 10 + p;
-        }
     QVariantList names;
     for (const QString& t : scope.teachers) names << t;
     const QString onlyThem = names.isEmpty() ? QString() : QStringLiteral(" and xm in (%1)").arg(marks(names.size()));
@@ -42,9 +40,19 @@ Occupancy Occupancy::load(const Calendar& calendar, const Scope& scope) {
             o.lessons_[q.value(0).toString()].append(
                 Row{q.value(1).toInt(), q.value(2).toInt(), q.value(4).toInt(), q.value(3).toString(), q.value(5).toString()});
         if (scope.period != 0) {
-            QSqlQuery c = db::exec(QStringLiteral("select xm, jc/10, count(*) from tbkebiao where jc in (%1)%2 group by xm, jc/10")
-                                       .arg(marks(daySlots.size()), onlyThem),
-                                   daySlots + names);
+            // Each teacher's lessons of the day: the teacher index covers it
+            // (and, for one weekday, gives them grouped).
+            QStringList days;
+            QVariantList bounds;
+            for (int w : weekdays) {
+                days << QStringLiteral("jc between ? and ?");
+                bounds << w * 10 + 1 << w * 10 + 9;
+            }
+            const QString day = weekdays.size() == 1 ? QString::number(*weekdays.begin()) : QStringLiteral("jc/10");
+            QSqlQuery c = db::exec(QStringLiteral("select xm, %1, count(*) from tbkebiao where (%2)%3 group by xm%4")
+                                       .arg(day, days.join(QStringLiteral(" or ")), onlyThem,
+                                            weekdays.size() == 1 ? QString() : QStringLiteral(", jc/10")),
+                                   bounds + names);
             while (c.next()) o.dayCounts_[c.value(0).toString()][c.value(1).toInt()] = c.value(2).toInt();
         }
         QSqlQuery b = db::exec(QStringLiteral("select xm, jc from tb_set_js_hd where jc in (%1)%2").arg(marks(codes.size()), onlyThem),
@@ -53,9 +61,17 @@ Occupancy Occupancy::load(const Calendar& calendar, const Scope& scope) {
     }
 
     const QString from = dates::iso(scope.from), to = dates::iso(scope.to);
-    QSqlQuery r = db::exec(QStringLiteral("select %1 from tb_tdk_jl where (rq between ? and ?) or (rq2 between ? and ?) order by rq, jc, ID")
-                               .arg(kRecordColumns),
-                           {from, to, from, to});
+    QString theirs;
+    QVariantList args{from, to, from, to};
+    if (scope.theirChangesOnly && !names.isEmpty()) {
+        theirs = QStringLiteral(" and (xm in (%1) or dkxm in (%1))").arg(marks(names.size()));
+        args += names;
+        args += names;
+    }
+    QSqlQuery r = db::exec(
+        QStringLiteral("select %1 from tb_tdk_jl where ((rq between ? and ?) or (rq2 between ? and ?))%2 order by rq, jc, ID")
+            .arg(kRecordColumns, theirs),
+        args);
     while (r.next()) {
         const Record rec = recordFrom(r);
         const int i = int(o.records_.size());
@@ -64,8 +80,8 @@ Occupancy Occupancy::load(const Calendar& calendar, const Scope& scope) {
         if (rec.kind == Kind::Swap && rec.date2.isValid() && rec.date2 != rec.lesson.date) o.byDate_[rec.date2] << i;
     }
     QSqlQuery a = db::exec(
-        QStringLiteral("select %1 from tb_tdk_qj where rq1 <= ? and rq2 >= ? order by rq1, jie1, ID").arg(kAbsenceColumns),
-        {to, from});
+        QStringLiteral("select %1 from tb_tdk_qj where rq1 <= ? and rq2 >= ?%2 order by rq1, jie1, ID").arg(kAbsenceColumns, onlyThem),
+        QVariantList{to, from} + names);
     while (a.next()) {
         o.absencesOf_[a.value(1).toString()] << int(o.absences_.size());
         o.absences_ << absenceFrom(a);
@@ -73,10 +89,10 @@ Occupancy Occupancy::load(const Calendar& calendar, const Scope& scope) {
     return o;
 }
 
-QList<const Record*> Occupancy::recordsOn(const QDate& d) const {
-    QList<const Record*> out;
-    for (int i : byDate_.value(d)) out << &records_[i];
-    return out;
+const QList<int>& Occupancy::recordsOn(const QDate& d) const {
+    static const QList<int> none;
+    const auto it = byDate_.constFind(d);
+    return it == byDate_.constEnd() ? none : *it;
 }
 
 const Absence* Occupancy::absenceAt(const QString& xm, const QDate& d, int period) const {
@@ -95,7 +111,8 @@ QList<Lesson> Occupancy::timetable(const QString& xm, const QDate& d) const {
 }
 
 const Record* Occupancy::changeOf(const Lesson& l, const QSet<qint64>& ignore) const {
-    for (const Record* r : recordsOn(l.date)) {
+    for (int i : recordsOn(l.date)) {
+        const Record* r = &records_[i];
         if (ignore.contains(r->id)) continue;
         if (r->lesson.sameAs(l)) return r;
         if (r->kind == Kind::Swap && r->date2 == l.date && r->jc2 == l.jc && r->lesson.nj == l.nj &&
@@ -106,28 +123,29 @@ const Record* Occupancy::changeOf(const Lesson& l, const QSet<qint64>& ignore) c
 }
 
 QString Occupancy::busy(const QString& xm, const QDate& d, int period, const QSet<qint64>& ignore) const {
-    const QString who = xm + u' ' + slotText(d, period) + u' ';
-    if (const Absence* a = absenceAt(xm, d, period)) return who + QStringLiteral("请假（%1）").arg(a->kind);
+    auto who = [&] { return xm + u' ' + slotText(d, period) + u' '; };
+    if (const Absence* a = absenceAt(xm, d, period)) return who() + QStringLiteral("请假（%1）").arg(a->kind);
     const int w = calendar_.timetableDay(d);
     for (const Row& r : lessons_.value(xm)) {
         if (r.jc != w * 10 + period) continue;
         if (!changeOf(Lesson{d, r.jc, r.nj, r.njmc, r.bj, xm, r.xk}, ignore))
-            return who + QStringLiteral("在 %1 有课").arg(classText(r.njmc, r.bj));
+            return who() + QStringLiteral("在 %1 有课").arg(classText(r.njmc, r.bj));
     }
-    for (const Record* r : recordsOn(d)) {
+    for (int i : recordsOn(d)) {
+        const Record* r = &records_[i];
         if (ignore.contains(r->id)) continue;
-        const QString cls = r->lesson.classText();
         if (r->lesson.date == d && r->lesson.period() == period && r->other == xm) {
+            const QString cls = r->lesson.classText();
             switch (r->kind) {
-            case Kind::Substitute: return who + QStringLiteral("已为 %1 代课").arg(cls);
-            case Kind::Study: return who + QStringLiteral("在 %1 看自习").arg(cls);
-            case Kind::Swap: return who + QStringLiteral("在 %1 有调来的课").arg(cls);
+            case Kind::Substitute: return who() + QStringLiteral("已为 %1 代课").arg(cls);
+            case Kind::Study: return who() + QStringLiteral("在 %1 看自习").arg(cls);
+            case Kind::Swap: return who() + QStringLiteral("在 %1 有调来的课").arg(cls);
             }
         }
         if (r->kind == Kind::Swap && r->date2 == d && r->period2() == period && r->lesson.xm == xm)
-            return who + QStringLiteral("在 %1 有调来的课").arg(cls);
+            return who() + QStringLiteral("在 %1 有调来的课").arg(r->lesson.classText());
     }
-    if (w && blocked_.value(xm).contains(w * 10 + period)) return who + QStringLiteral("是其禁止排课时间");
+    if (w && blocked_.value(xm).contains(w * 10 + period)) return who() + QStringLiteral("是其禁止排课时间");
     return {};
 }
 
@@ -141,7 +159,8 @@ int Occupancy::lessons(const QString& xm, const QDate& d) const {
         for (const Row& r : lessons_.value(xm))
             if (r.jc / 10 == w) ++n;
     }
-    for (const Record* r : recordsOn(d)) {
+    for (int i : recordsOn(d)) {
+        const Record* r = &records_[i];
         if (r->lesson.date == d) {
             if (r->lesson.xm == xm) --n;
             if (r->other == xm) ++n;
@@ -156,8 +175,10 @@ int Occupancy::lessons(const QString& xm, const QDate& d) const {
 
 int Occupancy::substitutions(const QString& xm, const QDate& d) const {
     int n = 0;
-    for (const Record* r : recordsOn(d))
-        if (r->lesson.date == d && r->kind != Kind::Swap && r->other == xm) ++n;
+    for (int i : recordsOn(d)) {
+        const Record& r = records_[i];
+        if (r.lesson.date == d && r.kind != Kind::Swap && r.other == xm) ++n;
+    }
     return n;
 }
 
@@ -175,7 +196,8 @@ QList<Occupancy::Item> Occupancy::day(const QString& xm, const QDate& d) const {
             items << Item{l.period(), Item::Teaches, what};
         }
     }
-    for (const Record* r : recordsOn(d)) {
+    for (int i : recordsOn(d)) {
+        const Record* r = &records_[i];
         const QString cls = r->lesson.classText();
         if (r->lesson.date == d && r->other == xm) {
             if (r->kind == Kind::Substitute)

@@ -24,6 +24,10 @@ public:
         // Empty: every teacher; otherwise only these teachers' lessons and
         // blocked times are read.
         QStringList teachers;
+        // Only the changes that concern these teachers (as the lesson's
+        // teacher or the one who takes it over): enough to tell when they
+        // are free, not for records().
+        bool theirChangesOnly = false;
     };
     // Reads what the scope needs. Throws db::Error.
     static Occupancy load(const Calendar& calendar, const Scope& scope);
@@ -65,7 +69,8 @@ private:
         int jc, nj, bj;
         QString njmc, xk;
     };
-    QList<const Record*> recordsOn(const QDate& d) const;
+    // Indexes into records_ of the changes touching a date.
+    const QList<int>& recordsOn(const QDate& d) const;
 
     Calendar calendar_;
     Scope scope_;

@@ -59,7 +59,8 @@ int countedOf(const QMap<QString, int>& away, const QStringList& countedKinds) {
 
 QList<CountRow> counts(const Calendar& calendar, const QDate& from, const QDate& to, const QStringList& countedKinds) {
     const Tally span = tally(from, to, 0);
-    const Tally term = calendar.hasTerm() ? tally(calendar.first(), calendar.last(), 0) : span;
+    const bool wholeTerm = !calendar.hasTerm() || (from == calendar.first() && to == calendar.last());
+    const Tally term = wholeTerm ? span : tally(calendar.first(), calendar.last(), 0);
     QSet<QString> teachers;
     for (auto it = span.taught.begin(); it != span.taught.end(); ++it) teachers.insert(it.key());
     for (auto it = span.away.begin(); it != span.away.end(); ++it) teachers.insert(it.key());

@@ -66,19 +66,28 @@ Suggestions suggest(const Calendar& calendar, const Lesson& lesson, const Option
     const QDate monthFirst(lesson.date.year(), lesson.date.month(), 1);
     QHash<QString, int> month;
     {
-        QSqlQuery q = db::exec(QStringLiteral("select ID, dkxm from tb_tdk_jl where rq between ? and ? and lx in (?, ?)"),
+        QSqlQuery q = db::exec(QStringLiteral("select dkxm, count(*) from tb_tdk_jl where rq between ? and ? and lx in (?, ?) "
+                                              "group by dkxm"),
                                {dates::iso(monthFirst), dates::iso(monthFirst.addMonths(1).addDays(-1)),
                                 kindText(Kind::Substitute), kindText(Kind::Study)});
-        while (q.next())
-            if (!ignore.contains(q.value(0).toLongLong())) ++month[q.value(1).toString()];
+        while (q.next()) month.insert(q.value(0).toString(), q.value(1).toInt());
+        // The records being replaced (the lesson's own, on its date) count for nobody.
+        for (const Record& r : day.records())
+            if (ignore.contains(r.id) && r.kind != Kind::Swap && r.lesson.date == lesson.date) --month[r.other];
     }
-    const QSet<QString> subject =
-        names(QStringLiteral("select distinct xm from tbbjjs where xk=?"), {lesson.xk});
-    const QSet<QString> cls =
-        names(QStringLiteral("select xm from tbbjjs where nj=? and bj=?"), {lesson.nj, lesson.bj});
+    // Who teaches in the grade, in the class, the lesson's subject there.
+    QSet<QString> grade, cls, subject;
+    {
+        QSqlQuery g = db::exec(QStringLiteral("select xm, bj, xk from tbbjjs where nj=?"), {lesson.nj});
+        while (g.next()) {
+            const QString xm = g.value(0).toString();
+            grade.insert(xm);
+            if (g.value(1).toInt() == lesson.bj) cls.insert(xm);
+            if (g.value(2).toString() == lesson.xk) subject.insert(xm);
+        }
+    }
     const QSet<QString> head = names(
         QStringLiteral("select xm from tb_banzhuren where nj=? and bj=? order by ID limit 1"), {lesson.nj, lesson.bj});
-    const QSet<QString> grade = names(QStringLiteral("select distinct xm from tbbjjs where nj=?"), {lesson.nj});
 
     QSet<QString> seen;
     QSqlQuery r = db::exec(QStringLiteral("select xm, xk from tbjsmd order by ID"));
@@ -108,7 +117,7 @@ Suggestions suggest(const Calendar& calendar, const Lesson& lesson, const Option
     for (const QString& t : names(QStringLiteral("select distinct xm from tbkebiao where nj=? and bj=?"),
                                   {lesson.nj, lesson.bj}))
         if (!t.isEmpty() && t != lesson.xm) teachers << t;
-    const Occupancy week = Occupancy::load(calendar, {monday, monday.addDays(6), 0, teachers});
+    const Occupancy week = Occupancy::load(calendar, {monday, monday.addDays(6), 0, teachers, true});
     for (QDate d2 = monday; d2 <= monday.addDays(6); d2 = d2.addDays(1)) {
         if (!calendar.timetableDay(d2)) continue;
         for (const QString& b : teachers.mid(1)) {

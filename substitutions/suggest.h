@@ -13,7 +13,7 @@ namespace tdk {
 
 struct Candidate {
     QString xm, xk;  // the teacher and the roster's subject
-    bool sameSubject = false;   // teaches the lesson's subject
+    bool sameSubject = false;   // the roster's subject is the lesson's, or teaches it in the grade
     bool headTeacher = false;   // the class's head teacher
     bool teachesClass = false;  // teaches the class (or is its head teacher)
     bool sameGrade = false;     // teaches in the class's grade
