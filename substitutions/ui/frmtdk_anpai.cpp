@@ -45,8 +45,7 @@ public:
         setWindowTitle(QStringLiteral("登记教师自行调代课"));
         screens::ignoreEscape(this);
         com_js = tdkui::teacherBox(QStringLiteral("com_js"), this);
-        rq = new DateBox(QStringLiteral("rq"), this);
-        rq->setParser([this](const QString& t) { return calendar_.parse(t, QDate::currentDate()); });
+        rq = tdkui::dateBox(QStringLiteral("rq"), this, &calendar_);
         rq->setDate(day);
         lvw = tdkui::list(QStringLiteral("lvw_kc"), this, {QStringLiteral("ID"), QStringLiteral("节次"), QStringLiteral("班级"),
                                                           QStringLiteral("学科"), QStringLiteral("当天情况")},
@@ -128,19 +127,12 @@ FrmTdk_anpai::FrmTdk_anpai(QWidget* parent, const QDate& day) : QDialog(parent) 
     db::guard(QStringLiteral("读取调代课设置"), [this] { options_ = Options::load(); });
 
     // The days and the ranking.
-    rq1 = new DateBox(QStringLiteral("rq1"), this);
-    rq2 = new DateBox(QStringLiteral("rq2"), this);
-    for (DateBox* b : {rq1, rq2}) b->setParser([this](const QString& t) { return calendar_.parse(t, QDate::currentDate()); });
-    auto button = [this](const QString& name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
-    };
-    cmd_prev = button(QStringLiteral("cmd_prev"), QStringLiteral("前一天"));
-    cmd_today = button(QStringLiteral("cmd_today"), QStringLiteral("今天"));
-    cmd_next = button(QStringLiteral("cmd_next"), QStringLiteral("后一天"));
-    cmd_refresh = button(QStringLiteral("cmd_refresh"), QStringLiteral("刷 新"));
+    rq1 = tdkui::dateBox(QStringLiteral("rq1"), this, &calendar_);
+    rq2 = tdkui::dateBox(QStringLiteral("rq2"), this, &calendar_);
+    cmd_prev = tdkui::button(QStringLiteral("cmd_prev"), QStringLiteral("前一天"), this);
+    cmd_today = tdkui::button(QStringLiteral("cmd_today"), QStringLiteral("今天"), this);
+    cmd_next = tdkui::button(QStringLiteral("cmd_next"), QStringLiteral("后一天"), this);
+    cmd_refresh = tdkui::button(QStringLiteral("cmd_refresh"), QStringLiteral("刷 新"), this);
     com_px = new QComboBox(this);
     com_px->setObjectName(QStringLiteral("com_px"));
     com_px->addItems({QStringLiteral("同学科优先"), QStringLiteral("工作量均衡优先")});
@@ -150,8 +142,8 @@ FrmTdk_anpai::FrmTdk_anpai(QWidget* parent, const QDate& day) : QDialog(parent) 
     spin_limit->setRange(1, 9);
     spin_limit->setValue(options_.dayLimit);
     spin_limit->setToolTip(QStringLiteral("当天已有这么多节课的教师，排在后面"));
-    cmd_qingjia = button(QStringLiteral("cmd_qingjia"), QStringLiteral("登记请假…"));
-    cmd_self = button(QStringLiteral("cmd_self"), QStringLiteral("登记自行调代课…"));
+    cmd_qingjia = tdkui::button(QStringLiteral("cmd_qingjia"), QStringLiteral("登记请假…"), this);
+    cmd_self = tdkui::button(QStringLiteral("cmd_self"), QStringLiteral("登记自行调代课…"), this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("日期："), this));
     top->addWidget(rq1);
@@ -176,7 +168,7 @@ FrmTdk_anpai::FrmTdk_anpai(QWidget* parent, const QDate& day) : QDialog(parent) 
                          {82, 40, 46, 84, 60, 66, 66});
     lbl_count = new QLabel(this);
     lbl_count->setObjectName(QStringLiteral("lbl_count"));
-    cmd_undo = button(QStringLiteral("cmd_undo"), QStringLiteral("撤销本节安排"));
+    cmd_undo = tdkui::button(QStringLiteral("cmd_undo"), QStringLiteral("撤销本节安排"), this);
     auto* left = new QWidget(this);
     auto* ll = new QVBoxLayout(left);
     ll->setContentsMargins(0, 0, 0, 0);
@@ -195,11 +187,11 @@ FrmTdk_anpai::FrmTdk_anpai(QWidget* parent, const QDate& day) : QDialog(parent) 
                          {QStringLiteral("ID"), QStringLiteral("方式"), QStringLiteral("教师"), QStringLiteral("学科"),
                           QStringLiteral("理由")},
                          {44, 66, 64});
-    cmd_ok = button(QStringLiteral("cmd_ok"), QStringLiteral("按所选安排"));
+    cmd_ok = tdkui::button(QStringLiteral("cmd_ok"), QStringLiteral("按所选安排"), this);
     cmd_ok->setToolTip(QStringLiteral("所选教师代课，或按所选方案调课（也可双击列表中的一行）"));
-    cmd_zx = button(QStringLiteral("cmd_zx"), QStringLiteral("改上自习（所选教师看管）"));
+    cmd_zx = tdkui::button(QStringLiteral("cmd_zx"), QStringLiteral("改上自习（所选教师看管）"), this);
     com_js = tdkui::teacherBox(QStringLiteral("com_js"), this);
-    cmd_zd = button(QStringLiteral("cmd_zd"), QStringLiteral("指定代课"));
+    cmd_zd = tdkui::button(QStringLiteral("cmd_zd"), QStringLiteral("指定代课"), this);
     frm_lvw_jy = tdkui::frame(QStringLiteral("frm_lvw_jy"), QStringLiteral("安排建议"), this, nullptr);
     auto* jl = static_cast<QVBoxLayout*>(frm_lvw_jy->layout());
     jl->addWidget(lbl_lesson);

@@ -36,10 +36,8 @@ FrmTdk_jilu::FrmTdk_jilu(QWidget* parent) : QDialog(parent) {
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     screens::ignoreEscape(this);
     calendar_ = tdkui::calendar();
-    auto parser = [this](const QString& t) { return calendar_.parse(t, QDate::currentDate()); };
-    rq1 = new DateBox(QStringLiteral("rq1"), this);
-    rq2 = new DateBox(QStringLiteral("rq2"), this);
-    for (DateBox* b : {rq1, rq2}) b->setParser(parser);
+    rq1 = tdkui::dateBox(QStringLiteral("rq1"), this, &calendar_);
+    rq2 = tdkui::dateBox(QStringLiteral("rq2"), this, &calendar_);
     txt_js = new QLineEdit(this);
     txt_js->setObjectName(QStringLiteral("txt_js"));
     txt_js->setPlaceholderText(QStringLiteral("教师姓名"));
@@ -54,16 +52,10 @@ FrmTdk_jilu::FrmTdk_jilu(QWidget* parent) : QDialog(parent) {
     com_lx = new QComboBox(this);
     com_lx->setObjectName(QStringLiteral("com_lx"));
     com_lx->addItems({kAllKinds, kindText(Kind::Substitute), kindText(Kind::Swap), kindText(Kind::Study)});
-    auto button = [this](const QString& name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
-    };
-    cmd_find = button(QStringLiteral("cmd_find"), QStringLiteral("查 询"));
-    cmd_undo = button(QStringLiteral("cmd_undo"), QStringLiteral("撤销所选安排"));
-    cmd_export = button(QStringLiteral("cmd_export"), QStringLiteral("导出Excel"));
-    cmd_close = button(QStringLiteral("cmd_close"), QStringLiteral("关闭本窗口"));
+    cmd_find = tdkui::button(QStringLiteral("cmd_find"), QStringLiteral("查 询"), this);
+    cmd_undo = tdkui::button(QStringLiteral("cmd_undo"), QStringLiteral("撤销所选安排"), this);
+    cmd_export = tdkui::button(QStringLiteral("cmd_export"), QStringLiteral("导出Excel"), this);
+    cmd_close = tdkui::button(QStringLiteral("cmd_close"), QStringLiteral("关闭本窗口"), this);
     lvw_jl = tdkui::list(QStringLiteral("lvw_jl"), this, QStringList{QStringLiteral("ID")} + recordHeadings(),
                          {84, 40, 46, 84, 60, 66, 44, 80, 250, 70, 80});
     frm_lvw_jl = tdkui::frame(QStringLiteral("frm_lvw_jl"), QStringLiteral("调代课记录"), this, lvw_jl);

@@ -46,7 +46,6 @@ FrmTdk_qingjia::FrmTdk_qingjia(QWidget* parent, const QDate& day) : QDialog(pare
     screens::ignoreEscape(this);
     calendar_ = tdkui::calendar();
     day_ = day.isValid() ? day : tdkui::startDay(calendar_);
-    auto parser = [this](const QString& t) { return calendar_.parse(t, QDate::currentDate()); };
 
     frm_lvw_alljs = new RosterPanel(this, [](int n) { return roster::title(n); }, QStringLiteral("拼音首字母、姓名"));
     frm_lvw_alljs->setFixedWidth(250);
@@ -61,24 +60,17 @@ FrmTdk_qingjia::FrmTdk_qingjia(QWidget* parent, const QDate& day) : QDialog(pare
     com_lb->setObjectName(QStringLiteral("com_lb"));
     com_lb->addItems(kAbsenceKinds);
     inputs::noTyping(com_lb);
-    rq1 = new DateBox(QStringLiteral("rq1"), frm_dj);
-    rq2 = new DateBox(QStringLiteral("rq2"), frm_dj);
-    for (DateBox* b : {rq1, rq2}) b->setParser(parser);
+    rq1 = tdkui::dateBox(QStringLiteral("rq1"), frm_dj, &calendar_);
+    rq2 = tdkui::dateBox(QStringLiteral("rq2"), frm_dj, &calendar_);
     com_jie1 = periodBox(QStringLiteral("com_jie1"), frm_dj);
     com_jie2 = periodBox(QStringLiteral("com_jie2"), frm_dj);
     txt_bz = new QLineEdit(frm_dj);
     txt_bz->setObjectName(QStringLiteral("txt_bz"));
     txt_bz->setMaxLength(100);
-    auto button = [this](QWidget* owner, const QString& name, const QString& text) {
-        auto* b = new QPushButton(text, owner);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
-    };
-    cmd_new = button(frm_dj, QStringLiteral("cmd_new"), QStringLiteral("新登记"));
-    cmd_save = button(frm_dj, QStringLiteral("cmd_save"), QStringLiteral("保 存"));
-    cmd_del = button(frm_dj, QStringLiteral("cmd_del"), QStringLiteral("删除所选"));
-    cmd_anpai = button(frm_dj, QStringLiteral("cmd_anpai"), QStringLiteral("安排代课…"));
+    cmd_new = tdkui::button(QStringLiteral("cmd_new"), QStringLiteral("新登记"), frm_dj);
+    cmd_save = tdkui::button(QStringLiteral("cmd_save"), QStringLiteral("保 存"), frm_dj);
+    cmd_del = tdkui::button(QStringLiteral("cmd_del"), QStringLiteral("删除所选"), frm_dj);
+    cmd_anpai = tdkui::button(QStringLiteral("cmd_anpai"), QStringLiteral("安排代课…"), frm_dj);
     lbl_msg = new QLabel(frm_dj);
     lbl_msg->setObjectName(QStringLiteral("lbl_msg"));
     lbl_msg->setWordWrap(true);
@@ -105,14 +97,13 @@ FrmTdk_qingjia::FrmTdk_qingjia(QWidget* parent, const QDate& day) : QDialog(pare
     g->addWidget(lbl_msg, 4, 0, 1, 6);
     g->setColumnStretch(6, 1);
 
-    find_rq1 = new DateBox(QStringLiteral("find_rq1"), this);
-    find_rq2 = new DateBox(QStringLiteral("find_rq2"), this);
-    for (DateBox* b : {find_rq1, find_rq2}) b->setParser(parser);
+    find_rq1 = tdkui::dateBox(QStringLiteral("find_rq1"), this, &calendar_);
+    find_rq2 = tdkui::dateBox(QStringLiteral("find_rq2"), this, &calendar_);
     txt_find = new QLineEdit(this);
     txt_find->setObjectName(QStringLiteral("txt_find"));
     txt_find->setPlaceholderText(QStringLiteral("教师姓名"));
     txt_find->setMaxLength(30);
-    cmd_find = button(this, QStringLiteral("cmd_find"), QStringLiteral("查 询"));
+    cmd_find = tdkui::button(QStringLiteral("cmd_find"), QStringLiteral("查 询"), this);
     lvw_qj = tdkui::list(QStringLiteral("lvw_qj"), this,
                          {QStringLiteral("ID"), QStringLiteral("教师"), QStringLiteral("学科"), QStringLiteral("类别"),
                           QStringLiteral("开始"), QStringLiteral("结束"), QStringLiteral("涉及课时"), QStringLiteral("已安排"),

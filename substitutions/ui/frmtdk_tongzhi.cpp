@@ -29,18 +29,11 @@ FrmTdk_tongzhi::FrmTdk_tongzhi(QWidget* parent, const QDate& day) : QDialog(pare
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     screens::ignoreEscape(this);
     calendar_ = tdkui::calendar();
-    rq = new DateBox(QStringLiteral("rq"), this);
-    rq->setParser([this](const QString& t) { return calendar_.parse(t, QDate::currentDate()); });
-    auto button = [this](const QString& name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
-    };
-    cmd_prev = button(QStringLiteral("cmd_prev"), QStringLiteral("前一天"));
-    cmd_next = button(QStringLiteral("cmd_next"), QStringLiteral("后一天"));
-    cmd_make = button(QStringLiteral("cmd_make"), QStringLiteral("生成通知（Word 文档与 Excel 表）"));
-    cmd_close = button(QStringLiteral("cmd_close"), QStringLiteral("关闭本窗口"));
+    rq = tdkui::dateBox(QStringLiteral("rq"), this, &calendar_);
+    cmd_prev = tdkui::button(QStringLiteral("cmd_prev"), QStringLiteral("前一天"), this);
+    cmd_next = tdkui::button(QStringLiteral("cmd_next"), QStringLiteral("后一天"), this);
+    cmd_make = tdkui::button(QStringLiteral("cmd_make"), QStringLiteral("生成通知（Word 文档与 Excel 表）"), this);
+    cmd_close = tdkui::button(QStringLiteral("cmd_close"), QStringLiteral("关闭本窗口"), this);
     lbl_title = new QLabel(this);
     lbl_title->setObjectName(QStringLiteral("lbl_title"));
     lbl_title->setAlignment(Qt::AlignCenter);

@@ -1,5 +1,6 @@
 #include "tdkwidgets.h"
 
+#include "datebox.h"
 #include "db.h"
 #include "prompt.h"
 #include "reportlist.h"
@@ -10,6 +11,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -33,6 +35,19 @@ QDate startDay(const tdk::Calendar& c) {
     if (c.timetableDay(today)) return today;
     const QDate next = c.nextLessonDay(today);
     return next.isValid() ? next : today;
+}
+
+DateBox* dateBox(const QString& name, QWidget* parent, const tdk::Calendar* calendar) {
+    auto* b = new DateBox(name, parent);
+    b->setParser([calendar](const QString& t) { return calendar->parse(t, QDate::currentDate()); });
+    return b;
+}
+
+QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
 }
 
 QComboBox* teacherBox(const QString& name, QWidget* parent) {

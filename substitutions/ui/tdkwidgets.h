@@ -3,8 +3,10 @@
 
 #include <QString>
 
+class DateBox;
 class QComboBox;
 class QGroupBox;
+class QPushButton;
 class QTreeWidget;
 class QWidget;
 
@@ -21,6 +23,13 @@ bool inTerm(const tdk::Calendar& c, const QDate& d, QWidget* parent);
 // The day a dated screen starts on: today when it has lessons, else the next
 // day of the term that has; today when the term has none.
 QDate startDay(const tdk::Calendar& c);
+
+// A date box whose dates without a year take the year that puts them into
+// the term of *calendar (the screen's, which it may reload).
+DateBox* dateBox(const QString& name, QWidget* parent, const tdk::Calendar* calendar);
+
+// A push button that Enter in a box does not press.
+QPushButton* button(const QString& name, const QString& text, QWidget* parent);
 
 // An editable box of the roster's names that completes what is typed.
 QComboBox* teacherBox(const QString& name, QWidget* parent);
