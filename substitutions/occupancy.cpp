@@ -41,11 +41,12 @@ Occupancy Occupancy::load(const Calendar& calendar, const Scope& scope) {
                 Row{q.value(1).toInt(), q.value(2).toInt(), q.value(4).toInt(), q.value(3).toString(), q.value(5).toString()});
         if (scope.period != 0) {
             // Each teacher's lessons of the day: the teacher index covers it
-            // (and, for one weekday, gives them grouped).
+            // (and, for one weekday, gives them grouped; "+jc" keeps the
+            // slot index out).
             QStringList days;
             QVariantList bounds;
             for (int w : weekdays) {
-                days << QStringLiteral("jc between ? and ?");
+                days << QStringLiteral("+jc between ? and ?");
                 bounds << w * 10 + 1 << w * 10 + 9;
             }
             const QString day = weekdays.size() == 1 ? QString::number(*weekdays.begin()) : QStringLiteral("jc/10");

@@ -113,10 +113,11 @@ Suggestions suggest(const Calendar& calendar, const Lesson& lesson, const Option
     // Swaps: another lesson of the class in the same week whose teacher is
     // free at this period, while the absent teacher is free at that one.
     const QDate monday = lesson.date.addDays(1 - lesson.date.dayOfWeek());
+    // Only the class's teachers free at this period can take it.
     QStringList teachers{lesson.xm};
     for (const QString& t : names(QStringLiteral("select distinct xm from tbkebiao where nj=? and bj=?"),
                                   {lesson.nj, lesson.bj}))
-        if (!t.isEmpty() && t != lesson.xm) teachers << t;
+        if (!t.isEmpty() && t != lesson.xm && day.busy(t, lesson.date, p, ignore).isEmpty()) teachers << t;
     const Occupancy week = Occupancy::load(calendar, {monday, monday.addDays(6), 0, teachers, true});
     for (QDate d2 = monday; d2 <= monday.addDays(6); d2 = d2.addDays(1)) {
         if (!calendar.timetableDay(d2)) continue;
@@ -125,7 +126,6 @@ Suggestions suggest(const Calendar& calendar, const Lesson& lesson, const Option
                 if (other.nj != lesson.nj || other.bj != lesson.bj) continue;
                 if (other.date == lesson.date && other.jc == lesson.jc) continue;
                 if (week.changeOf(other, ignore)) continue;
-                if (!day.busy(b, lesson.date, p, ignore).isEmpty()) continue;
                 if (!week.busy(lesson.xm, d2, other.period(), ignore).isEmpty()) continue;
                 out.swaps << SwapOption{other, swapText(d2, other.period(), other.xk, b)};
             }
