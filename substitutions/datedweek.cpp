@@ -44,13 +44,16 @@ QString shortClass(const Lesson& l) { return QString::number(l.nj) + u'.' + QStr
 
 }  // namespace
 
+DatedWeek weekOf(const Calendar& calendar, const QDate& day) { return frame(calendar, day.addDays(1 - day.dayOfWeek())); }
+
 DatedWeek datedClassWeek(const Calendar& calendar, const QDate& day, int nj, int bj) {
     const QDate monday = day.addDays(1 - day.dayOfWeek());
-    DatedWeek w = frame(calendar, monday);
+    DatedWeek w = weekOf(calendar, day);
     QStringList teachers;
     QSqlQuery q = db::exec(QStringLiteral("select distinct xm from tbkebiao where nj=? and bj=?"), {nj, bj});
     while (q.next()) teachers << q.value(0).toString();
-    if (teachers.isEmpty()) teachers << QString();  // nobody's lessons, the records still
+    // A class without lessons: no teacher's lessons to read, its changes all the same.
+    if (teachers.isEmpty()) teachers << QString();
     const Occupancy occ = Occupancy::load(calendar, {monday, monday.addDays(4), 0, teachers});
     for (int d = 1; d <= 5; ++d) {
         const QDate date = monday.addDays(d - 1);
@@ -88,7 +91,7 @@ DatedWeek datedClassWeek(const Calendar& calendar, const QDate& day, int nj, int
 
 DatedWeek datedTeacherWeek(const Calendar& calendar, const QDate& day, const QString& xm) {
     const QDate monday = day.addDays(1 - day.dayOfWeek());
-    DatedWeek w = frame(calendar, monday);
+    DatedWeek w = weekOf(calendar, day);
     const Occupancy occ = Occupancy::load(calendar, {monday, monday.addDays(4), 0, {xm}});
     for (int d = 1; d <= 5; ++d) {
         const QDate date = monday.addDays(d - 1);

@@ -26,6 +26,8 @@ struct DatedWeek {
     int lessons = 0;        // lessons that take place in the five columns
 };
 
+// The week of the date without lessons: its dates and their notes.
+DatedWeek weekOf(const Calendar& calendar, const QDate& day);
 // The week of the date. Throws db::Error.
 DatedWeek datedClassWeek(const Calendar& calendar, const QDate& day, int nj, int bj);
 DatedWeek datedTeacherWeek(const Calendar& calendar, const QDate& day, const QString& xm);

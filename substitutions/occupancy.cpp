@@ -20,7 +20,7 @@ Occupancy Occupancy::load(const Calendar& calendar, const Scope& scope) {
     Occupancy o;
     o.calendar_ = calendar;
     o.scope_ = scope;
-    // The codes of the weekdays taught on the span's dates.
+    // The slot codes of the weekdays taught on the span's dates.
     QSet<int> weekdays;
     for (QDate d = scope.from; d.isValid() && d <= scope.to; d = d.addDays(1))
         if (const int w = calendar.timetableDay(d)) weekdays.insert(w);

@@ -218,7 +218,7 @@ void FrmPkkbview::datedChanged() {
             showDayHeaders(nullptr);
         } else {
             const tdk::Calendar c = tdk::Calendar::load();
-            const tdk::DatedWeek w = tdk::datedClassWeek(c, txt_rq->date(), 0, 0);
+            const tdk::DatedWeek w = tdk::weekOf(c, txt_rq->date());
             showDayHeaders(&w);
             QStringList notes = w.otherDays;
             if (!c.inTerm(txt_rq->date())) notes.prepend(c.outsideText(txt_rq->date()).section(QStringLiteral("\r\n"), 0, 0));
