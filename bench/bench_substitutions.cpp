@@ -1,9 +1,10 @@
 // The daily changes on the large sample school (150 classes, 400 teachers,
-// full timetable) in a term of 21 weeks: the suggestions for one lesson
-// (substitutes ranked, swaps), the list of a day with 30 teachers away (the
-// program's own work, and the screen's refresh with the first lesson's
-// suggestions), and the counts for pay over the term with a change for
-// every lesson of 30 absent teachers on every school day.
+// full timetable) on a Monday in the last week of a term of 21 weeks whose
+// every school day before had 30 teachers away and all their lessons
+// changed: the suggestions for one lesson (substitutes ranked, swaps), the
+// list of that day with 30 teachers away (the program's own work, and the
+// screen's refresh with the first lesson's suggestions), and the counts for
+// pay over the term.
 #include "appcontext.h"
 #include "dates.h"
 #include "db.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-const QDate kDay(2026, 12, 14);  // a Monday of week 16
+const QDate kDay(2027, 1, 18);  // the Monday of week 21
 
 class Answers : public ui::Prompter {
 public:
@@ -43,8 +44,8 @@ struct School {
 };
 
 // The term, 30 teachers away on kDay, half of their lessons covered through
-// the suggestions; on every other school day of the term 30 others away with
-// every lesson covered (written directly).
+// the suggestions; on every school day before, 30 others away with every
+// lesson covered (written directly).
 const School& school() {
     static const School s = [] {
         static Answers answers;
@@ -62,7 +63,7 @@ const School& school() {
         std::mt19937 rng(20261214);
         db::Transaction t;
         int first = 0;
-        for (QDate d = out.calendar.first(); d <= out.calendar.last(); d = d.addDays(1)) {
+        for (QDate d = out.calendar.first(); d <= kDay; d = d.addDays(1)) {
             const int w = out.calendar.timetableDay(d);
             if (!w) continue;
             for (int i = 0; i < 30; ++i) {

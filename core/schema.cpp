@@ -127,9 +127,12 @@ const Index kIndexes[] = {
     {"CREATE INDEX ix_bjjs_teacher ON tbbjjs (xm)"},
     {"CREATE INDEX ix_keshi_class ON tbbjxkkeshi (nj, bj, xk)"},
     {"CREATE INDEX ix_kebiao_slot ON tbkebiao (jc)", 5},  // who teaches at a slot (the daily changes)
-    {"CREATE INDEX ix_tdk_jl_rq ON tb_tdk_jl (rq, lx, dkxm)", 5},
+    {"CREATE INDEX ix_tdk_jl_rq ON tb_tdk_jl (rq)", 5},
+    {"CREATE INDEX ix_tdk_jl_dk ON tb_tdk_jl (dkxm, rq, lx)", 5},
+    {"CREATE INDEX ix_tdk_jl_xm ON tb_tdk_jl (xm, rq)", 5},
     {"CREATE INDEX ix_tdk_jl_rq2 ON tb_tdk_jl (rq2)", 5},
     {"CREATE INDEX ix_tdk_qj_rq ON tb_tdk_qj (rq2, rq1)", 5},
+    {"CREATE INDEX ix_tdk_qj_xm ON tb_tdk_qj (xm, rq2)", 5},
 };
 
 }  // namespace

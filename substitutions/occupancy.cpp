@@ -33,46 +33,40 @@ Occupancy Occupancy::load(const Calendar& calendar, const Scope& scope) {
     const QString onlyThem = names.isEmpty() ? QString() : QStringLiteral(" and xm in (%1)").arg(marks(names.size()));
 
     if (!codes.isEmpty()) {
-        QSqlQuery q = db::exec(QStringLiteral("select xm, jc, nj, njmc, bj, xk from tbkebiao where jc in (%1)%2 order by jc, nj, bj, ID")
-                                   .arg(marks(codes.size()), onlyThem),
-                               codes + names);
-        while (q.next())
+        // Named teachers are read through the teacher index, the slots kept here.
+        const QSet<int> wanted = [&] {
+            QSet<int> w;
+            for (const QVariant& c : codes) w.insert(c.toInt());
+            return w;
+        }();
+        const QString where = names.isEmpty() ? QStringLiteral("jc in (%1)").arg(marks(codes.size()))
+                                              : QStringLiteral("xm in (%1)").arg(marks(names.size()));
+        const QVariantList args = names.isEmpty() ? codes : names;
+        QSqlQuery q = db::exec(
+            QStringLiteral("select xm, jc, nj, njmc, bj, xk from tbkebiao where %1 order by jc, nj, bj, ID").arg(where), args);
+        while (q.next()) {
+            const int jc = q.value(1).toInt();
+            if (!wanted.contains(jc)) continue;
             o.lessons_[q.value(0).toString()].append(
-                Row{q.value(1).toInt(), q.value(2).toInt(), q.value(4).toInt(), q.value(3).toString(), q.value(5).toString()});
-        if (scope.period != 0) {
-            // Each teacher's lessons of the day: the teacher index covers it
-            // (and, for one weekday, gives them grouped; "+jc" keeps the
-            // slot index out).
-            QStringList days;
-            QVariantList bounds;
-            for (int w : weekdays) {
-                days << QStringLiteral("+jc between ? and ?");
-                bounds << w * 10 + 1 << w * 10 + 9;
-            }
-            const QString day = weekdays.size() == 1 ? QString::number(*weekdays.begin()) : QStringLiteral("jc/10");
-            QSqlQuery c = db::exec(QStringLiteral("select xm, %1, count(*) from tbkebiao where (%2)%3 group by xm%4")
-                                       .arg(day, days.join(QStringLiteral(" or ")), onlyThem,
-                                            weekdays.size() == 1 ? QString() : QStringLiteral(", jc/10")),
-                                   bounds + names);
-            while (c.next()) o.dayCounts_[c.value(0).toString()][c.value(1).toInt()] = c.value(2).toInt();
+                Row{jc, q.value(2).toInt(), q.value(4).toInt(), q.value(3).toString(), q.value(5).toString()});
         }
-        QSqlQuery b = db::exec(QStringLiteral("select xm, jc from tb_set_js_hd where jc in (%1)%2").arg(marks(codes.size()), onlyThem),
-                               codes + names);
-        while (b.next()) o.blocked_[b.value(0).toString()].insert(b.value(1).toInt());
+        QSqlQuery b = db::exec(QStringLiteral("select xm, jc from tb_set_js_hd where %1").arg(where), args);
+        while (b.next())
+            if (wanted.contains(b.value(1).toInt())) o.blocked_[b.value(0).toString()].insert(b.value(1).toInt());
     }
 
     const QString from = dates::iso(scope.from), to = dates::iso(scope.to);
-    QString theirs;
+    // The span's changes; only those of the named teachers, through the
+    // indexes by teacher, when that is enough.
+    const QString span = QStringLiteral("((rq between ? and ?) or (rq2 between ? and ?))");
+    QString where = span;
     QVariantList args{from, to, from, to};
     if (scope.theirChangesOnly && !names.isEmpty()) {
-        theirs = QStringLiteral(" and (xm in (%1) or dkxm in (%1))").arg(marks(names.size()));
-        args += names;
-        args += names;
+        where = QStringLiteral("(xm in (%1) and %2) or (dkxm in (%1) and %2)").arg(marks(names.size()), span);
+        args = names + args + names + args;
     }
     QSqlQuery r = db::exec(
-        QStringLiteral("select %1 from tb_tdk_jl where ((rq between ? and ?) or (rq2 between ? and ?))%2 order by rq, jc, ID")
-            .arg(kRecordColumns, theirs),
-        args);
+        QStringLiteral("select %1 from tb_tdk_jl where %2 order by rq, jc, ID").arg(kRecordColumns, where), args);
     while (r.next()) {
         const Record rec = recordFrom(r);
         const int i = int(o.records_.size());
@@ -81,8 +75,8 @@ Occupancy Occupancy::load(const Calendar& calendar, const Scope& scope) {
         if (rec.kind == Kind::Swap && rec.date2.isValid() && rec.date2 != rec.lesson.date) o.byDate_[rec.date2] << i;
     }
     QSqlQuery a = db::exec(
-        QStringLiteral("select %1 from tb_tdk_qj where rq1 <= ? and rq2 >= ?%2 order by rq1, jie1, ID").arg(kAbsenceColumns, onlyThem),
-        QVariantList{to, from} + names);
+        QStringLiteral("select %1 from tb_tdk_qj where rq2 >= ? and rq1 <= ?%2 order by rq1, jie1, ID").arg(kAbsenceColumns, onlyThem),
+        QVariantList{from, to} + names);
     while (a.next()) {
         o.absencesOf_[a.value(1).toString()] << int(o.absences_.size());
         o.absences_ << absenceFrom(a);
@@ -123,43 +117,57 @@ const Record* Occupancy::changeOf(const Lesson& l, const QSet<qint64>& ignore) c
     return nullptr;
 }
 
-QString Occupancy::busy(const QString& xm, const QDate& d, int period, const QSet<qint64>& ignore) const {
-    auto who = [&] { return xm + u' ' + slotText(d, period) + u' '; };
-    if (const Absence* a = absenceAt(xm, d, period)) return who() + QStringLiteral("请假（%1）").arg(a->kind);
+Occupancy::Clash Occupancy::clash(const QString& xm, const QDate& d, int period, const QSet<qint64>& ignore) const {
+    if (const Absence* a = absenceAt(xm, d, period)) return {Clash::Absent, a->kind, 0};
     const int w = calendar_.timetableDay(d);
     for (const Row& r : lessons_.value(xm)) {
         if (r.jc != w * 10 + period) continue;
-        if (!changeOf(Lesson{d, r.jc, r.nj, r.njmc, r.bj, xm, r.xk}, ignore))
-            return who() + QStringLiteral("在 %1 有课").arg(classText(r.njmc, r.bj));
+        if (!changeOf(Lesson{d, r.jc, r.nj, r.njmc, r.bj, xm, r.xk}, ignore)) return {Clash::Lesson, r.njmc, r.bj};
     }
     for (int i : recordsOn(d)) {
         const Record* r = &records_[i];
         if (ignore.contains(r->id)) continue;
-        if (r->lesson.date == d && r->lesson.period() == period && r->other == xm) {
-            const QString cls = r->lesson.classText();
-            switch (r->kind) {
-            case Kind::Substitute: return who() + QStringLiteral("已为 %1 代课").arg(cls);
-            case Kind::Study: return who() + QStringLiteral("在 %1 看自习").arg(cls);
-            case Kind::Swap: return who() + QStringLiteral("在 %1 有调来的课").arg(cls);
-            }
-        }
+        if (r->lesson.date == d && r->lesson.period() == period && r->other == xm)
+            return {r->kind == Kind::Substitute ? Clash::Substitutes : r->kind == Kind::Study ? Clash::Supervises : Clash::SwappedIn,
+                    r->lesson.njmc, r->lesson.bj};
         if (r->kind == Kind::Swap && r->date2 == d && r->period2() == period && r->lesson.xm == xm)
-            return who() + QStringLiteral("在 %1 有调来的课").arg(r->lesson.classText());
+            return {Clash::SwappedIn, r->lesson.njmc, r->lesson.bj};
     }
-    if (w && blocked_.value(xm).contains(w * 10 + period)) return who() + QStringLiteral("是其禁止排课时间");
+    if (w && blocked_.value(xm).contains(w * 10 + period)) return {Clash::Blocked, {}, 0};
+    return {};
+}
+
+bool Occupancy::isFree(const QString& xm, const QDate& d, int period, const QSet<qint64>& ignore) const {
+    return clash(xm, d, period, ignore).what == Clash::None;
+}
+
+QString Occupancy::busy(const QString& xm, const QDate& d, int period, const QSet<qint64>& ignore) const {
+    const Clash c = clash(xm, d, period, ignore);
+    const QString who = xm + u' ' + slotText(d, period) + u' ';
+    const QString cls = classText(c.text, c.bj);
+    switch (c.what) {
+    case Clash::None: return {};
+    case Clash::Absent: return who + QStringLiteral("请假（%1）").arg(c.text);
+    case Clash::Lesson: return who + QStringLiteral("在 %1 有课").arg(cls);
+    case Clash::Substitutes: return who + QStringLiteral("已为 %1 代课").arg(cls);
+    case Clash::Supervises: return who + QStringLiteral("在 %1 看自习").arg(cls);
+    case Clash::SwappedIn: return who + QStringLiteral("在 %1 有调来的课").arg(cls);
+    case Clash::Blocked: return who + QStringLiteral("是其禁止排课时间");
+    }
     return {};
 }
 
 int Occupancy::lessons(const QString& xm, const QDate& d) const {
     const int w = calendar_.timetableDay(d);
-    if (w == 0) return 0;
     int n = 0;
-    if (scope_.period != 0) {
-        n = dayCounts_.value(xm).value(w);
-    } else {
-        for (const Row& r : lessons_.value(xm))
-            if (r.jc / 10 == w) ++n;
-    }
+    for (const Row& r : lessons_.value(xm))
+        if (r.jc / 10 == w) ++n;
+    return lessons(xm, d, n);
+}
+
+int Occupancy::lessons(const QString& xm, const QDate& d, int timetableLessons) const {
+    if (calendar_.timetableDay(d) == 0) return 0;
+    int n = timetableLessons;
     for (int i : recordsOn(d)) {
         const Record* r = &records_[i];
         if (r->lesson.date == d) {

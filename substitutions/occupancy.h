@@ -18,8 +18,7 @@ class Occupancy {
 public:
     struct Scope {
         QDate from, to;
-        // 0: every period; otherwise only the lessons of this period are
-        // read (with each teacher's number of lessons of the day).
+        // 0: every period; otherwise only the lessons of this period are read.
         int period = 0;
         // Empty: every teacher; otherwise only these teachers' lessons and
         // blocked times are read.
@@ -40,6 +39,8 @@ public:
     // ("李四 周三第2节 在 高二(4)班 有课"); empty when free. Records in
     // ignore are left out (those about to be replaced).
     QString busy(const QString& xm, const QDate& d, int period, const QSet<qint64>& ignore = {}) const;
+    // The same as a yes or no (no text made).
+    bool isFree(const QString& xm, const QDate& d, int period, const QSet<qint64>& ignore = {}) const;
     // The teacher's absence at a period of a date, or null.
     const Absence* absenceAt(const QString& xm, const QDate& d, int period) const;
 
@@ -51,7 +52,10 @@ public:
 
     // Lessons the teacher gives on the date: the own ones not taken away,
     // and the substitutions, supervised study periods and swapped lessons.
+    // The first form counts the timetable's lessons read (every period);
+    // the second starts from the timetable's count given.
     int lessons(const QString& xm, const QDate& d) const;
+    int lessons(const QString& xm, const QDate& d, int timetableLessons) const;
     // Substitutions and supervised study periods the teacher gives that day.
     int substitutions(const QString& xm, const QDate& d) const;
 
@@ -65,6 +69,15 @@ public:
     QList<Item> day(const QString& xm, const QDate& d) const;
 
 private:
+    // What keeps a teacher busy: the absence's kind (text), or the class
+    // (text the grade's name, bj) of a lesson or change.
+    struct Clash {
+        enum What { None, Absent, Lesson, Substitutes, Supervises, SwappedIn, Blocked };
+        What what = None;
+        QString text;
+        int bj = 0;
+    };
+    Clash clash(const QString& xm, const QDate& d, int period, const QSet<qint64>& ignore) const;
     struct Row {
         int jc, nj, bj;
         QString njmc, xk;
@@ -75,7 +88,6 @@ private:
     Calendar calendar_;
     Scope scope_;
     QHash<QString, QList<Row>> lessons_;           // timetable rows by teacher
-    QHash<QString, QHash<int, int>> dayCounts_;    // period scope: teacher -> weekday -> lessons
     QList<Record> records_;
     QHash<QDate, QList<int>> byDate_;              // records touching a date (either lesson)
     QList<Absence> absences_;

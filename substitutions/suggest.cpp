@@ -21,18 +21,22 @@ QSet<QString> names(const QString& sql, const QVariantList& args) {
 }
 
 QString reasonOf(const Candidate& c, int limit) {
-    QStringList why;
-    if (c.sameSubject) why << QStringLiteral("同学科");
-    if (c.headTeacher) why << QStringLiteral("本班班主任");
-    else if (c.teachesClass) why << QStringLiteral("任教本班");
-    else if (c.sameGrade) why << QStringLiteral("同年级");
-    why << QStringLiteral("本月代课%1节").arg(c.monthSubstitutions) << QStringLiteral("当天%1节课").arg(c.dayLessons);
-    QStringList down;
-    if (c.daySubstitutions > 0) down << QStringLiteral("当天已代课%1节").arg(c.daySubstitutions);
-    if (c.overLimit) down << QStringLiteral("当天已有%1节课，再代课将超过%2节").arg(c.dayLessons).arg(limit);
-    const QString normal = why.join(QStringLiteral("，"));
-    if (down.isEmpty()) return normal;
-    return down.join(QStringLiteral("，")) + QStringLiteral("，排在后面；") + normal;
+    QString why;
+    why.reserve(64);
+    if (c.daySubstitutions > 0) why += QStringLiteral("当天已代课") + QString::number(c.daySubstitutions) + u'节';
+    if (c.overLimit) {
+        if (!why.isEmpty()) why += u'，';
+        why += QStringLiteral("当天已有") + QString::number(c.dayLessons) + QStringLiteral("节课，再代课将超过") +
+               QString::number(limit) + u'节';
+    }
+    if (!why.isEmpty()) why += QStringLiteral("，排在后面；");
+    if (c.sameSubject) why += QStringLiteral("同学科，");
+    if (c.headTeacher) why += QStringLiteral("本班班主任，");
+    else if (c.teachesClass) why += QStringLiteral("任教本班，");
+    else if (c.sameGrade) why += QStringLiteral("同年级，");
+    why += QStringLiteral("本月代课") + QString::number(c.monthSubstitutions) + QStringLiteral("节，当天") +
+           QString::number(c.dayLessons) + QStringLiteral("节课");
+    return why;
 }
 
 }  // namespace
@@ -62,19 +66,6 @@ Suggestions suggest(const Calendar& calendar, const Lesson& lesson, const Option
     const int p = lesson.period();
     const Occupancy day = Occupancy::load(calendar, {lesson.date, lesson.date, p, {}});
 
-    // Substitutions this month, leaving out the records being replaced.
-    const QDate monthFirst(lesson.date.year(), lesson.date.month(), 1);
-    QHash<QString, int> month;
-    {
-        QSqlQuery q = db::exec(QStringLiteral("select dkxm, count(*) from tb_tdk_jl where rq between ? and ? and lx in (?, ?) "
-                                              "group by dkxm"),
-                               {dates::iso(monthFirst), dates::iso(monthFirst.addMonths(1).addDays(-1)),
-                                kindText(Kind::Substitute), kindText(Kind::Study)});
-        while (q.next()) month.insert(q.value(0).toString(), q.value(1).toInt());
-        // The records being replaced (the lesson's own, on its date) count for nobody.
-        for (const Record& r : day.records())
-            if (ignore.contains(r.id) && r.kind != Kind::Swap && r.lesson.date == lesson.date) --month[r.other];
-    }
     // Who teaches in the grade, in the class, the lesson's subject there.
     QSet<QString> grade, cls, subject;
     {
@@ -86,25 +77,40 @@ Suggestions suggest(const Calendar& calendar, const Lesson& lesson, const Option
             if (g.value(2).toString() == lesson.xk) subject.insert(xm);
         }
     }
-    const QSet<QString> head = names(
-        QStringLiteral("select xm from tb_banzhuren where nj=? and bj=? order by ID limit 1"), {lesson.nj, lesson.bj});
-
+    const QString head = db::value(QStringLiteral("select xm from tb_banzhuren where nj=? and bj=? order by ID limit 1"),
+                                   {lesson.nj, lesson.bj})
+                             .toString();
+    // Every teacher of the roster with the timetable's lessons that weekday
+    // and the substitutions and study periods this month (both through
+    // indexes by teacher).
+    const int w = lesson.jc / 10;
+    const QDate monthFirst(lesson.date.year(), lesson.date.month(), 1);
+    QSqlQuery r = db::exec(
+        QStringLiteral("select j.xm, j.xk,"
+                       " (select count(*) from tbkebiao k where k.xm=j.xm and k.jc between ? and ?),"
+                       " (select count(*) from tb_tdk_jl c where c.dkxm=j.xm and c.rq between ? and ? and c.lx in (?, ?))"
+                       " from tbjsmd j order by j.ID"),
+        {w * 10 + 1, w * 10 + 9, dates::iso(monthFirst), dates::iso(monthFirst.addMonths(1).addDays(-1)),
+         kindText(Kind::Substitute), kindText(Kind::Study)});
+    // The records being replaced (the lesson's own, on its date) count for nobody.
+    QHash<QString, int> replaced;
+    for (const Record& rec : day.records())
+        if (ignore.contains(rec.id) && rec.kind != Kind::Swap && rec.lesson.date == lesson.date) ++replaced[rec.other];
     QSet<QString> seen;
-    QSqlQuery r = db::exec(QStringLiteral("select xm, xk from tbjsmd order by ID"));
     while (r.next()) {
         const QString xm = r.value(0).toString();
         if (xm.isEmpty() || xm == lesson.xm || seen.contains(xm)) continue;
         seen.insert(xm);
-        if (!day.busy(xm, lesson.date, p, ignore).isEmpty()) continue;
+        if (!day.isFree(xm, lesson.date, p, ignore)) continue;
         Candidate c;
         c.xm = xm;
         c.xk = r.value(1).toString();
         c.sameSubject = c.xk == lesson.xk || subject.contains(xm);
-        c.headTeacher = head.contains(xm);
+        c.headTeacher = xm == head;
         c.teachesClass = c.headTeacher || cls.contains(xm);
         c.sameGrade = c.teachesClass || grade.contains(xm);
-        c.monthSubstitutions = month.value(xm);
-        c.dayLessons = day.lessons(xm, lesson.date);
+        c.monthSubstitutions = r.value(3).toInt() - replaced.value(xm);
+        c.dayLessons = day.lessons(xm, lesson.date, r.value(2).toInt());
         c.daySubstitutions = day.substitutions(xm, lesson.date);
         out.teachers << c;
     }
@@ -117,7 +123,7 @@ Suggestions suggest(const Calendar& calendar, const Lesson& lesson, const Option
     QStringList teachers{lesson.xm};
     for (const QString& t : names(QStringLiteral("select distinct xm from tbkebiao where nj=? and bj=?"),
                                   {lesson.nj, lesson.bj}))
-        if (!t.isEmpty() && t != lesson.xm && day.busy(t, lesson.date, p, ignore).isEmpty()) teachers << t;
+        if (!t.isEmpty() && t != lesson.xm && day.isFree(t, lesson.date, p, ignore)) teachers << t;
     const Occupancy week = Occupancy::load(calendar, {monday, monday.addDays(6), 0, teachers, true});
     for (QDate d2 = monday; d2 <= monday.addDays(6); d2 = d2.addDays(1)) {
         if (!calendar.timetableDay(d2)) continue;
@@ -126,7 +132,7 @@ Suggestions suggest(const Calendar& calendar, const Lesson& lesson, const Option
                 if (other.nj != lesson.nj || other.bj != lesson.bj) continue;
                 if (other.date == lesson.date && other.jc == lesson.jc) continue;
                 if (week.changeOf(other, ignore)) continue;
-                if (!week.busy(lesson.xm, d2, other.period(), ignore).isEmpty()) continue;
+                if (!week.isFree(lesson.xm, d2, other.period(), ignore)) continue;
                 out.swaps << SwapOption{other, swapText(d2, other.period(), other.xk, b)};
             }
         }

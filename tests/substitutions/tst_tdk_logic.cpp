@@ -592,7 +592,7 @@ void TdkLogic::olderDatabaseGainsTheTables() {
     schema::upgrade();
     QCOMPARE(schema::version(), schema::kVersion);
     QCOMPARE(schema::verify(db::connection()), QString());
-    QCOMPARE(countRows("select count(*) from sqlite_master where type='index' and name like 'ix_tdk_%'"), 3);
+    QCOMPARE(countRows("select count(*) from sqlite_master where type='index' and name like 'ix_tdk_%'"), 6);
     QCOMPARE(countRows("select count(*) from sqlite_master where type='index' and name='ix_kebiao_slot'"), 1);
     // And the options work on it.
     Options o;
