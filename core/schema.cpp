@@ -103,20 +103,53 @@ QList<Table> build() {
     // The bell schedule: start and end (kssj, jssj, "HH:mm") of each period
     // jc of the day; a period without a row keeps its default time.
     t << make("tb_set_zuoxi", {{"ID", kId}, {"jc", kNum}, {"kssj", kText}, {"jssj", kText}}, 5);
-    // The term the calendars cover: its first and last day (ksrq, jsrq,
-    // yyyy-MM-dd; at most one row), and the days in it without lessons (rq).
-    t << make("tb_set_xueqi", {{"ID", kId}, {"ksrq", kText}, {"jsrq", kText}}, 5);
-    t << make("tb_set_fkrq", {{"ID", kId}, {"rq", kText}}, 5);
+    // The daily changes (调代课), version 6; the term calendar also serves the calendars (.ics); dates are kept as yyyy-MM-dd.
+    // The term (ksrq first day, jsrq last day), one row.
+    t << make("tb_tdk_xq", {{"ID", kId}, {"ksrq", kText}, {"jsrq", kText}}, 6);
+    // Days of the term out of the ordinary: lx 1 no lessons, 2 lessons of
+    // weekday xq (1..5); bz the reason ("国庆节").
+    t << make("tb_tdk_rq", {{"ID", kId}, {"rq", kText}, {"lx", kNum}, {"xq", kNum}, {"bz", kText}}, 6);
+    // Absences: teacher xm (subject xk) from date rq1 period jie1 to date rq2
+    // period jie2, kind lb (病假 ...), remark bz.
+    t << make("tb_tdk_qj",
+              {{"ID", kId}, {"xm", kText}, {"xk", kText}, {"rq1", kText}, {"jie1", kNum}, {"rq2", kText},
+               {"jie2", kNum}, {"lb", kText}, {"bz", kText}, {"djsj", kNow}},
+              6);
+    // One change of one lesson on a date: the lesson (date rq, timetable slot
+    // jc, class, subject xk, teacher xm) is taught by dkxm (lx 代课), becomes a
+    // study period dkxm supervises (自习), or changes places (调课) with dkxm's
+    // lesson in subject dkxk on date rq2, slot jc2 of the same class. qjid is
+    // the absence it covers (null for a change the teachers agreed), qjlb that
+    // absence's kind. Names are kept as they were when it was made.
+    t << make("tb_tdk_jl",
+              {{"ID", kId}, {"rq", kText}, {"jc", kNum}, {"nj", kNum}, {"njmc", kText}, {"bj", kNum}, {"xk", kText},
+               {"xm", kText}, {"lx", kText}, {"dkxm", kText}, {"dkxk", kText}, {"rq2", kText}, {"jc2", kNum},
+               {"qjid", kNum}, {"qjlb", kText}, {"bz", kText}, {"djsj", kNow}},
+              6);
+    // Settings of the changes by name (mc) and value (z).
+    t << make("tb_tdk_sz", {{"ID", kId}, {"mc", kText}, {"z", kText}}, 6);
     return t;
 }
 
-// Lookups that every screen makes; the indexes only speed them up.
-const char* const kIndexes[] = {
-    "CREATE INDEX ix_kebiao_class ON tbkebiao (nj, bj, jc)",
-    "CREATE INDEX ix_kebiao_teacher ON tbkebiao (xm, jc)",
-    "CREATE INDEX ix_bjjs_class ON tbbjjs (nj, bj)",
-    "CREATE INDEX ix_bjjs_teacher ON tbbjjs (xm)",
-    "CREATE INDEX ix_keshi_class ON tbbjxkkeshi (nj, bj, xk)",
+// Lookups that every screen makes; the indexes only speed them up. since:
+// the version that added the index (upgrade() adds it to older files).
+struct Index {
+    const char* ddl;
+    int since = 0;
+};
+const Index kIndexes[] = {
+    {"CREATE INDEX ix_kebiao_class ON tbkebiao (nj, bj, jc)"},
+    {"CREATE INDEX ix_kebiao_teacher ON tbkebiao (xm, jc)"},
+    {"CREATE INDEX ix_bjjs_class ON tbbjjs (nj, bj)"},
+    {"CREATE INDEX ix_bjjs_teacher ON tbbjjs (xm)"},
+    {"CREATE INDEX ix_keshi_class ON tbbjxkkeshi (nj, bj, xk)"},
+    {"CREATE INDEX ix_kebiao_slot ON tbkebiao (jc)", 6},  // who teaches at a slot (the daily changes)
+    {"CREATE INDEX ix_tdk_jl_rq ON tb_tdk_jl (rq)", 6},
+    {"CREATE INDEX ix_tdk_jl_dk ON tb_tdk_jl (dkxm, rq, lx)", 6},
+    {"CREATE INDEX ix_tdk_jl_xm ON tb_tdk_jl (xm, rq)", 6},
+    {"CREATE INDEX ix_tdk_jl_rq2 ON tb_tdk_jl (rq2)", 6},
+    {"CREATE INDEX ix_tdk_qj_rq ON tb_tdk_qj (rq2, rq1)", 6},
+    {"CREATE INDEX ix_tdk_qj_xm ON tb_tdk_qj (xm, rq2)", 6},
 };
 
 }  // namespace
@@ -168,7 +201,7 @@ bool createDatabase(const QString& path, QString* error) {
             };
             conn.transaction();
             for (const Table& t : tables()) run(t.ddl);
-            for (const char* ix : kIndexes) run(QString::fromUtf8(ix));
+            for (const Index& ix : kIndexes) run(QString::fromUtf8(ix.ddl));
             run(QStringLiteral("insert into admin_User (login, pwd, xm, qx, sj, Email) values (?,?,?,?,?,?)"),
                 {settings::kDefaultLogin, admin, QStringLiteral("系统管理员"), QStringLiteral("超级管理员"),
                  QString(), QString()});
@@ -361,6 +394,9 @@ void upgrade() {
     for (const Table& added : tables())
         if (added.since > from)
             db::exec(QString(added.ddl).replace(QStringLiteral("CREATE TABLE "), QStringLiteral("CREATE TABLE IF NOT EXISTS ")));
+    for (const Index& ix : kIndexes)
+        if (ix.since > from)
+            db::exec(QString::fromUtf8(ix.ddl).replace(QStringLiteral("CREATE INDEX "), QStringLiteral("CREATE INDEX IF NOT EXISTS ")));
     db::exec(QStringLiteral("pragma user_version = %1").arg(kVersion));
     t.commit();
 }

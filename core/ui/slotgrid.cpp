@@ -41,6 +41,12 @@ QFont SlotCell::captionFont() const {
     return f;
 }
 
+void SlotCell::setStruckLines(const QList<int>& lines) {
+    if (lines == struck_) return;
+    struck_ = lines;
+    update();
+}
+
 void SlotCell::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect r = rect().adjusted(0, 0, -1, -1);
@@ -48,8 +54,27 @@ void SlotCell::paintEvent(QPaintEvent*) {
     p.setPen(QColor(150, 150, 150));
     p.drawRect(r);
     p.setPen(palette().color(QPalette::ButtonText));
-    p.setFont(captionFont());
-    p.drawText(captionRect(), Qt::AlignCenter | Qt::TextWordWrap, text());
+    const QFont f = captionFont();
+    p.setFont(f);
+    if (struck_.isEmpty()) {
+        p.drawText(captionRect(), Qt::AlignCenter | Qt::TextWordWrap, text());
+        return;
+    }
+    // Line by line, so that single lines can be struck through; a line the
+    // cell cannot hold is shortened with an ellipsis.
+    const QStringList lines = text().split(u'\n');
+    const QFontMetrics fm(f);
+    const QRect box = captionRect();
+    int y = box.top() + (box.height() - fm.lineSpacing() * int(lines.size())) / 2;
+    for (int i = 0; i < lines.size(); ++i) {
+        QFont lf = f;
+        lf.setStrikeOut(struck_.contains(i));
+        p.setFont(lf);
+        p.setPen(struck_.contains(i) ? QColor(150, 40, 40) : palette().color(QPalette::ButtonText));
+        const QRect line(box.left(), y, box.width(), fm.lineSpacing());
+        p.drawText(line, Qt::AlignCenter, fm.elidedText(lines[i], Qt::ElideRight, box.width()));
+        y += fm.lineSpacing();
+    }
 }
 
 bool SlotCell::event(QEvent* e) {
@@ -163,10 +188,15 @@ void SlotGrid::setTip(int jc, const QString& tip) {
     if (QWidget* w = widget(jc); w && w->toolTip() != tip) w->setToolTip(tip);
 }
 
+void SlotGrid::setStruck(int jc, const QList<int>& lines) {
+    if (SlotCell* s = cell(jc)) s->setStruckLines(lines);
+}
+
 void SlotGrid::clear(const QColor& background) {
     for (int jc : slot::all()) {
         setCaption(jc, QString());
         setTip(jc, QString());
+        setStruck(jc, {});
         setBackground(jc, background);
     }
 }

@@ -25,6 +25,10 @@ public:
     QFont captionFont() const;
     // Where the caption is drawn.
     QRect captionRect() const;
+    // Lines of the caption (counted from 0) drawn struck through: a lesson
+    // that does not take place on the day shown.
+    void setStruckLines(const QList<int>& lines);
+    QList<int> struckLines() const { return struck_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -32,6 +36,7 @@ protected:
 
 private:
     QColor bg_ = Qt::white;
+    QList<int> struck_;
 };
 
 // The week grid: five day columns by nine period rows, each cell addressed by
@@ -68,7 +73,9 @@ public:
     void setCaption(int jc, const QString& text);
     void setBackground(int jc, const QColor& c);
     void setTip(int jc, const QString& tip);
-    // Empties every caption (and tooltip) and sets one background.
+    // Caption lines of a slot drawn struck through (SlotCell::setStruckLines).
+    void setStruck(int jc, const QList<int>& lines);
+    // Empties every caption (and tooltip, struck lines) and sets one background.
     void clear(const QColor& background = Qt::white);
 
 signals:
