@@ -397,6 +397,20 @@ void upgrade() {
     for (const Index& ix : kIndexes)
         if (ix.since > from)
             db::exec(QString::fromUtf8(ix.ddl).replace(QStringLiteral("CREATE INDEX "), QStringLiteral("CREATE INDEX IF NOT EXISTS ")));
+    // 6: the term and holidays version 5 kept for calendars alone become the
+    // term's calendar (unless one is set already), so there is one term.
+    if (from == 5 && db::value(QStringLiteral("select count(*) from sqlite_master where type='table' and "
+                                              "name in ('tb_set_xueqi', 'tb_set_fkrq')"))
+                             .toInt() == 2) {
+        if (db::value(QStringLiteral("select count(*) from tb_tdk_xq")).toInt() == 0) {
+            db::exec(QStringLiteral("insert into tb_tdk_xq (ksrq, jsrq) select ksrq, jsrq from tb_set_xueqi "
+                                    "where ksrq is not null and jsrq is not null order by ID limit 1"));
+            db::exec(QStringLiteral("insert into tb_tdk_rq (rq, lx, bz) select distinct f.rq, 1, '' from tb_set_fkrq f, "
+                                    "tb_tdk_xq x where f.rq between x.ksrq and x.jsrq order by f.rq"));
+        }
+        db::exec(QStringLiteral("drop table tb_set_xueqi"));
+        db::exec(QStringLiteral("drop table tb_set_fkrq"));
+    }
     db::exec(QStringLiteral("pragma user_version = %1").arg(kVersion));
     t.commit();
 }

@@ -138,6 +138,7 @@ void FrmPkPublish_rili::showTerm(const termdays::Term& t) {
     dt_fk2->setDate(t.first);
     lvw_fkrq->clear();
     for (const QDate& d : t.off) lvw_fkrq->addItem(d.toString(kDateFormat));
+    makeUp_ = t.makeUp;
 }
 
 termdays::Term FrmPkPublish_rili::term() const {
@@ -145,6 +146,9 @@ termdays::Term FrmPkPublish_rili::term() const {
     t.first = dt_ksrq->date();
     t.last = dt_jsrq->date();
     for (int i = 0; i < lvw_fkrq->count(); ++i) t.off << QDate::fromString(lvw_fkrq->item(i)->text(), kDateFormat);
+    // The calendar's make-up days are set in 校历设置; those still in the term count.
+    for (const auto& m : makeUp_)
+        if (m.first >= t.first && m.first <= t.last && !t.off.contains(m.first)) t.makeUp << m;
     return t;
 }
 

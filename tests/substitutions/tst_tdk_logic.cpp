@@ -17,6 +17,7 @@
 #include "tdkkit.h"
 #include "tdkoptions.h"
 #include "termcalendar.h"
+#include "termdays.h"
 
 #include <QtTest>
 
@@ -66,6 +67,7 @@ private slots:
     void monthCountGainsTheSubstitutions();
     void datedWeekMarksTheChanges();
     void olderDatabaseGainsTheTables();
+    void versionFiveTermBecomesTheCalendar();
 };
 
 // ---- calendar ----
@@ -604,6 +606,31 @@ void TdkLogic::olderDatabaseGainsTheTables() {
     QCOMPARE(back.dayLimit, 5);
     QCOMPARE(back.counted, (QStringList{"病假", "事假"}));
     QCOMPARE(back.order, Options::Order::WorkloadFirst);
+}
+
+void TdkLogic::versionFiveTermBecomesTheCalendar() {
+    // A version 5 file kept the term of its calendar exports in tables of
+    // their own; the upgrade moves it into the term's calendar.
+    TempSchool s(8);
+    for (const char* t : {"tb_tdk_xq", "tb_tdk_rq", "tb_tdk_qj", "tb_tdk_jl", "tb_tdk_sz"})
+        db::exec(QString("drop table %1").arg(t));
+    db::exec("create table tb_set_xueqi (ID integer primary key autoincrement, ksrq text, jsrq text)");
+    db::exec("create table tb_set_fkrq (ID integer primary key autoincrement, rq text)");
+    db::exec("insert into tb_set_xueqi (ksrq, jsrq) values ('2026-09-01', '2027-01-20')");
+    for (const char* d : {"2026-10-02", "2026-10-01", "2026-10-01", "2027-03-01"})
+        db::exec("insert into tb_set_fkrq (rq) values (?)", {QString(d)});
+    db::exec("pragma user_version = 5");
+    schema::upgrade();
+    QCOMPARE(schema::verify(db::connection()), QString());
+    const Calendar c = Calendar::load();
+    QCOMPARE(c.first(), QDate(2026, 9, 1));
+    QCOMPARE(c.last(), QDate(2027, 1, 20));
+    QCOMPARE(c.days().size(), 2);  // each day once, the one outside the term left out
+    QCOMPARE(c.noLessonsText(QDate(2026, 10, 1)), QString("放假"));
+    QCOMPARE(countRows("select count(*) from sqlite_master where name in ('tb_set_xueqi', 'tb_set_fkrq')"), 0);
+    // Both views of the term read the same calendar.
+    const termdays::Term t = termdays::read();
+    QCOMPARE(t.off, (QList<QDate>{QDate(2026, 10, 1), QDate(2026, 10, 2)}));
 }
 
 QTEST_MAIN(TdkLogic)
