@@ -100,6 +100,8 @@ QList<Table> build() {
     t << make("tb_set_changdi_xk", {{"ID", kId}, {"cd", kNum}, {"xk", kText}, {"nj", kNum}, {"njmc", kText}}, 4);
     t << make("tb_set_js_zd", {{"ID", kId}, {"xm", kText}, {"zd", kNum}}, 4);
     t << make("tb_set_jyhd", {{"ID", kId}, {"xk", kText}, {"sj", kNum}}, 4);
+    // Locked lessons (scheduling/locks.h): the ID of the row of tbkebiao.
+    t << make("tb_kebiao_sd", {{"ID", kId}, {"kbid", kNum}}, 5);
     return t;
 }
 

@@ -20,9 +20,10 @@ const QList<Table>& tables();
 // 2 = the automatic scheduling's rule settings (tb_set_zdpk_gz);
 // 3 = wrong passwords in a row per login name (tb_login_fail);
 // 4 = the school's scheduling rules: double periods, combined classes, rooms,
-//     teachers' daily maxima and subject meetings (tb_set_zdpk_cs ... tb_set_jyhd).
+//     teachers' daily maxima and subject meetings (tb_set_zdpk_cs ... tb_set_jyhd);
+// 5 = locked lessons (tb_kebiao_sd).
 // A file of a higher version was made by a newer program and is refused.
-inline constexpr int kVersion = 4;
+inline constexpr int kVersion = 5;
 
 // Creates a new database file with every table, the administrator account
 // (default password) and one periods-per-day row, readable by its owner

@@ -1,6 +1,7 @@
 #include "autoschedule.h"
 
 #include "autocheck.h"
+#include "breaches.h"
 #include "appcontext.h"
 #include "db.h"
 #include "initialize.h"
@@ -671,88 +672,11 @@ QString summary(const Input& in, const Solution& s, const Quality& q, const Sett
 
 // ---- the hard rules, checked in the database ------------------------------------
 
-QStringList breaches(const Scope& scope) {
+QList<scheduling::breach::Breach> breaches(const Scope& scope) { return scheduling::breach::audit(scope.nj, scope.bj); }
+
+QStringList breachLines(const Scope& scope) {
     QStringList out;
-    const QVariantList where = {scope.nj, scope.nj, scope.bj, scope.bj};
-    const QString inScope = QStringLiteral("(?=0 or k.nj=?) and (?=0 or k.bj=?)");
-    auto each = [&](const QString& sql, const QVariantList& args, auto&& line) {
-        QSqlQuery q = db::exec(sql, args);
-        while (q.next()) out << line(q);
-    };
-    auto where_ = [&](const QSqlQuery& q, int at) { return classText(q.value(at).toString(), q.value(at + 1).toInt()); };
-    const combined::Index groups = combined::Index::load();
-    {
-        // A teacher twice in one slot, unless it is one lesson of a combined group.
-        QSqlQuery q = db::exec(
-            QStringLiteral("select xm, jc, nj, bj, xk from tbkebiao where xm<>'' and xm in "
-                           "(select k.xm from tbkebiao k where %1) and exists (select 1 from tbkebiao y where "
-                           "y.xm=tbkebiao.xm and y.jc=tbkebiao.jc and y.ID<>tbkebiao.ID) order by jc, xm, nj, bj")
-                .arg(inScope),
-            where);
-        std::map<std::pair<int, QString>, std::pair<QString, QList<combined::Index::At>>> at;
-        while (q.next()) {
-            auto& slot = at[{q.value(1).toInt(), nameKey(q.value(0).toString())}];
-            if (slot.first.isEmpty()) slot.first = q.value(0).toString();
-            slot.second << combined::Index::At{q.value(2).toInt(), q.value(3).toInt(), q.value(4).toString()};
-        }
-        for (const auto& [key, v] : at)
-            if (!groups.oneLesson(v.second))
-                out << QStringLiteral("教师%1在 %2 有 %3 节课")
-                           .arg(asText(teacherText(v.first)), asText(slot::name(key.first)), asText(int(v.second.size())));
-    }
-    each(QStringLiteral("select k.njmc, k.bj, k.jc, count(*) from tbkebiao k where %1 "
-                        "group by k.nj, k.bj, k.jc having count(*)>1 order by k.nj, k.bj, k.jc").arg(inScope),
-         where, [&](const QSqlQuery& q) {
-             return QStringLiteral("%1在 %2 有 %3 节课").arg(asText(where_(q, 0)), asText(slot::name(q.value(2).toInt())), asText(q.value(3).toInt()));
-         });
-    each(QStringLiteral("select distinct k.njmc, k.bj, k.xk, k.jc from tbkebiao k join tb_gudingPk g on g.jc=k.jc "
-                        "where %1 order by k.nj, k.bj, k.jc").arg(inScope),
-         where, [&](const QSqlQuery& q) {
-             return QStringLiteral("%1%2排在了全校固定课 %3").arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(slot::name(q.value(3).toInt())));
-         });
-    each(QStringLiteral("select distinct k.njmc, k.bj, k.xk, k.xm, k.jc from tbkebiao k join tb_set_js_hd h "
-                        "on h.xm=k.xm and h.jc=k.jc where %1 order by k.nj, k.bj, k.jc").arg(inScope),
-         where, [&](const QSqlQuery& q) {
-             return QStringLiteral("%1%2（%3）排在了教师的禁止排课时间 %4")
-                 .arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(q.value(3).toString()), asText(slot::name(q.value(4).toInt())));
-         });
-    each(QStringLiteral("select distinct k.njmc, k.bj, k.xk, k.jc from tbkebiao k join tb_set_xk_hd h "
-                        "on h.xk=k.xk and h.jc=k.jc where %1 order by k.nj, k.bj, k.jc").arg(inScope),
-         where, [&](const QSqlQuery& q) {
-             return QStringLiteral("%1%2排在了学科的禁止排课时间 %3").arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(slot::name(q.value(3).toInt())));
-         });
-    const int periods = app::g().jnall() >= 6 ? app::g().jnall() : 9;
-    each(QStringLiteral("select k.njmc, k.bj, k.xk, k.jc from tbkebiao k where %1 and "
-                        "(k.jc % 10 < 1 or k.jc % 10 > ? or k.jc / 10 < 1 or k.jc / 10 > 5) order by k.nj, k.bj, k.jc")
-             .arg(inScope),
-         where + QVariantList{periods}, [&](const QSqlQuery& q) {
-             return QStringLiteral("%1%2排在了每天排课节数以外的时间（%3）").arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(slot::name(q.value(3).toInt())));
-         });
-    each(QStringLiteral("select k.njmc, k.bj, k.xk, k.xm, (select b.xm from tbbjjs b where b.nj=k.nj and b.bj=k.bj "
-                        "and b.xk=k.xk order by b.ID limit 1) t from tbkebiao k where %1 and k.xm is not "
-                        "(select b.xm from tbbjjs b where b.nj=k.nj and b.bj=k.bj and b.xk=k.xk order by b.ID limit 1) "
-                        "order by k.nj, k.bj, k.jc").arg(inScope),
-         where, [&](const QSqlQuery& q) {
-             const QString own = q.value(4).toString();
-             return QStringLiteral("%1%2由%3上，而该班的%2教师是%4")
-                 .arg(where_(q, 0), q.value(2).toString(), teacherText(q.value(3).toString()),
-                      own.isEmpty() ? QStringLiteral("（空）") : teacherText(own));
-         });
-    each(QStringLiteral("select k.njmc, k.bj, k.xk, k.ks, (select count(*) from tbkebiao x where x.nj=k.nj and "
-                        "x.bj=k.bj and x.xk=k.xk) n from tbbjxkkeshi k where %1 and k.ID=(select min(ID) from "
-                        "tbbjxkkeshi y where y.nj=k.nj and y.bj=k.bj and y.xk=k.xk) and n<>coalesce(k.ks, 0) "
-                        "order by k.nj, k.bj, k.xkpx").arg(inScope),
-         where, [&](const QSqlQuery& q) {
-             return QStringLiteral("%1%2排了 %3 节，应排 %4 节")
-                 .arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(q.value(4).toInt()), asText(q.value(3).toInt()));
-         });
-    each(QStringLiteral("select k.njmc, k.bj, k.xk, count(*) from tbkebiao k where %1 and not exists (select 1 from "
-                        "tbbjxkkeshi y where y.nj=k.nj and y.bj=k.bj and y.xk=k.xk) group by k.nj, k.bj, k.xk "
-                        "order by k.nj, k.bj").arg(inScope),
-         where, [&](const QSqlQuery& q) {
-             return QStringLiteral("%1%2排了 %3 节，没有应排课时").arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(q.value(3).toInt()));
-         });
-    out << ruleBreaches(scope, groups);
+    for (const scheduling::breach::Breach& b : breaches(scope)) out << scheduling::breach::text(b);
     return out;
 }
 

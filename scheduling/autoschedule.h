@@ -1,5 +1,6 @@
 #pragma once
 #include "autosolver.h"
+#include "breaches.h"
 #include "combined.h"
 
 #include <QByteArray>
@@ -168,15 +169,18 @@ QString summary(const Input& in, const Solution& s, const Quality& q, const Sett
                 const QStringList& unplacedLines);
 
 // Breaches of the hard rules in the timetable of a scope, found in the
-// database itself (independently of the search), one line each: a teacher or
-// a class twice in one slot (a combined group's lesson is none), a lesson on
-// a fixed lesson, in a blocked slot, in its subject's meeting or outside the
-// periods of the day, by another teacher than the class's, a class subject
-// whose lessons differ from its quota or that lacks its double periods, a
-// combined group whose classes have their lessons apart, a teacher's day
-// beyond the maximum and a room holding more classes than it can. Lessons
-// placed by hand count as well. Throws db::Error.
-QStringList breaches(const Scope& scope);
+// database itself (independently of the search), as records
+// (scheduling/breaches.h): a teacher or a class twice in one slot (a combined
+// group's lesson is none), a lesson on a fixed lesson, in a blocked slot, in
+// its subject's meeting or outside the periods of the day, by another
+// teacher than the class's, a class subject whose lessons differ from its
+// quota or that lacks its double periods, a combined group whose classes
+// have their lessons apart, a teacher's day beyond the maximum and a room
+// holding more classes than it can. Lessons placed by hand count as well.
+// Throws db::Error.
+QList<scheduling::breach::Breach> breaches(const Scope& scope);
+// The same, one line each, as the audit prints them.
+QStringList breachLines(const Scope& scope);
 
 // What a run wrote, to undo it.
 struct Run {

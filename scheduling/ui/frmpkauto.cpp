@@ -529,7 +529,7 @@ void FrmPkAuto::finish() {
                                                                            : QString()) +
                    summary(in, s, q, settings_, unplaced(in, s, problems_));
     QStringList broken;
-    db::guard(QStringLiteral("检查课表"), [&] { broken = breaches(in.scope); });
+    db::guard(QStringLiteral("检查课表"), [&] { broken = breachLines(in.scope); });
     text += broken.isEmpty()
                 ? QStringLiteral("\n\n硬规则检查：所选范围内的课表没有违反硬规则。")
                 : QStringLiteral("\n\n硬规则检查：所选范围内的课表有 %1 处不符合硬规则（多是原有的课）：\n  ").arg(broken.size()) +
