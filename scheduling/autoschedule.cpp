@@ -4,7 +4,7 @@
 #include "breaches.h"
 #include "appcontext.h"
 #include "db.h"
-#include "initialize.h"
+#include "locks.h"
 #include "schoolrules.h"
 #include "slotcode.h"
 
@@ -65,6 +65,15 @@ QByteArray watchedDigest(const Scope& scope, const QSet<QString>& teachers) {
 }  // namespace
 
 QString classText(const QString& njmc, int bj) { return QStringLiteral("【%1（%2） 班】").arg(asText(njmc), asText(bj)); }
+
+int lockedIn(const Scope& s) {
+    int n = 0;
+    const QSet<qint64> locked = scheduling::locks::all();
+    if (locked.isEmpty()) return 0;
+    QSqlQuery q = db::exec(QStringLiteral("select ID from tbkebiao where (?=0 or nj=?) and (?=0 or bj=?)"), {s.nj, s.nj, s.bj, s.bj});
+    while (q.next()) n += locked.contains(q.value(0).toLongLong());
+    return n;
+}
 
 QString scopeText(const Scope& s) {
     if (s.nj == 0) return QStringLiteral("全校");
@@ -397,6 +406,7 @@ Input read(const Scope& scope, bool clearFirst) {
     QHash<qint64, QList<qint64>> atSlot;  // teacher name << 8 | jc -> IDs
     QHash<qint64, combined::Index::At> rowAt;  // ID -> class subject, for the clashes
     QSet<qint64> concerning;  // IDs in the scope's classes
+    const QSet<qint64> locked = scheduling::locks::all();  // stay also when the scope is cleared
     std::vector<Mask> teacherStaying(in.teachers.size(), 0);
     std::vector<int> teacherBeyond(in.teachers.size(), 0);
     QSet<QString> roomSlots;  // "room/jc/group or ID": a combined lesson takes its room once
@@ -406,8 +416,12 @@ Input read(const Scope& scope, bool clearFirst) {
         while (q.next()) {
             const qint64 id = q.value(0).toLongLong();
             const int nj = q.value(1).toInt(), bj = q.value(2).toInt();
-            // Everything the clearing deletes (also rows of classes a grade no longer has).
-            if (clearFirst && (scope.nj == 0 || nj == scope.nj) && (scope.bj == 0 || bj == scope.bj)) continue;
+            // Everything the clearing deletes (also rows of classes a grade no
+            // longer has), except the locked lessons.
+            if (clearFirst && (scope.nj == 0 || nj == scope.nj) && (scope.bj == 0 || bj == scope.bj)) {
+                if (!locked.contains(id)) continue;
+                ++in.lockedKept;
+            }
             const int c = classOf(nj, bj);
             const QString xm = q.value(3).toString(), xk = q.value(4).toString();
             const int jc = q.value(5).toInt();
@@ -464,7 +478,8 @@ Input read(const Scope& scope, bool clearFirst) {
         QSqlQuery q = db::exec(QStringLiteral("select %1 from tbkebiao k where (?=0 or k.nj=?) and (?=0 or k.bj=?) order by ID")
                                    .arg(kRowColumns),
                                {scope.nj, scope.nj, scope.bj, scope.bj});
-        while (q.next()) in.cleared << rowOf(q);
+        while (q.next())
+            if (!locked.contains(q.value(0).toLongLong())) in.cleared << rowOf(q);
     }
     for (size_t t = 0; t < in.teachers.size(); ++t) {
         const Mask busy = teacherStaying[t];
@@ -646,7 +661,10 @@ QString summary(const Input& in, const Solution& s, const Quality& q, const Sett
     QStringList t;
     t << QStringLiteral("范围：%1。需要排 %2 节课，已排 %3 节，未排 %4 节（用时 %5 秒）。")
              .arg(asText(scopeText(in.scope)), asText(need), asText(s.placed), asText(need - s.placed), asText(QString::number(s.seconds, 'f', 2)));
-    if (in.clearFirst) t << QStringLiteral("排课前清除了所选范围内原有的 %1 节课。").arg(in.cleared.size());
+    if (in.clearFirst) {
+        t << QStringLiteral("排课前清除了所选范围内原有的 %1 节课。").arg(in.cleared.size());
+        if (in.lockedKept) t.last() += QStringLiteral("锁定的 %1 节课保留在原位置。").arg(in.lockedKept);
+    }
     t << QString();
     t << QStringLiteral("规则（违反次数 × 权重）：");
     for (int r = 0; r < kRules; ++r) {
@@ -698,11 +716,8 @@ bool write(const Input& in, const Solution& s, Run* run, QString* why) {
         if (why) *why = QStringLiteral("课表在自动排课期间已被改动，本次结果没有保存。请重新自动排课。");
         return false;
     }
-    if (in.clearFirst) {
-        if (in.scope.nj == 0) initialize::clearTimetable();
-        else if (in.scope.bj == 0) initialize::clearTimetable(in.scope.nj);
-        else initialize::clearTimetable(in.scope.nj, in.scope.bj);
-    }
+    // The scope's lessons as read (they have not changed), the locked ones kept.
+    for (const Row& r : in.cleared) db::exec(QStringLiteral("delete from tbkebiao where ID=?"), {r.id});
     const qint64 maxId = db::value(QStringLiteral("select coalesce(max(ID), 0) from tbkebiao")).toLongLong();
     Run done;
     done.database = app::databasePath();

@@ -36,6 +36,8 @@ QString asText(const T& v) {
     else return QString(v);
 }
 
+// Locked lessons in a scope (they stay when it is cleared).
+int lockedIn(const Scope& s);
 // "全校", "【高一 年级】", "【高一（3） 班】".
 QString scopeText(const Scope& s);
 // "【高一（3） 班】"
@@ -121,13 +123,15 @@ struct Input {
     QStringList groupNotes;
 
     QList<Row> cleared;        // rows the clearing removes
+    int lockedKept = 0;        // locked lessons of the scope that stay although it is cleared
     // The scope's lessons and its teachers' lessons elsewhere, as read:
     // write() refuses when they differ.
     QByteArray watched;
     QSet<QString> watchedTeachers;  // their names as the database compares them
 };
 // Reads the school for a scope. clearFirst: the scope's lessons count as
-// gone (write() deletes them). Throws db::Error.
+// gone (write() deletes them), except the locked ones, which stay like
+// lessons outside the scope. Throws db::Error.
 Input read(const Scope& scope, bool clearFirst);
 
 // The check before the search: every reason why the missing lessons cannot
@@ -190,7 +194,8 @@ struct Run {
     QList<Row> cleared;
     bool empty() const { return inserted.isEmpty() && cleared.isEmpty(); }
 };
-// Writes the placed lessons, after the clearing when asked, in one
+// Writes the placed lessons, after the clearing when asked (the locked
+// lessons stay), in one
 // transaction. False with the reason, writing nothing, when the timetable
 // changed since it was read. Throws db::Error (nothing written then either).
 bool write(const Input& in, const Solution& s, Run* run, QString* why);

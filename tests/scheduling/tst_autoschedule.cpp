@@ -6,6 +6,7 @@
 #include "autoschedule.h"
 #include "combined.h"
 #include "db.h"
+#include "locks.h"
 #include "schoolrules.h"
 #include "schema.h"
 #include "slotcode.h"
@@ -379,6 +380,7 @@ private slots:
     void writeRefusesAChangedTimetable();
     void undoRestoresTheTimetable_data();
     void undoRestoresTheTimetable();
+    void lockedLessonsStayWhenTheScopeIsCleared();
     void undoRefusedAfterChanges_data();
     void undoRefusedAfterChanges();
     void ruleSettingsAndTheirMigration();
@@ -1100,6 +1102,39 @@ void AutoScheduleTest::undoRestoresTheTimetable() {
     QCOMPARE(query("select * from tbkebiao where nj=1 order by ID"), changed);
     // Once only.
     QCOMPARE(undoRefusal(run), QString("没有可以撤销的自动排课。"));
+}
+
+void AutoScheduleTest::lockedLessonsStayWhenTheScopeIsCleared() {
+    Planted school(seeded(21));
+    const QStringList locked = query("select * from tbkebiao where nj=2 order by ID limit 3");
+    QCOMPARE(locked.size(), 3);
+    QList<qint64> ids;
+    for (const QString& r : locked) ids << r.section('|', 0, 0).toLongLong();
+    scheduling::locks::set(ids, true);
+    QCOMPARE(lockedIn({2, gradeName(2), 0}), 3);
+    QCOMPARE(lockedIn({1, gradeName(1), 0}), 0);
+    const int unlockedNeed = needed(read({2, gradeName(2), 0}, false));
+    const Input in = read({2, gradeName(2), 0}, true);
+    // They count as staying: three lessons fewer to place than with all cleared.
+    QCOMPARE(in.lockedKept, 3);
+    scheduling::locks::set(ids, false);
+    const int allCleared = needed(read({2, gradeName(2), 0}, true));
+    scheduling::locks::set(ids, true);
+    QCOMPARE(needed(in), allCleared - 3);
+    QVERIFY(needed(in) >= unlockedNeed);
+    for (const Row& r : in.cleared) QVERIFY(!ids.contains(r.id));
+    const Solution s = solveWith(in, defaultSettings(), 1, 100000);
+    Run run;
+    QString why;
+    QVERIFY2(write(in, s, &run, &why), qPrintable(why));
+    QCOMPARE(query(QString("select * from tbkebiao where ID in (%1,%2,%3) order by ID").arg(ids[0]).arg(ids[1]).arg(ids[2])),
+             locked);
+    QVERIFY(summary(in, s, evaluate(in.model, s, weightsOf(defaultSettings())), defaultSettings(), {})
+                .contains("锁定的 3 节课保留在原位置。"));
+    // Placed around them: nobody twice in a slot.
+    for (const scheduling::breach::Breach& b : breaches({2, gradeName(2), 0}))
+        QVERIFY2(b.kind != scheduling::breach::Kind::TeacherTwice && b.kind != scheduling::breach::Kind::ClassTwice,
+                 qPrintable(text(b)));
 }
 
 void AutoScheduleTest::undoRefusedAfterChanges_data() {
