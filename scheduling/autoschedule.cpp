@@ -18,6 +18,8 @@
 
 namespace autoschedule {
 
+using scheduling::kRowColumns;
+using scheduling::rowOf;
 using scheduling::rules::nameKey;
 namespace combined = scheduling::combined;
 namespace rules = scheduling::rules;
@@ -27,23 +29,6 @@ namespace {
 bool inWeek(int jc, int periods) { return slot::valid(jc) && slot::period(jc) <= periods; }
 
 const int kDefaultWeights[kRules] = {10, 5, 3, 5, 2, 10};
-
-Row rowOf(const QSqlQuery& q) {
-    Row r;
-    r.id = q.value(0).toLongLong();
-    r.nj = q.value(1).toInt();
-    r.njmc = q.value(2).toString();
-    r.bj = q.value(3).toInt();
-    r.xm = q.value(4).toString();
-    r.xk = q.value(5).toString();
-    r.jc = q.value(6).toInt();
-    r.ampm = q.value(7);
-    r.wl = q.value(8);
-    r.xkpx = q.value(9);
-    return r;
-}
-
-const QString kRowColumns = QStringLiteral("ID, nj, njmc, bj, xm, xk, jc, ampm, wl, xkpx");
 
 // The scope's lessons and its teachers' lessons elsewhere, as a digest of
 // their contents in ID order.
@@ -830,10 +815,7 @@ bool undo(Run& run, QString* why) {
         return false;
     }
     for (const Row& r : run.inserted) db::exec(QStringLiteral("delete from tbkebiao where ID=?"), {r.id});
-    for (const Row& r : run.cleared)
-        db::insert(QStringLiteral("tbkebiao"), {{"ID", r.id}, {"nj", r.nj}, {"njmc", r.njmc}, {"bj", r.bj},
-                                                {"xm", r.xm}, {"xk", r.xk}, {"jc", r.jc}, {"ampm", r.ampm},
-                                                {"wl", r.wl}, {"xkpx", r.xkpx}});
+    for (const Row& r : run.cleared) scheduling::insertRow(r);
     t.commit();
     run = Run{};
     return true;

@@ -2,6 +2,7 @@
 #include "autosolver.h"
 #include "breaches.h"
 #include "combined.h"
+#include "lessonrow.h"
 
 #include <QByteArray>
 #include <QList>
@@ -67,15 +68,7 @@ Options optionsOf(const Settings& s);
 QString ruleText(Rule r);
 
 // A row of tbkebiao.
-struct Row {
-    qint64 id = 0;
-    int nj = 0;
-    QString njmc;
-    int bj = 0;
-    QString xm, xk;
-    int jc = 0;
-    QVariant ampm, wl, xkpx;  // kept for putting cleared rows back
-};
+using Row = scheduling::Row;
 
 // Everything the search needs, read at once.
 struct Input {

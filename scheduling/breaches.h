@@ -72,7 +72,7 @@ QList<Breach> audit(const Week& w, int nj = 0, int bj = 0);
 // The breaches in a week in memory that concern some of its lessons (by
 // index): the slot kinds at their slots, their teachers' days, their class
 // subjects' double periods and their rooms. What the week holds around them
-// must have been read (Week::Reach::neighbours, rooms).
+// must have been read (Week::Reach: their classes, teachers, rooms).
 QList<Breach> around(const Week& w, const QList<int>& lessons);
 
 // Which of after are new against before: not there at all, or worse (more

@@ -99,11 +99,11 @@ Week Week::read(const Reach& reach) {
             where << teacherRows;
             args << teacherArgs;
         }
-        if (reach.neighbours && !reach.classes.isEmpty()) {
+        if (reach.classTeachers && !reach.classes.isEmpty()) {
             where << QStringLiteral("xm in (select xm from tbkebiao where %1)").arg(classRows);
             args << classArgs;
         }
-        if (reach.neighbours && !reach.teachers.isEmpty()) {
+        if (reach.teacherClasses && !reach.teachers.isEmpty()) {
             where << QStringLiteral("nj*100000+bj in (select nj*100000+bj from tbkebiao where %1)").arg(teacherRows);
             args << teacherArgs;
         }

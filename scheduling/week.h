@@ -44,10 +44,11 @@ public:
         bool everything = false;
         QList<std::pair<int, int>> classes;  // (nj, bj)
         QStringList teachers;
-        // Also every lesson of the teachers of those classes' lessons and of
+        // Also every lesson of the teachers of those classes' lessons, and of
         // the classes of those teachers' lessons: what judging their slots
         // needs (a teacher twice in a slot, a class twice).
-        bool neighbours = false;
+        bool classTeachers = false;
+        bool teacherClasses = false;
         // Also every lesson of a room's subjects (a room full in a slot).
         bool rooms = false;
         // The class teachers' list and the quotas (the audit's other kinds).
