@@ -14,7 +14,7 @@ QString classSummary(int periods) {
 
 QStringList allTemplates() {
     QStringList all{kReport, kClassTeachers, kClassQuotas, kPlacedAgainstRequired, kGradeTeachers, kMonthlyCount,
-                     kCountRecords};
+                     kCountRecords, kClashes};
     for (int p = 6; p <= 9; ++p) all << classSummary(p);
     return all;
 }

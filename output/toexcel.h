@@ -26,6 +26,7 @@ inline const QString kPlacedAgainstRequired = QStringLiteral("导出模板/各�
 inline const QString kGradeTeachers = QStringLiteral("导出模板/年级教师简表.xltx");
 inline const QString kMonthlyCount = QStringLiteral("导出模板/月课时统计.xltx");
 inline const QString kCountRecords = QStringLiteral("导出模板/月课时记录.xltx");  // the stored lesson counts
+inline const QString kClashes = QStringLiteral("导出模板/冲突检查.xltx");  // breaches of the hard rules
 // The class timetable summary for 6, 7, 8 or 9 periods a day.
 QString classSummary(int periods);
 QStringList allTemplates();

@@ -805,7 +805,10 @@ void FrmPaike::showAt(int nj, int bj, const QString& xm, const QString& xk, int 
     QTreeWidget* list = board_.lvw_bjjs;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = list->topLevelItem(i);
-        if (!xm.isEmpty() && rules::nameKey(item->text(3)) == rules::nameKey(xm) && (xk.isEmpty() || item->text(2) == xk)) {
+        // The teacher (of the subject, when given); only the subject when no
+        // teacher is named (a quota).
+        const bool teacher = xm.isEmpty() ? !xk.isEmpty() : rules::nameKey(item->text(3)) == rules::nameKey(xm);
+        if (teacher && (xk.isEmpty() || item->text(2) == xk)) {
             list->setCurrentItem(item);
             teacherFromClass();
             break;
