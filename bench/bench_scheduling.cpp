@@ -1,11 +1,13 @@
 // The scheduling workbench on the large sample school, driven offscreen as a
 // user drives it: choosing a class, and placing and removing one lesson; the
-// teacher adjustment's hand-over and the grade migration.
+// teacher adjustment's hand-over and the grade migration; rearranging (调课)
+// and the clash list (冲突检查).
 #include "adjust.h"
 #include "appcontext.h"
 #include "breaches.h"
 #include "db.h"
 #include "frmpaike.h"
+#include "frmpkclash.h"
 #include "migration.h"
 #include "prompt.h"
 #include "rearrange.h"
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QToolButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -312,6 +315,33 @@ void BM_AuditWholeSchool(benchmark::State& state) {
     state.counters["lessons"] = db::count(QStringLiteral("select count(*) from tbkebiao"));
 }
 BENCHMARK(BM_AuditWholeSchool)->Unit(benchmark::kMillisecond);
+
+// 冲突检查 on the whole school: a click on 刷新 reads every breach, makes the
+// rows, counts them by kind and fills the list. The sample school keeps every
+// rule; planted:1 blocks 语文 in every slot for the run (rolled back after),
+// so that each 语文 lesson is a row.
+void BM_ClashList(benchmark::State& state) {
+    openLargeSchool();
+    db::Transaction planting;
+    if (state.range(1))
+        for (int jc : slot::all()) db::insert(QStringLiteral("tb_set_xk_hd"), {{"xk", QStringLiteral("语文")}, {"jc", jc}});
+    FrmPkClash w;
+    w.show();
+    QApplication::processEvents();
+    auto* refresh = w.findChild<QPushButton*>(QStringLiteral("cmd_refresh"));
+    for (auto _ : state) {
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        settle(state);
+    }
+    state.counters["rows"] = double(w.shown().size());
+}
+BENCHMARK(BM_ClashList)
+    ->ArgNames({"repaint", "planted"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
