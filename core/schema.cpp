@@ -128,6 +128,8 @@ QList<Table> build() {
               6);
     // Settings of the changes by name (mc) and value (z).
     t << make("tb_tdk_sz", {{"ID", kId}, {"mc", kText}, {"z", kText}}, 6);
+    // Locked lessons (scheduling/locks.h): the ID of the row of tbkebiao; version 7.
+    t << make("tb_kebiao_sd", {{"ID", kId}, {"kbid", kNum}}, 7);
     return t;
 }
 

@@ -31,6 +31,7 @@ inline const QString kCountRecords = QStringLiteral("导出模板/月课时记�
 inline const QString kChangeNotice = QStringLiteral("导出模板/调代课通知.xltx");
 inline const QString kChangeRecords = QStringLiteral("导出模板/调代课记录.xltx");
 inline const QString kChangeCounts = QStringLiteral("导出模板/代课统计.xltx");
+inline const QString kClashes = QStringLiteral("导出模板/冲突检查.xltx");  // breaches of the hard rules
 // The class timetable summary for 6, 7, 8 or 9 periods a day.
 QString classSummary(int periods);
 // The teachers by the slots of the week (教师总课表), the same way.

@@ -89,6 +89,7 @@ const std::vector<MenuDef>& menuDefs() {
         {"munPk", "排课(&F)",
          {{"munPaike", "排课", "Ctrl+K"},
           {"munPkAuto", "自动排课", "F5"},
+          {"munPkClash", "冲突检查", ""},
           {"munPkLiantang", "连堂课设置", ""},
           {"munPkHeban", "合班设置", ""},
           {"munPkChangdi", "场地设置", ""},
@@ -167,6 +168,7 @@ const std::vector<ToolDef>& toolDefs() {
         {3, "数据导入", "munImport", "导", 0x3a78c2},
         {5, "排 课", "munPaike", "排", 0xe08a1e},
         {5, "自动排课", "munPkAuto", "自", 0xe08a1e, "auto"},
+        {5, "冲突检查", "munPkClash", "冲", 0xe08a1e, "clash"},
         {6, "课表微调", "munSet_bjjsweitiao", "调", 0xe08a1e},
         {7, "课表迁移", "munSet_kebiaoqianyi", "迁", 0xe08a1e},
         // The daily changes: a group of its own after the separator at 8.

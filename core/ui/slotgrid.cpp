@@ -9,6 +9,8 @@
 #include <QStyleOptionButton>
 #include <QToolTip>
 
+#include <algorithm>
+
 SlotCell::SlotCell(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -47,13 +49,53 @@ void SlotCell::setStruckLines(const QList<int>& lines) {
     update();
 }
 
+void SlotCell::setAlert(bool on) {
+    if (on == alert_) return;
+    alert_ = on;
+    update();
+}
+
+void SlotCell::setLocked(bool on) {
+    if (on == locked_) return;
+    locked_ = on;
+    update();
+}
+
+void SlotCell::setCurrent(bool on) {
+    if (on == current_) return;
+    current_ = on;
+    update();
+}
+
 void SlotCell::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect r = rect().adjusted(0, 0, -1, -1);
     p.fillRect(r, isDown() ? bg_.darker(110) : bg_);
     p.setPen(QColor(150, 150, 150));
     p.drawRect(r);
-    p.setPen(palette().color(QPalette::ButtonText));
+    const QColor red(200, 0, 0);
+    if (alert_) {
+        p.setPen(QPen(red, 2));
+        p.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+    if (current_) {
+        p.setPen(QPen(QColor(40, 40, 40), 1, Qt::DashLine));
+        p.drawRect(rect().adjusted(3, 3, -4, -4));
+    }
+    if (locked_) {
+        // A small padlock in the top right corner.
+        const int s = std::clamp(height() / 4, 7, 12);
+        const QRect body(width() - s - 4, 3 + s / 2, s, s * 2 / 3 + 1);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(90, 70, 20), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRect(body.left() + s / 5, body.top() - s / 2, s - 2 * (s / 5), s * 2 / 3), 0, 180 * 16);
+        p.setBrush(QColor(200, 150, 30));
+        p.drawRect(body);
+        p.setRenderHint(QPainter::Antialiasing, false);
+    }
+    const QColor ink = alert_ ? red : palette().color(QPalette::ButtonText);
+    p.setPen(ink);
     const QFont f = captionFont();
     p.setFont(f);
     if (struck_.isEmpty()) {
@@ -70,7 +112,7 @@ void SlotCell::paintEvent(QPaintEvent*) {
         QFont lf = f;
         lf.setStrikeOut(struck_.contains(i));
         p.setFont(lf);
-        p.setPen(struck_.contains(i) ? QColor(150, 40, 40) : palette().color(QPalette::ButtonText));
+        p.setPen(struck_.contains(i) ? QColor(150, 40, 40) : ink);
         const QRect line(box.left(), y, box.width(), fm.lineSpacing());
         p.drawText(line, Qt::AlignCenter, fm.elidedText(lines[i], Qt::ElideRight, box.width()));
         y += fm.lineSpacing();
@@ -192,6 +234,28 @@ void SlotGrid::setStruck(int jc, const QList<int>& lines) {
     if (SlotCell* s = cell(jc)) s->setStruckLines(lines);
 }
 
+void SlotGrid::setAlert(int jc, bool on) {
+    if (SlotCell* c = cell(jc)) c->setAlert(on);
+}
+
+void SlotGrid::setLocked(int jc, bool on) {
+    if (SlotCell* c = cell(jc)) c->setLocked(on);
+}
+
+void SlotGrid::setCurrent(int jc) {
+    if (SlotCell* c = cell(current_)) c->setCurrent(false);
+    current_ = slot::valid(jc) ? jc : 0;
+    if (SlotCell* c = cell(current_)) c->setCurrent(true);
+}
+
+int SlotGrid::slotAt(const QPoint& global) const {
+    for (int jc : slot::all()) {
+        QWidget* w = cells_[index(jc)];
+        if (w->isVisible() && w->rect().contains(w->mapFromGlobal(global))) return jc;
+    }
+    return 0;
+}
+
 void SlotGrid::clear(const QColor& background) {
     for (int jc : slot::all()) {
         setCaption(jc, QString());
@@ -221,6 +285,10 @@ bool SlotGrid::eventFilter(QObject* watched, QEvent* event) {
                 return take;
             }
         }
+    }
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        std::find(cells_.begin(), cells_.end(), watched) != cells_.end()) {
+        emit leftReleased(slotAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()));
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -162,6 +162,18 @@ SheetDesign changeCounts() {
     return s;
 }
 
+// The clash list: 类型, 年级, 班级, 时间, 教师, 学科 and the line that says
+// what it is, wide enough to read.
+SheetDesign clashes() {
+    SheetDesign s = titledTable({{1, 1, 14}, {2, 2, 8}, {3, 3, 14}, {4, 4, 11}, {5, 6, 9}, {7, 7, 60}},
+                                {QStringLiteral("类型"), QStringLiteral("年级"), QStringLiteral("班级"), QStringLiteral("时间"),
+                                 QStringLiteral("教师"), QStringLiteral("学科"), QStringLiteral("说明")});
+    s.cells.removeIf([](const SheetDesign::Cell& c) { return c.row == 3 && c.col == 7; });
+    s.cells << SheetDesign::Cell{3, 7, {}, kDataWrapped};
+    s.landscape = true;
+    return s;
+}
+
 // Rows 1 to 3: the title and the weekdays over their periods, after the
 // lead columns; the data from row 4. Printed on A3 across, one page wide.
 SheetDesign weekTable(const QString& title, const QList<std::pair<QString, double>>& lead, int periods,
@@ -219,6 +231,7 @@ QList<std::pair<QString, Design>> all() {
     t << std::pair{toExcel::kGradeTeachers, design(gradeTeachers())};
     t << std::pair{toExcel::kMonthlyCount, design(monthlyCount())};
     t << std::pair{toExcel::kCountRecords, design(countRecords())};
+    t << std::pair{toExcel::kClashes, design(clashes())};
     for (int p = 6; p <= 9; ++p) t << std::pair{toExcel::classSummary(p), design(classSummary(p))};
     for (int p = 6; p <= 9; ++p) t << std::pair{toExcel::teacherSummary(p), design(teacherSummary(p))};
     t << std::pair{toExcel::kChangeNotice, design(changeNotice())};
