@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMdiArea>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -242,6 +243,13 @@ void MDIfrm::buildToolBar() {
     Toolbar1->setMovable(false);
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     Toolbar1->setIconSize(QSize(24, 24));
+    // Every button fits across a 1366-pixel screen: the text under the icon
+    // sets each width, so it is a little smaller than the menus' and the
+    // buttons stand close together.
+    Toolbar1->layout()->setSpacing(0);
+    QFont small = Toolbar1->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    Toolbar1->setFont(small);
     QHash<int, const ToolDef*> byPos;
     for (const ToolDef& t : toolDefs())
         if (!t.extra) byPos.insert(t.position, &t);
