@@ -96,8 +96,8 @@ FrmPkPublish_rili::FrmPkPublish_rili(QWidget* parent) : QDialog(parent) {
     }
 
     auto* note = setupui::note(this, QStringLiteral("Label1"),
-                               QStringLiteral("每节课在学期内每周重复，时间按“作息时间设置”；日历文件（.ics）可导入手机、"
-                                              "Outlook 等日历程序。"));
+                               QStringLiteral("每节课在学期内每周重复，时间按“作息时间设置”；调休上课的日子按“调代课 / 校历设置”。"
+                                              "日历文件（.ics）可导入手机、Outlook 等日历程序。"));
     cmd_export = printui::button(this, QStringLiteral("cmd_export"), QStringLiteral("导出日历"));
     cmd_close = printui::button(this, QStringLiteral("cmd_close"), QStringLiteral("关  闭"));
     cmd_export->setMinimumHeight(34);
