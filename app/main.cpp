@@ -60,6 +60,7 @@ int main(int argc, char* argv[]) {
     registerImportScreens();
     registerAdminScreens();
     registerViewScreens();
+    registerSubstitutionScreens();
 
     QPointer<MDIfrm> mainWindow;
     QPointer<FrmLogin> login;

@@ -1,12 +1,16 @@
 // The scheduling workbench on the large sample school, driven offscreen as a
 // user drives it: choosing a class, and placing and removing one lesson; the
-// teacher adjustment's hand-over and the grade migration.
+// teacher adjustment's hand-over and the grade migration; rearranging (调课)
+// and the clash list (冲突检查).
 #include "adjust.h"
 #include "appcontext.h"
+#include "breaches.h"
 #include "db.h"
 #include "frmpaike.h"
+#include "frmpkclash.h"
 #include "migration.h"
 #include "prompt.h"
+#include "rearrange.h"
 #include "sampleschool.h"
 #include "schema.h"
 #include "slotcode.h"
@@ -14,6 +18,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
+#include <QToolButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -179,6 +185,163 @@ void BM_MigrateGrade(benchmark::State& state) {
     state.counters["lessons"] = lessons;
 }
 BENCHMARK(BM_MigrateGrade)->Unit(benchmark::kMillisecond);
+
+// ---- rearranging by hand (调课) ----------------------------------------------
+
+// The workbench in 调课 mode on a class of the first grade.
+std::unique_ptr<FrmPaike> rearranging(int bj) {
+    auto w = openWorkbench();
+    chooseClass(*w, bj);
+    w->findChild<QToolButton*>(QStringLiteral("cmd_tiaoke"))->click();
+    return w;
+}
+
+// The slots of the chosen class holding a lesson of the chosen teacher.
+QList<int> teacherSlots(FrmPaike& w) {
+    QList<int> out;
+    for (int jc : slot::all())
+        if (slot::period(jc) <= app::g().jnall() && w.board().cmdgrkb->caption(jc).split(u'\n').contains(
+                                                        w.selection().nj + u'.' + w.selection().bj))
+            out << jc;
+    return out;
+}
+
+// Picking a lesson up: the judgement of all 45 slots of its class, the tint
+// and the tooltips. Each of the teacher's lessons in the class in turn, put
+// down again outside the time.
+void BM_PickUp(benchmark::State& state) {
+    auto w = rearranging(7);
+    const QList<int> at = teacherSlots(*w);
+    if (at.isEmpty()) return state.SkipWithError("no lesson of the teacher");
+    int k = 0;
+    for (auto _ : state) {
+        QTest::mouseClick(w->board().cmdbjkb->widget(at[k++ % at.size()]), Qt::LeftButton);
+        settle(state);
+        state.PauseTiming();
+        if (!w->picked()) state.SkipWithError("nothing picked up");
+        QTest::keyClick(w->board().cmdbjkb, Qt::Key_Escape);
+        state.ResumeTiming();
+    }
+    state.counters["lessons"] = at.size();
+}
+BENCHMARK(BM_PickUp)->ArgName("repaint")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A move: a lesson dropped on a slot where it can go (green or blue), with
+// the redraw of both grids, the lists, the counters and the breaches; undone
+// outside the time.
+void BM_MoveLesson(benchmark::State& state) {
+    auto w = rearranging(7);
+    const QList<int> at = teacherSlots(*w);
+    int from = 0, to = 0;
+    for (int a : at) {
+        scheduling::rearrange::Judge judge(*scheduling::rearrange::pick(1, 7, a, w->selection().xm));
+        for (int jc : slot::all()) {
+            const auto c = judge.at(jc).colour;
+            if (c == scheduling::rearrange::Colour::Move || c == scheduling::rearrange::Colour::Swap) {
+                from = a;
+                to = jc;
+                break;
+            }
+        }
+        if (to) break;
+    }
+    if (!to) return state.SkipWithError("no slot to move to");
+    const QStringList before = [] {
+        QStringList rows;
+        QSqlQuery q = db::exec(QStringLiteral("select ID, jc from tbkebiao order by ID"));
+        while (q.next()) rows << q.value(0).toString() + u'/' + q.value(1).toString();
+        return rows;
+    }();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTest::mouseClick(w->board().cmdbjkb->widget(from), Qt::LeftButton);
+        state.ResumeTiming();
+        QTest::mouseClick(w->board().cmdbjkb->widget(to), Qt::LeftButton);
+        settle(state);
+        state.PauseTiming();
+        w->findChild<QToolButton*>(QStringLiteral("cmd_undo"))->click();
+        state.ResumeTiming();
+    }
+    QSqlQuery q = db::exec(QStringLiteral("select ID, jc from tbkebiao order by ID"));
+    QStringList after;
+    while (q.next()) after << q.value(0).toString() + u'/' + q.value(1).toString();
+    if (after != before) state.SkipWithError("the timetable changed");
+}
+BENCHMARK(BM_MoveLesson)->ArgName("repaint")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The search for a chain: a lesson wanted in a slot where its teacher
+// teaches another class (every such case of a class in turn), the whole
+// timetable read as the drop reads it.
+void BM_ChainSearch(benchmark::State& state) {
+    openLargeSchool();
+    struct Case {
+        scheduling::rearrange::Picked p;
+        int to;
+    };
+    std::vector<Case> cases;
+    for (int bj = 1; bj <= 5 && cases.size() < 20; ++bj)
+        for (int jc : slot::all()) {
+            if (slot::period(jc) > app::g().jnall()) continue;
+            auto p = scheduling::rearrange::pick(1, bj, jc);
+            if (!p) continue;
+            scheduling::rearrange::Judge judge(*p);
+            for (int to : slot::all())
+                if (judge.at(to).chainable) {
+                    cases.push_back({*p, to});
+                    break;
+                }
+            if (cases.size() >= 20) break;
+        }
+    if (cases.empty()) return state.SkipWithError("no lesson to chain");
+    size_t k = 0;
+    int found = 0, moves = 0;
+    for (auto _ : state) {
+        const Case& c = cases[k++ % cases.size()];
+        const auto chain = scheduling::rearrange::chain(c.p, c.to);
+        found += !chain.isEmpty();
+        moves += int(chain.size());
+    }
+    state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
+    state.counters["moves"] = found ? double(moves) / found : 0;
+}
+BENCHMARK(BM_ChainSearch)->Unit(benchmark::kMillisecond);
+
+// Every breach of the whole school, as the clash list reads them.
+void BM_AuditWholeSchool(benchmark::State& state) {
+    openLargeSchool();
+    int n = 0;
+    for (auto _ : state) n = int(scheduling::breach::audit().size());
+    state.counters["breaches"] = n;
+    state.counters["lessons"] = db::count(QStringLiteral("select count(*) from tbkebiao"));
+}
+BENCHMARK(BM_AuditWholeSchool)->Unit(benchmark::kMillisecond);
+
+// 冲突检查 on the whole school: a click on 刷新 reads every breach, makes the
+// rows, counts them by kind and fills the list. The sample school keeps every
+// rule; planted:1 blocks 语文 in every slot for the run (rolled back after),
+// so that each 语文 lesson is a row.
+void BM_ClashList(benchmark::State& state) {
+    openLargeSchool();
+    db::Transaction planting;
+    if (state.range(1))
+        for (int jc : slot::all()) db::insert(QStringLiteral("tb_set_xk_hd"), {{"xk", QStringLiteral("语文")}, {"jc", jc}});
+    FrmPkClash w;
+    w.show();
+    QApplication::processEvents();
+    auto* refresh = w.findChild<QPushButton*>(QStringLiteral("cmd_refresh"));
+    for (auto _ : state) {
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        settle(state);
+    }
+    state.counters["rows"] = double(w.shown().size());
+}
+BENCHMARK(BM_ClashList)
+    ->ArgNames({"repaint", "planted"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -166,7 +166,7 @@ int check(QTextStream& out, QTextStream& err) {
     Opened o;
     if (const int e = open(false, o, err)) return e;
     QStringList lines;
-    if (!db::guard(QStringLiteral("检查课表"), [&] { lines = autoschedule::breaches({}); })) return CannotOpen;
+    if (!db::guard(QStringLiteral("检查课表"), [&] { lines = autoschedule::breachLines({}); })) return CannotOpen;
     for (const QString& l : lines) out << l << '\n';
     if (lines.isEmpty()) err << QStringLiteral("课表没有违反硬规则，各班各学科的课都已排够。\n");
     return lines.isEmpty() ? Fine : Problems;

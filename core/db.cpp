@@ -194,6 +194,14 @@ bool open(const QString& path, QString* error, bool readOnly) {
     return true;
 }
 
+QString likeLiteral(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return t;
+}
+
 bool openServer(const Server& server, QString* error, bool* needsPassword) {
     close();
     if (needsPassword) *needsPassword = false;

@@ -88,6 +88,11 @@ QSqlDatabase connection();
 // Whether the open database has this table.
 bool hasTable(const QString& table);
 
+// The text as a literal part of a LIKE pattern written with escape '\'
+// (both engines read the pattern the same way): "%" + likeLiteral(t) + "%"
+// finds t anywhere.
+QString likeLiteral(const QString& text);
+
 // Runs a statement with bound values; throws Error on failure.
 QSqlQuery exec(const QString& sql, const QVariantList& args = {});
 // First column of the first row, or fallback when there is no row.

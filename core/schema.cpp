@@ -104,20 +104,55 @@ QList<Table> build() {
     // The bell schedule: start and end (kssj, jssj, "HH:mm") of each period
     // jc of the day; a period without a row keeps its default time.
     t << make("tb_set_zuoxi", {{"ID", kId}, {"jc", kNum}, {"kssj", kText}, {"jssj", kText}}, 5);
-    // The term the calendars cover: its first and last day (ksrq, jsrq,
-    // yyyy-MM-dd; at most one row), and the days in it without lessons (rq).
-    t << make("tb_set_xueqi", {{"ID", kId}, {"ksrq", kText}, {"jsrq", kText}}, 5);
-    t << make("tb_set_fkrq", {{"ID", kId}, {"rq", kText}}, 5);
+    // The daily changes (调代课), version 6; the term calendar also serves the calendars (.ics); dates are kept as yyyy-MM-dd.
+    // The term (ksrq first day, jsrq last day), one row.
+    t << make("tb_tdk_xq", {{"ID", kId}, {"ksrq", kText}, {"jsrq", kText}}, 6);
+    // Days of the term out of the ordinary: lx 1 no lessons, 2 lessons of
+    // weekday xq (1..5); bz the reason ("国庆节").
+    t << make("tb_tdk_rq", {{"ID", kId}, {"rq", kText}, {"lx", kNum}, {"xq", kNum}, {"bz", kText}}, 6);
+    // Absences: teacher xm (subject xk) from date rq1 period jie1 to date rq2
+    // period jie2, kind lb (病假 ...), remark bz.
+    t << make("tb_tdk_qj",
+              {{"ID", kId}, {"xm", kText}, {"xk", kText}, {"rq1", kText}, {"jie1", kNum}, {"rq2", kText},
+               {"jie2", kNum}, {"lb", kText}, {"bz", kText}, {"djsj", kNow}},
+              6);
+    // One change of one lesson on a date: the lesson (date rq, timetable slot
+    // jc, class, subject xk, teacher xm) is taught by dkxm (lx 代课), becomes a
+    // study period dkxm supervises (自习), or changes places (调课) with dkxm's
+    // lesson in subject dkxk on date rq2, slot jc2 of the same class. qjid is
+    // the absence it covers (null for a change the teachers agreed), qjlb that
+    // absence's kind. Names are kept as they were when it was made.
+    t << make("tb_tdk_jl",
+              {{"ID", kId}, {"rq", kText}, {"jc", kNum}, {"nj", kNum}, {"njmc", kText}, {"bj", kNum}, {"xk", kText},
+               {"xm", kText}, {"lx", kText}, {"dkxm", kText}, {"dkxk", kText}, {"rq2", kText}, {"jc2", kNum},
+               {"qjid", kNum}, {"qjlb", kText}, {"bz", kText}, {"djsj", kNow}},
+              6);
+    // Settings of the changes by name (mc) and value (z).
+    t << make("tb_tdk_sz", {{"ID", kId}, {"mc", kText}, {"z", kText}}, 6);
+    // Locked lessons (scheduling/locks.h): the ID of the row of tbkebiao; version 7.
+    t << make("tb_kebiao_sd", {{"ID", kId}, {"kbid", kNum}}, 7);
     return t;
 }
 
-// Lookups that every screen makes; the indexes only speed them up.
-const char* const kIndexes[] = {
-    "CREATE INDEX ix_kebiao_class ON tbkebiao (nj, bj, jc)",
-    "CREATE INDEX ix_kebiao_teacher ON tbkebiao (xm, jc)",
-    "CREATE INDEX ix_bjjs_class ON tbbjjs (nj, bj)",
-    "CREATE INDEX ix_bjjs_teacher ON tbbjjs (xm)",
-    "CREATE INDEX ix_keshi_class ON tbbjxkkeshi (nj, bj, xk)",
+// Lookups that every screen makes; the indexes only speed them up. since:
+// the version that added the index (upgrade() adds it to older files).
+struct Index {
+    const char* ddl;
+    int since = 0;
+};
+const Index kIndexes[] = {
+    {"CREATE INDEX ix_kebiao_class ON tbkebiao (nj, bj, jc)"},
+    {"CREATE INDEX ix_kebiao_teacher ON tbkebiao (xm, jc)"},
+    {"CREATE INDEX ix_bjjs_class ON tbbjjs (nj, bj)"},
+    {"CREATE INDEX ix_bjjs_teacher ON tbbjjs (xm)"},
+    {"CREATE INDEX ix_keshi_class ON tbbjxkkeshi (nj, bj, xk)"},
+    {"CREATE INDEX ix_kebiao_slot ON tbkebiao (jc)", 6},  // who teaches at a slot (the daily changes)
+    {"CREATE INDEX ix_tdk_jl_rq ON tb_tdk_jl (rq)", 6},
+    {"CREATE INDEX ix_tdk_jl_dk ON tb_tdk_jl (dkxm, rq, lx)", 6},
+    {"CREATE INDEX ix_tdk_jl_xm ON tb_tdk_jl (xm, rq)", 6},
+    {"CREATE INDEX ix_tdk_jl_rq2 ON tb_tdk_jl (rq2)", 6},
+    {"CREATE INDEX ix_tdk_qj_rq ON tb_tdk_qj (rq2, rq1)", 6},
+    {"CREATE INDEX ix_tdk_qj_xm ON tb_tdk_qj (xm, rq2)", 6},
 };
 
 }  // namespace
@@ -160,7 +195,7 @@ bool makeSchema(QSqlDatabase conn, const QString& adminHash, QString* why) {
     }
     for (const Table& t : tables())
         for (const QString& sql : dialect::createTable(engine, t.name, t.kinds)) run(sql);
-    for (const char* ix : kIndexes) run(QString::fromUtf8(ix));
+    for (const Index& ix : kIndexes) run(QString::fromUtf8(ix.ddl));
     if (!adminHash.isEmpty()) {
         run(QStringLiteral("insert into admin_User (login, pwd, xm, qx, sj, Email) values (?,?,?,?,?,?)"),
             {settings::kDefaultLogin, adminHash, QStringLiteral("系统管理员"), QStringLiteral("超级管理员"), QString(),
@@ -357,6 +392,21 @@ void upgrade() {
     for (const Table& added : tables())
         if (added.since > from && !db::hasTable(added.name))
             for (const QString& sql : dialect::createTable(engine, added.name, added.kinds)) db::exec(sql);
+    for (const Index& ix : kIndexes)
+        if (ix.since > from)
+            db::exec(QString::fromUtf8(ix.ddl).replace(QStringLiteral("CREATE INDEX "), QStringLiteral("CREATE INDEX IF NOT EXISTS ")));
+    // 6: the term and holidays version 5 kept for calendars alone become the
+    // term's calendar (unless one is set already), so there is one term.
+    if (from == 5 && db::hasTable(QStringLiteral("tb_set_xueqi")) && db::hasTable(QStringLiteral("tb_set_fkrq"))) {
+        if (db::value(QStringLiteral("select count(*) from tb_tdk_xq")).toInt() == 0) {
+            db::exec(QStringLiteral("insert into tb_tdk_xq (ksrq, jsrq) select ksrq, jsrq from tb_set_xueqi "
+                                    "where ksrq is not null and jsrq is not null order by ID limit 1"));
+            db::exec(QStringLiteral("insert into tb_tdk_rq (rq, lx, bz) select distinct f.rq, 1, '' from tb_set_fkrq f, "
+                                    "tb_tdk_xq x where f.rq between x.ksrq and x.jsrq order by f.rq"));
+        }
+        db::exec(QStringLiteral("drop table tb_set_xueqi"));
+        db::exec(QStringLiteral("drop table tb_set_fkrq"));
+    }
     QSqlError error;
     if (!dialect::setVersion(db::connection(), kVersion, &error))
         throw db::Error(db::explain(db::codeOf(error), error.databaseText()), QStringLiteral("version"),

@@ -25,10 +25,12 @@ const QList<Table>& tables();
 // 3 = wrong passwords in a row per login name (tb_login_fail);
 // 4 = the school's scheduling rules: double periods, combined classes, rooms,
 //     teachers' daily maxima and subject meetings (tb_set_zdpk_cs ... tb_set_jyhd).
-// 5 = the bell schedule and the term of the calendars (tb_set_zuoxi,
-//     tb_set_xueqi, tb_set_fkrq).
+// 5 = the bell schedule (tb_set_zuoxi);
+// 6 = the daily changes: term calendar, absences, substitutions, swaps and
+//     study periods (tb_tdk_xq, tb_tdk_rq, tb_tdk_qj, tb_tdk_jl, tb_tdk_sz);
+// 7 = locked lessons (tb_kebiao_sd).
 // A file of a higher version was made by a newer program and is refused.
-inline constexpr int kVersion = 5;
+inline constexpr int kVersion = 7;
 
 // Creates a new database file with every table, the administrator account
 // (default password) and one periods-per-day row, readable by its owner

@@ -49,6 +49,10 @@ ics::Calendar calendar(const QString& name, const QString& kind, const QString& 
         e.until = t.last;
         for (const QDate& d : t.off)
             if (d.dayOfWeek() == day && d >= first && d <= t.last) e.except << d;
+        // A make-up day (a weekend that follows this weekday's timetable)
+        // has this lesson too.
+        for (const auto& [d, follows] : t.makeUp)
+            if (follows == day && d >= t.first && d <= t.last && d.dayOfWeek() != day) e.extra << d;
         e.summary = l.summary;
         e.location = l.location;
         e.description = slot::dayName(day) + QStringLiteral(" 第%1节").arg(period);

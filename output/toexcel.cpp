@@ -15,7 +15,7 @@ QString teacherSummary(int periods) { return QStringLiteral("导出模板/教师
 
 QStringList allTemplates() {
     QStringList all{kReport, kClassTeachers, kClassQuotas, kPlacedAgainstRequired, kGradeTeachers, kMonthlyCount,
-                     kCountRecords};
+                     kCountRecords, kChangeNotice, kChangeRecords, kChangeCounts, kClashes};
     for (int p = 6; p <= 9; ++p) all << classSummary(p);
     for (int p = 6; p <= 9; ++p) all << teacherSummary(p);
     return all;

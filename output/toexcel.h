@@ -27,6 +27,11 @@ inline const QString kPlacedAgainstRequired = QStringLiteral("导出模板/各�
 inline const QString kGradeTeachers = QStringLiteral("导出模板/年级教师简表.xltx");
 inline const QString kMonthlyCount = QStringLiteral("导出模板/月课时统计.xltx");
 inline const QString kCountRecords = QStringLiteral("导出模板/月课时记录.xltx");  // the stored lesson counts
+// The daily changes: a day's notice, the list of changes, the counts for pay.
+inline const QString kChangeNotice = QStringLiteral("导出模板/调代课通知.xltx");
+inline const QString kChangeRecords = QStringLiteral("导出模板/调代课记录.xltx");
+inline const QString kChangeCounts = QStringLiteral("导出模板/代课统计.xltx");
+inline const QString kClashes = QStringLiteral("导出模板/冲突检查.xltx");  // breaches of the hard rules
 // The class timetable summary for 6, 7, 8 or 9 periods a day.
 QString classSummary(int periods);
 // The teachers by the slots of the week (教师总课表), the same way.

@@ -3,8 +3,7 @@
 // go, as a maximum flow (Hall's condition: a set of lessons with fewer slots
 // open to them than lessons is exactly what the flow's minimum cut finds),
 // so that obstacles no single subject shows are found with their numbers;
-// and the notices worth knowing beside them. Also the audit of the school's
-// own rules in the database.
+// and the notices worth knowing beside them.
 #include "autocheck.h"
 
 #include "appcontext.h"
@@ -140,18 +139,6 @@ Shortage shortage(const Model& m, const std::vector<int>& events, const std::vec
 // gets more than its allowed slots; the rest is its own problem).
 int placeable(const Event& e) { return std::min(e.need, popcount(e.allowed)); }
 
-// The most double periods that fit into mask: two consecutive slots each,
-// starting where a double may start.
-int pairsIn(Mask mask, Mask starts) {
-    int n = 0;
-    for (int s = 0; s < kBits; ++s)
-        if ((starts & one(s)) && (mask & one(s)) && (mask & one(s + 1))) {
-            ++n;
-            mask &= ~(one(s) | one(s + 1));
-        }
-    return n;
-}
-
 QString subjectsOf(const Input& in, const std::vector<int>& events) {
     QStringList out;
     for (int e : events)
@@ -170,6 +157,18 @@ QString classesOf(const Input& in, const std::vector<int>& events) {
 }
 
 }  // namespace
+
+// The most double periods that fit into mask: two consecutive slots each,
+// starting where a double may start.
+int pairsIn(Mask mask, Mask starts) {
+    int n = 0;
+    for (int s = 0; s < kBits; ++s)
+        if ((starts & one(s)) && (mask & one(s)) && (mask & one(s + 1))) {
+            ++n;
+            mask &= ~(one(s) | one(s + 1));
+        }
+    return n;
+}
 
 QString eventText(const Input& in, int e) {
     const Event& E = in.model.events[e];
@@ -413,145 +412,6 @@ QList<Problem> check(const Input& in, const Settings& settings) {
         notices << p;
     }
     return out + notices;
-}
-
-// ---- the audit of the school's own rules ----------------------------------------
-
-QStringList ruleBreaches(const Scope& scope, const combined::Index& groups) {
-    QStringList out;
-    struct Lesson {
-        int nj, bj;
-        QString njmc, xm, xk;
-        int jc;
-    };
-    std::vector<Lesson> all;
-    QSqlQuery q = db::exec(QStringLiteral("select nj, bj, njmc, xm, xk, jc from tbkebiao order by nj, bj, jc, ID"));
-    while (q.next())
-        all.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString(),
-                       q.value(4).toString(), q.value(5).toInt()});
-    auto inScope = [&](int nj, int bj) { return (scope.nj == 0 || nj == scope.nj) && (scope.bj == 0 || bj == scope.bj); };
-    const int periods = app::g().jnall() >= 6 ? app::g().jnall() : 9;
-    const rules::Options options = rules::options();
-    Mask starts = 0;
-    for (int d = 0; d < kDays; ++d)
-        for (int p = 1; p < periods; ++p)
-            if (rules::doubleFits(p, periods, options.borders)) starts |= one(d * 9 + p - 1);
-
-    // Double periods: a class subject that has its lessons but fewer doubles than asked.
-    const QList<rules::Double> doubles = rules::doubles();
-    if (!doubles.isEmpty()) {
-        std::map<std::tuple<int, int, QString>, std::pair<Mask, QString>> lessonsOf;  // class subject -> lessons, grade name
-        for (const Lesson& l : all)
-            if (inScope(l.nj, l.bj) && slot::valid(l.jc)) {
-                auto& v = lessonsOf[{l.nj, l.bj, nameKey(l.xk)}];
-                v.first |= one(bitOf(l.jc));
-                v.second = l.njmc;
-            }
-        QSqlQuery k = db::exec(QStringLiteral("select nj, bj, xk, ks from tbbjxkkeshi k where ks>0 and ID=(select min(ID) "
-                                              "from tbbjxkkeshi y where y.nj=k.nj and y.bj=k.bj and y.xk=k.xk) order by nj, bj, xkpx"));
-        while (k.next()) {
-            const int nj = k.value(0).toInt(), bj = k.value(1).toInt();
-            const QString xk = k.value(2).toString();
-            if (!inScope(nj, bj)) continue;
-            const int wanted = std::min(rules::doublesOf(doubles, nj, bj, xk), k.value(3).toInt() / 2);
-            if (wanted <= 0) continue;
-            const auto it = lessonsOf.find({nj, bj, nameKey(xk)});
-            // Only when the class subject has all its lessons: missing lessons are their own breach.
-            if (it == lessonsOf.end() || popcount(it->second.first) < k.value(3).toInt()) continue;
-            const int found = pairsIn(it->second.first, starts);
-            if (found < wanted)
-                out << QStringLiteral("%1%2每周应有 %3 次连堂课（同一个半天里相连的两节），只排了 %4 次")
-                           .arg(asText(classText(it->second.second, bj)), asText(xk), asText(wanted), asText(found));
-        }
-    }
-
-    // Combined groups: the same slots in every class.
-    for (const combined::Group& g : groups.groups()) {
-        bool concerns = false;
-        for (int bj : g.classes) concerns = concerns || inScope(g.nj, bj);
-        // A group that cannot be kept (different teachers or quotas) is told by the check.
-        if (!concerns || !combined::refusal(g).isEmpty()) continue;
-        QList<Mask> of;
-        for (int bj : g.classes) {
-            Mask m = 0;
-            for (const Lesson& l : all)
-                if (l.nj == g.nj && l.bj == bj && nameKey(l.xk) == nameKey(g.xk) && slot::valid(l.jc)) m |= one(bitOf(l.jc));
-            of << m;
-        }
-        Mask common = ~Mask(0);
-        for (Mask m : of) common &= m;
-        QStringList apart;
-        for (int i = 0; i < g.classes.size(); ++i) {
-            QStringList at;
-            for (int s = 0; s < kBits; ++s)
-                if ((of[i] & ~common) & one(s)) at << slot::name(codeOf(s));
-            if (!at.isEmpty()) apart << QStringLiteral("（%1）班 %2").arg(g.classes[i]).arg(at.join(QStringLiteral("、")));
-        }
-        if (!apart.isEmpty())
-            out << QStringLiteral("合班%1的课不在同一时间：%2").arg(asText(combined::groupText(g)), asText(apart.join(QStringLiteral("；"))));
-    }
-
-    // Teachers' days beyond their maximum (a combined lesson once).
-    const QHash<QString, int> own = rules::teacherMaxima();
-    if (options.teacherMax > 0 || !own.isEmpty()) {
-        QSet<QString> concerned;
-        for (const Lesson& l : all)
-            if (inScope(l.nj, l.bj) && !l.xm.isEmpty()) concerned.insert(nameKey(l.xm));
-        QHash<QString, int> maxOf;
-        for (auto it = own.cbegin(); it != own.cend(); ++it) maxOf.insert(nameKey(it.key()), it.value());
-        std::map<QString, std::pair<QString, Mask>> week;
-        for (const Lesson& l : all)
-            if (concerned.contains(nameKey(l.xm)) && slot::valid(l.jc)) {
-                auto& v = week[nameKey(l.xm)];
-                v.first = l.xm;
-                v.second |= one(bitOf(l.jc));
-            }
-        for (const auto& [key, v] : week) {
-            const int max = maxOf.value(key, options.teacherMax);
-            if (max <= 0) continue;
-            for (int d = 0; d < kDays; ++d) {
-                const int n = popcount(v.second >> (d * 9) & 0x1FF);
-                if (n > max)
-                    out << QStringLiteral("教师%1%2有 %3 节课，每天最多 %4 节")
-                               .arg(asText(teacherText(v.first)), asText(slot::name(codeOf(d * 9)).left(2)), asText(n), asText(max));
-            }
-        }
-    }
-
-    // Rooms: lessons of their subjects at one slot (a combined lesson once).
-    const QList<rules::Room> rooms = rules::rooms();
-    for (const rules::Room& r : rooms) {
-        std::map<int, QSet<QString>> at;  // jc -> lessons
-        std::map<int, bool> concerns;
-        for (const Lesson& l : all) {
-            bool uses = false;
-            for (const rules::RoomUse& u : r.uses) uses = uses || ((u.nj == 0 || u.nj == l.nj) && nameKey(u.xk) == nameKey(l.xk));
-            if (!uses) continue;
-            const combined::Group* g = groups.groupOf(l.nj, l.bj, l.xk);
-            at[l.jc].insert(g ? QStringLiteral("g%1").arg(g->id) : QStringLiteral("%1/%2").arg(l.nj).arg(l.bj));
-            concerns[l.jc] = concerns[l.jc] || inScope(l.nj, l.bj);
-        }
-        for (const auto& [jc, lessons] : at)
-            if (lessons.size() > r.capacity && concerns[jc])
-                out << QStringLiteral("场地“%1”在 %2 有 %3 个班上课，只能容 %4 个班")
-                           .arg(asText(r.name), asText(slot::name(jc)), asText(int(lessons.size())), asText(r.capacity));
-    }
-
-    // Subject meetings: lessons of the subject's teachers in its half-day.
-    for (const rules::Meeting& meeting : rules::meetings()) {
-        QSet<QString> teachers;
-        for (const QString& xm : rules::meetingTeachers(meeting.xk)) teachers.insert(nameKey(xm));
-        const int morning = slot::morningPeriods(periods);
-        for (const Lesson& l : all) {
-            if (!inScope(l.nj, l.bj) || !teachers.contains(nameKey(l.xm)) || !slot::valid(l.jc)) continue;
-            if (slot::day(l.jc) != meeting.halfDay / 10) continue;
-            if ((slot::period(l.jc) <= morning) != (meeting.halfDay % 10 == 1)) continue;
-            out << QStringLiteral("%1%2（%3）排在了%4的教研活动时间 %5")
-                       .arg(asText(classText(l.njmc, l.bj)), asText(l.xk), asText(l.xm), asText(meeting.xk),
-                            asText(slot::name(l.jc)));
-        }
-    }
-    return out;
 }
 
 }  // namespace autoschedule

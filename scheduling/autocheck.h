@@ -12,9 +12,8 @@ inline QString teacherText(const QString& xm) { return QStringLiteral("【") + x
 // "【高一（3） 班】语文（张三）", "合班【高一 体育：1、2 班】（李四）".
 QString eventText(const Input& in, int e);
 
-// Breaches of the school's own rules in the database (double periods,
-// combined groups, teachers' daily maxima, rooms, subject meetings), one line
-// each, for breaches().
-QStringList ruleBreaches(const Scope& scope, const scheduling::combined::Index& groups);
+// The most double periods that fit into mask: two consecutive slots each,
+// starting where a double may start.
+int pairsIn(Mask mask, Mask starts);
 
 }  // namespace autoschedule

@@ -1,10 +1,12 @@
 #include "autoschedule.h"
 
 #include "autocheck.h"
+#include "breaches.h"
 #include "appcontext.h"
 #include "db.h"
 #include "dialect.h"
 #include "initialize.h"
+#include "locks.h"
 #include "schoolrules.h"
 #include "slotcode.h"
 
@@ -18,6 +20,8 @@
 
 namespace autoschedule {
 
+using scheduling::kRowColumns;
+using scheduling::rowOf;
 using scheduling::rules::nameKey;
 namespace combined = scheduling::combined;
 namespace rules = scheduling::rules;
@@ -27,23 +31,6 @@ namespace {
 bool inWeek(int jc, int periods) { return slot::valid(jc) && slot::period(jc) <= periods; }
 
 const int kDefaultWeights[kRules] = {10, 5, 3, 5, 2, 10};
-
-Row rowOf(const QSqlQuery& q) {
-    Row r;
-    r.id = q.value(0).toLongLong();
-    r.nj = q.value(1).toInt();
-    r.njmc = q.value(2).toString();
-    r.bj = q.value(3).toInt();
-    r.xm = q.value(4).toString();
-    r.xk = q.value(5).toString();
-    r.jc = q.value(6).toInt();
-    r.ampm = q.value(7);
-    r.wl = q.value(8);
-    r.xkpx = q.value(9);
-    return r;
-}
-
-const QString kRowColumns = QStringLiteral("ID, nj, njmc, bj, xm, xk, jc, ampm, wl, xkpx");
 
 // The scope's lessons and its teachers' lessons elsewhere, as a digest of
 // their contents in ID order.
@@ -65,6 +52,15 @@ QByteArray watchedDigest(const Scope& scope, const QSet<QString>& teachers) {
 }  // namespace
 
 QString classText(const QString& njmc, int bj) { return QStringLiteral("【%1（%2） 班】").arg(asText(njmc), asText(bj)); }
+
+int lockedIn(const Scope& s) {
+    int n = 0;
+    const QSet<qint64> locked = scheduling::locks::all();
+    if (locked.isEmpty()) return 0;
+    QSqlQuery q = db::exec(QStringLiteral("select ID from tbkebiao where (?=0 or nj=?) and (?=0 or bj=?)"), {s.nj, s.nj, s.bj, s.bj});
+    while (q.next()) n += locked.contains(q.value(0).toLongLong());
+    return n;
+}
 
 QString scopeText(const Scope& s) {
     if (s.nj == 0) return QStringLiteral("全校");
@@ -396,6 +392,7 @@ Input read(const Scope& scope, bool clearFirst) {
     QHash<qint64, QList<qint64>> atSlot;  // teacher name << 8 | jc -> IDs
     QHash<qint64, combined::Index::At> rowAt;  // ID -> class subject, for the clashes
     QSet<qint64> concerning;  // IDs in the scope's classes
+    const QSet<qint64> locked = scheduling::locks::all();  // stay also when the scope is cleared
     std::vector<Mask> teacherStaying(in.teachers.size(), 0);
     std::vector<int> teacherBeyond(in.teachers.size(), 0);
     QSet<QString> roomSlots;  // "room/jc/group or ID": a combined lesson takes its room once
@@ -405,8 +402,12 @@ Input read(const Scope& scope, bool clearFirst) {
         while (q.next()) {
             const qint64 id = q.value(0).toLongLong();
             const int nj = q.value(1).toInt(), bj = q.value(2).toInt();
-            // Everything the clearing deletes (also rows of classes a grade no longer has).
-            if (clearFirst && (scope.nj == 0 || nj == scope.nj) && (scope.bj == 0 || bj == scope.bj)) continue;
+            // Everything the clearing deletes (also rows of classes a grade no
+            // longer has), except the locked lessons.
+            if (clearFirst && (scope.nj == 0 || nj == scope.nj) && (scope.bj == 0 || bj == scope.bj)) {
+                if (!locked.contains(id)) continue;
+                ++in.lockedKept;
+            }
             const int c = classOf(nj, bj);
             const QString xm = q.value(3).toString(), xk = q.value(4).toString();
             const int jc = q.value(5).toInt();
@@ -463,7 +464,8 @@ Input read(const Scope& scope, bool clearFirst) {
         QSqlQuery q = db::exec(QStringLiteral("select %1 from tbkebiao k where (?=0 or k.nj=?) and (?=0 or k.bj=?) order by ID")
                                    .arg(kRowColumns),
                                {scope.nj, scope.nj, scope.bj, scope.bj});
-        while (q.next()) in.cleared << rowOf(q);
+        while (q.next())
+            if (!locked.contains(q.value(0).toLongLong())) in.cleared << rowOf(q);
     }
     for (size_t t = 0; t < in.teachers.size(); ++t) {
         const Mask busy = teacherStaying[t];
@@ -645,7 +647,10 @@ QString summary(const Input& in, const Solution& s, const Quality& q, const Sett
     QStringList t;
     t << QStringLiteral("范围：%1。需要排 %2 节课，已排 %3 节，未排 %4 节（用时 %5 秒）。")
              .arg(asText(scopeText(in.scope)), asText(need), asText(s.placed), asText(need - s.placed), asText(QString::number(s.seconds, 'f', 2)));
-    if (in.clearFirst) t << QStringLiteral("排课前清除了所选范围内原有的 %1 节课。").arg(in.cleared.size());
+    if (in.clearFirst) {
+        t << QStringLiteral("排课前清除了所选范围内原有的 %1 节课。").arg(in.cleared.size());
+        if (in.lockedKept) t.last() += QStringLiteral("锁定的 %1 节课保留在原位置。").arg(in.lockedKept);
+    }
     t << QString();
     t << QStringLiteral("规则（违反次数 × 权重）：");
     for (int r = 0; r < kRules; ++r) {
@@ -671,88 +676,11 @@ QString summary(const Input& in, const Solution& s, const Quality& q, const Sett
 
 // ---- the hard rules, checked in the database ------------------------------------
 
-QStringList breaches(const Scope& scope) {
+QList<scheduling::breach::Breach> breaches(const Scope& scope) { return scheduling::breach::audit(scope.nj, scope.bj); }
+
+QStringList breachLines(const Scope& scope) {
     QStringList out;
-    const QVariantList where = {scope.nj, scope.nj, scope.bj, scope.bj};
-    const QString inScope = QStringLiteral("(?=0 or k.nj=?) and (?=0 or k.bj=?)");
-    auto each = [&](const QString& sql, const QVariantList& args, auto&& line) {
-        QSqlQuery q = db::exec(sql, args);
-        while (q.next()) out << line(q);
-    };
-    auto where_ = [&](const QSqlQuery& q, int at) { return classText(q.value(at).toString(), q.value(at + 1).toInt()); };
-    const combined::Index groups = combined::Index::load();
-    {
-        // A teacher twice in one slot, unless it is one lesson of a combined group.
-        QSqlQuery q = db::exec(
-            QStringLiteral("select xm, jc, nj, bj, xk from tbkebiao where xm<>'' and xm in "
-                           "(select k.xm from tbkebiao k where %1) and exists (select 1 from tbkebiao y where "
-                           "y.xm=tbkebiao.xm and y.jc=tbkebiao.jc and y.ID<>tbkebiao.ID) order by jc, xm, nj, bj")
-                .arg(inScope),
-            where);
-        std::map<std::pair<int, QString>, std::pair<QString, QList<combined::Index::At>>> at;
-        while (q.next()) {
-            auto& slot = at[{q.value(1).toInt(), nameKey(q.value(0).toString())}];
-            if (slot.first.isEmpty()) slot.first = q.value(0).toString();
-            slot.second << combined::Index::At{q.value(2).toInt(), q.value(3).toInt(), q.value(4).toString()};
-        }
-        for (const auto& [key, v] : at)
-            if (!groups.oneLesson(v.second))
-                out << QStringLiteral("教师%1在 %2 有 %3 节课")
-                           .arg(asText(teacherText(v.first)), asText(slot::name(key.first)), asText(int(v.second.size())));
-    }
-    each(QStringLiteral("select k.njmc, k.bj, k.jc, count(*) from tbkebiao k where %1 "
-                        "group by k.nj, k.njmc, k.bj, k.jc having count(*)>1 order by k.nj, k.bj, k.jc").arg(inScope),
-         where, [&](const QSqlQuery& q) {
-             return QStringLiteral("%1在 %2 有 %3 节课").arg(asText(where_(q, 0)), asText(slot::name(q.value(2).toInt())), asText(q.value(3).toInt()));
-         });
-    each(QStringLiteral("select distinct k.njmc, k.bj, k.xk, k.jc, k.nj from tbkebiao k join tb_gudingPk g on g.jc=k.jc "
-                        "where %1 order by k.nj, k.bj, k.jc").arg(inScope),
-         where, [&](const QSqlQuery& q) {
-             return QStringLiteral("%1%2排在了全校固定课 %3").arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(slot::name(q.value(3).toInt())));
-         });
-    each(QStringLiteral("select distinct k.njmc, k.bj, k.xk, k.xm, k.jc, k.nj from tbkebiao k join tb_set_js_hd h "
-                        "on h.xm=k.xm and h.jc=k.jc where %1 order by k.nj, k.bj, k.jc").arg(inScope),
-         where, [&](const QSqlQuery& q) {
-             return QStringLiteral("%1%2（%3）排在了教师的禁止排课时间 %4")
-                 .arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(q.value(3).toString()), asText(slot::name(q.value(4).toInt())));
-         });
-    each(QStringLiteral("select distinct k.njmc, k.bj, k.xk, k.jc, k.nj from tbkebiao k join tb_set_xk_hd h "
-                        "on h.xk=k.xk and h.jc=k.jc where %1 order by k.nj, k.bj, k.jc").arg(inScope),
-         where, [&](const QSqlQuery& q) {
-             return QStringLiteral("%1%2排在了学科的禁止排课时间 %3").arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(slot::name(q.value(3).toInt())));
-         });
-    const int periods = app::g().jnall() >= 6 ? app::g().jnall() : 9;
-    each(QStringLiteral("select k.njmc, k.bj, k.xk, k.jc from tbkebiao k where %1 and "
-                        "(k.jc % 10 < 1 or k.jc % 10 > ? or k.jc / 10 < 1 or k.jc / 10 > 5) order by k.nj, k.bj, k.jc")
-             .arg(inScope),
-         where + QVariantList{periods}, [&](const QSqlQuery& q) {
-             return QStringLiteral("%1%2排在了每天排课节数以外的时间（%3）").arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(slot::name(q.value(3).toInt())));
-         });
-    each(QStringLiteral("select k.njmc, k.bj, k.xk, k.xm, (select b.xm from tbbjjs b where b.nj=k.nj and b.bj=k.bj "
-                        "and b.xk=k.xk order by b.ID limit 1) t from tbkebiao k where %1 and k.xm is distinct from "
-                        "(select b.xm from tbbjjs b where b.nj=k.nj and b.bj=k.bj and b.xk=k.xk order by b.ID limit 1) "
-                        "order by k.nj, k.bj, k.jc").arg(inScope),
-         where, [&](const QSqlQuery& q) {
-             const QString own = q.value(4).toString();
-             return QStringLiteral("%1%2由%3上，而该班的%2教师是%4")
-                 .arg(where_(q, 0), q.value(2).toString(), teacherText(q.value(3).toString()),
-                      own.isEmpty() ? QStringLiteral("（空）") : teacherText(own));
-         });
-    each(QStringLiteral("select njmc, bj, xk, ks, n from (select k.nj, k.njmc, k.bj, k.xk, k.ks, k.xkpx, (select "
-                        "count(*) from tbkebiao x where x.nj=k.nj and x.bj=k.bj and x.xk=k.xk) n from tbbjxkkeshi k "
-                        "where %1 and k.ID=(select min(ID) from tbbjxkkeshi y where y.nj=k.nj and y.bj=k.bj and "
-                        "y.xk=k.xk)) s where n<>coalesce(ks, 0) order by nj, bj, xkpx").arg(inScope),
-         where, [&](const QSqlQuery& q) {
-             return QStringLiteral("%1%2排了 %3 节，应排 %4 节")
-                 .arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(q.value(4).toInt()), asText(q.value(3).toInt()));
-         });
-    each(QStringLiteral("select k.njmc, k.bj, k.xk, count(*) from tbkebiao k where %1 and not exists (select 1 from "
-                        "tbbjxkkeshi y where y.nj=k.nj and y.bj=k.bj and y.xk=k.xk) group by k.nj, k.njmc, k.bj, k.xk "
-                        "order by k.nj, k.bj").arg(inScope),
-         where, [&](const QSqlQuery& q) {
-             return QStringLiteral("%1%2排了 %3 节，没有应排课时").arg(asText(where_(q, 0)), asText(q.value(2).toString()), asText(q.value(3).toInt()));
-         });
-    out << ruleBreaches(scope, groups);
+    for (const scheduling::breach::Breach& b : breaches(scope)) out << scheduling::breach::text(b);
     return out;
 }
 
@@ -776,11 +704,8 @@ bool write(const Input& in, const Solution& s, Run* run, QString* why) {
         if (why) *why = QStringLiteral("课表在自动排课期间已被改动，本次结果没有保存。请重新自动排课。");
         return false;
     }
-    if (in.clearFirst) {
-        if (in.scope.nj == 0) initialize::clearTimetable();
-        else if (in.scope.bj == 0) initialize::clearTimetable(in.scope.nj);
-        else initialize::clearTimetable(in.scope.nj, in.scope.bj);
-    }
+    // The scope's lessons as read (they have not changed), the locked ones kept.
+    for (const Row& r : in.cleared) db::exec(QStringLiteral("delete from tbkebiao where ID=?"), {r.id});
     const qint64 maxId = db::value(QStringLiteral("select coalesce(max(ID), 0) from tbkebiao")).toLongLong();
     Run done;
     done.database = app::databasePath();
@@ -905,10 +830,7 @@ bool undo(Run& run, QString* why) {
         return false;
     }
     for (const Row& r : run.inserted) db::exec(QStringLiteral("delete from tbkebiao where ID=?"), {r.id});
-    for (const Row& r : run.cleared)
-        db::insert(QStringLiteral("tbkebiao"), {{"ID", r.id}, {"nj", r.nj}, {"njmc", r.njmc}, {"bj", r.bj},
-                                                {"xm", r.xm}, {"xk", r.xk}, {"jc", r.jc}, {"ampm", r.ampm},
-                                                {"wl", r.wl}, {"xkpx", r.xkpx}});
+    for (const Row& r : run.cleared) scheduling::insertRow(r);
     t.commit();
     run = Run{};
     return true;

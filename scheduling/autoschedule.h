@@ -1,6 +1,8 @@
 #pragma once
 #include "autosolver.h"
+#include "breaches.h"
 #include "combined.h"
+#include "lessonrow.h"
 
 #include <QByteArray>
 #include <QList>
@@ -35,6 +37,8 @@ QString asText(const T& v) {
     else return QString(v);
 }
 
+// Locked lessons in a scope (they stay when it is cleared).
+int lockedIn(const Scope& s);
 // "全校", "【高一 年级】", "【高一（3） 班】".
 QString scopeText(const Scope& s);
 // "【高一（3） 班】"
@@ -64,15 +68,7 @@ Options optionsOf(const Settings& s);
 QString ruleText(Rule r);
 
 // A row of tbkebiao.
-struct Row {
-    qint64 id = 0;
-    int nj = 0;
-    QString njmc;
-    int bj = 0;
-    QString xm, xk;
-    int jc = 0;
-    QVariant ampm, wl, xkpx;  // kept for putting cleared rows back
-};
+using Row = scheduling::Row;
 
 // Everything the search needs, read at once.
 struct Input {
@@ -120,13 +116,15 @@ struct Input {
     QStringList groupNotes;
 
     QList<Row> cleared;        // rows the clearing removes
+    int lockedKept = 0;        // locked lessons of the scope that stay although it is cleared
     // The scope's lessons and its teachers' lessons elsewhere, as read:
     // write() refuses when they differ.
     QByteArray watched;
     QSet<QString> watchedTeachers;  // their names as the database compares them
 };
 // Reads the school for a scope. clearFirst: the scope's lessons count as
-// gone (write() deletes them). Throws db::Error.
+// gone (write() deletes them), except the locked ones, which stay like
+// lessons outside the scope. Throws db::Error.
 Input read(const Scope& scope, bool clearFirst);
 
 // The check before the search: every reason why the missing lessons cannot
@@ -168,15 +166,18 @@ QString summary(const Input& in, const Solution& s, const Quality& q, const Sett
                 const QStringList& unplacedLines);
 
 // Breaches of the hard rules in the timetable of a scope, found in the
-// database itself (independently of the search), one line each: a teacher or
-// a class twice in one slot (a combined group's lesson is none), a lesson on
-// a fixed lesson, in a blocked slot, in its subject's meeting or outside the
-// periods of the day, by another teacher than the class's, a class subject
-// whose lessons differ from its quota or that lacks its double periods, a
-// combined group whose classes have their lessons apart, a teacher's day
-// beyond the maximum and a room holding more classes than it can. Lessons
-// placed by hand count as well. Throws db::Error.
-QStringList breaches(const Scope& scope);
+// database itself (independently of the search), as records
+// (scheduling/breaches.h): a teacher or a class twice in one slot (a combined
+// group's lesson is none), a lesson on a fixed lesson, in a blocked slot, in
+// its subject's meeting or outside the periods of the day, by another
+// teacher than the class's, a class subject whose lessons differ from its
+// quota or that lacks its double periods, a combined group whose classes
+// have their lessons apart, a teacher's day beyond the maximum and a room
+// holding more classes than it can. Lessons placed by hand count as well.
+// Throws db::Error.
+QList<scheduling::breach::Breach> breaches(const Scope& scope);
+// The same, one line each, as the audit prints them.
+QStringList breachLines(const Scope& scope);
 
 // What a run wrote, to undo it.
 struct Run {
@@ -186,7 +187,8 @@ struct Run {
     QList<Row> cleared;
     bool empty() const { return inserted.isEmpty() && cleared.isEmpty(); }
 };
-// Writes the placed lessons, after the clearing when asked, in one
+// Writes the placed lessons, after the clearing when asked (the locked
+// lessons stay), in one
 // transaction. False with the reason, writing nothing, when the timetable
 // changed since it was read. Throws db::Error (nothing written then either).
 bool write(const Input& in, const Solution& s, Run* run, QString* why);

@@ -1,6 +1,8 @@
 #include "grids.h"
 
+#include "breaches.h"
 #include "db.h"
+#include "week.h"
 #include "slotcode.h"
 
 #include <QSqlQuery>
@@ -116,6 +118,51 @@ TeacherCell teacherSlot(const Selection& s, int jc) {
     std::array<TeacherCell, 45> cells;
     readTeacherGrid(s, jc, cells);
     return cells[slotIndex(jc)];
+}
+
+Sight sight(const Selection& s) {
+    Sight out;
+    Week::Reach reach;
+    if (s.hasClass()) reach.classes << std::pair{s.gradeNo(), s.classNo()};
+    if (!s.xm.isEmpty()) reach.teachers << s.xm;
+    reach.classTeachers = reach.teacherClasses = true;
+    const Week w = Week::read(reach);
+    const int cls = s.hasClass() ? w.classOf(s.gradeNo(), s.classNo()) : -1;
+    const int teacher = s.xm.isEmpty() ? -1 : w.teacherOf(s.xm);
+    QList<int> mine;
+    for (int i = 0; i < int(w.lessons().size()); ++i) {
+        const WeekLesson& l = w.lesson(i);
+        const bool ofClass = cls >= 0 && l.cls == cls, ofTeacher = teacher >= 0 && l.teacher == teacher;
+        if (!ofClass && !ofTeacher) continue;
+        mine << i;
+        if (!slot::valid(l.jc)) continue;
+        if (ofClass) out.classSlots[size_t(slotIndex(l.jc))].locked |= l.locked;
+        if (ofTeacher) out.teacherSlots[size_t(slotIndex(l.jc))].locked |= l.locked;
+    }
+    for (const breach::Breach& b : breach::around(w, mine)) {
+        if (!breach::inSlot(b.kind)) continue;
+        bool inClass = false, inTeacher = false;
+        for (qint64 id : b.lessons) {
+            const int i = w.lessonById(id);
+            if (i < 0) continue;
+            const WeekLesson& l = w.lesson(i);
+            const bool ofClass = cls >= 0 && l.cls == cls, ofTeacher = teacher >= 0 && l.teacher == teacher;
+            const QString tip = breach::tip(b);
+            if (ofClass && slot::valid(l.jc)) {
+                QStringList& at = out.classSlots[size_t(slotIndex(l.jc))].breaches;
+                if (!at.contains(tip)) at << tip;
+            }
+            if (ofTeacher && slot::valid(l.jc)) {
+                QStringList& at = out.teacherSlots[size_t(slotIndex(l.jc))].breaches;
+                if (!at.contains(tip)) at << tip;
+            }
+            inClass |= ofClass;
+            inTeacher |= ofTeacher;
+        }
+        out.classBreaches += inClass;
+        out.teacherBreaches += inTeacher;
+    }
+    return out;
 }
 
 }  // namespace scheduling

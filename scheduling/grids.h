@@ -54,4 +54,18 @@ struct TeacherGrid {
 TeacherGrid teacherGrid(const Selection& s);
 TeacherCell teacherSlot(const Selection& s, int jc);
 
+// What the grids show over the captions: the breaches of the hard rules
+// that sit in each slot (breaches.h), as their tooltips, and whether it
+// holds a locked lesson, for the class and the teacher of s; and how many
+// breaches concern each of them (those beyond the day's periods too).
+struct SlotMarks {
+    QStringList breaches;
+    bool locked = false;
+};
+struct Sight {
+    std::array<SlotMarks, 45> classSlots, teacherSlots;
+    int classBreaches = 0, teacherBreaches = 0;
+};
+Sight sight(const Selection& s);
+
 }  // namespace scheduling

@@ -70,7 +70,7 @@ QString occupied(int nj, int bj, int jc) {
 
 }  // namespace
 
-bool place(Grid from, const Selection& s, int jc, const GridView& view) {
+bool place(Grid from, const Selection& s, int jc, const GridView& view, Change* done) {
     if (!s.complete() || !slot::valid(jc)) return false;
     const int nj = s.gradeNo();
     const int bj = s.classNo();
@@ -128,14 +128,18 @@ bool place(Grid from, const Selection& s, int jc, const GridView& view) {
                           kTitleGroup))
             return false;
     }
-    for (int c : QList<int>{bj} + missing)
-        db::insert(QStringLiteral("tbkebiao"),
-                   {{"nj", nj}, {"njmc", s.njmc}, {"bj", c}, {"xm", s.xm}, {"xk", s.xk}, {"jc", jc}});
+    Change written;
+    for (int c : QList<int>{bj} + missing) {
+        const qint64 id = db::insert(QStringLiteral("tbkebiao"),
+                                     {{"nj", nj}, {"njmc", s.njmc}, {"bj", c}, {"xm", s.xm}, {"xk", s.xk}, {"jc", jc}});
+        written.added << rowsWhere(QStringLiteral("ID=?"), {id});
+    }
     t.commit();
+    if (done) *done = written;
     return true;
 }
 
-bool remove(Grid from, const Selection& s, int jc, const GridView& view) {
+bool remove(Grid from, const Selection& s, int jc, const GridView& view, Change* done) {
     if (!slot::valid(jc)) return false;
     if (from == Grid::Class ? !s.hasClass() : s.xm.isEmpty()) return false;
     const QString shown = from == Grid::Class ? view.classCaption(jc) : view.teacherCaption(jc);
@@ -195,8 +199,13 @@ bool remove(Grid from, const Selection& s, int jc, const GridView& view) {
             ids = lesson;
         }
     }
-    for (qint64 row : ids) db::exec(QStringLiteral("delete from tbkebiao where ID=?"), {row});
+    Change taken;
+    for (qint64 row : ids) {
+        taken.removed << rowsWhere(QStringLiteral("ID=?"), {row});
+        db::exec(QStringLiteral("delete from tbkebiao where ID=?"), {row});
+    }
     t.commit();
+    if (done) *done = taken;
     return true;
 }
 

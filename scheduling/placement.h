@@ -1,4 +1,5 @@
 #pragma once
+#include "history.h"
 #include "workbench.h"
 
 #include <QString>
@@ -22,12 +23,13 @@ enum class Grid { Class, Teacher };
 
 // Left click: one lesson of s.xm in s.xk for the class of s at jc. From the
 // class grid the teacher's lessons elsewhere at jc are asked about too.
-// True when a lesson was written. Needs a complete selection.
-bool place(Grid from, const Selection& s, int jc, const GridView& view);
+// True when a lesson was written (the rows written in *done). Needs a
+// complete selection.
+bool place(Grid from, const Selection& s, int jc, const GridView& view, Change* done = nullptr);
 
 // Right click: removes one lesson at jc, of the class (class grid, needs a
 // chosen class) or of the teacher (teacher grid, needs a teacher). True when
-// a lesson was deleted.
-bool remove(Grid from, const Selection& s, int jc, const GridView& view);
+// a lesson was deleted (the rows as they were in *done).
+bool remove(Grid from, const Selection& s, int jc, const GridView& view, Change* done = nullptr);
 
 }  // namespace scheduling

@@ -1,33 +1,25 @@
 #include "termdays.h"
 
-#include "db.h"
 #include "term.h"
+#include "termcalendar.h"
 
 #include <algorithm>
 
 namespace termdays {
 
-namespace {
-
-QDate stored(const char* column) {
-    return QDate::fromString(
-        db::value(QStringLiteral("select %1 from tb_set_xueqi order by ID limit 1").arg(QLatin1String(column))).toString(),
-        Qt::ISODate);
-}
-
-}  // namespace
-
-bool stored() { return stored("ksrq").isValid() && stored("jsrq").isValid(); }
+bool stored() { return tdk::Calendar::load().hasTerm(); }
 
 Term read(const QDate& today) {
     Term t;
-    t.first = stored("ksrq");
-    t.last = stored("jsrq");
-    if (t.first.isValid() && t.last.isValid()) {
-        QSqlQuery q = db::exec(QStringLiteral("select rq from tb_set_fkrq order by rq"));
-        while (q.next()) {
-            const QDate d = QDate::fromString(q.value(0).toString(), Qt::ISODate);
-            if (d.isValid() && (t.off.isEmpty() || t.off.last() != d)) t.off << d;
+    const tdk::Calendar c = tdk::Calendar::load();
+    if (c.hasTerm()) {
+        t.first = c.first();
+        t.last = c.last();
+        for (const tdk::SpecialDay& s : c.days()) {
+            if (s.kind == tdk::SpecialDay::MakeUp)
+                t.makeUp << std::pair{s.date, s.follows};
+            else if (t.off.isEmpty() || t.off.last() != s.date)
+                t.off << s.date;
         }
         return t;
     }
@@ -58,21 +50,30 @@ std::optional<Refusal> check(const Term& t) {
 }
 
 void save(const Term& t) {
-    db::Transaction tr;
-    db::exec(QStringLiteral("delete from tb_set_xueqi"));
-    db::exec(QStringLiteral("delete from tb_set_fkrq"));
-    db::insert(QStringLiteral("tb_set_xueqi"),
-               {{"ksrq", t.first.toString(Qt::ISODate)}, {"jsrq", t.last.toString(Qt::ISODate)}});
+    const tdk::Calendar old = tdk::Calendar::load();
     QList<QDate> off = t.off;
     std::sort(off.begin(), off.end());
     off.erase(std::unique(off.begin(), off.end()), off.end());
-    for (const QDate& d : off) db::insert(QStringLiteral("tb_set_fkrq"), {{"rq", d.toString(Qt::ISODate)}});
-    tr.commit();
+    QList<tdk::SpecialDay> days;
+    for (const QDate& d : off) {
+        tdk::SpecialDay s{d, tdk::SpecialDay::NoLessons, 0, {}};
+        for (const tdk::SpecialDay& o : old.days())
+            if (o.date == d && o.kind == tdk::SpecialDay::NoLessons) s.note = o.note;
+        days << s;
+    }
+    // A make-up day stays unless it has become a holiday or left the term.
+    for (const tdk::SpecialDay& o : old.days())
+        if (o.kind == tdk::SpecialDay::MakeUp && o.date >= t.first && o.date <= t.last &&
+            !std::binary_search(off.begin(), off.end(), o.date))
+            days << o;
+    std::sort(days.begin(), days.end(),
+              [](const tdk::SpecialDay& a, const tdk::SpecialDay& b) { return a.date < b.date; });
+    tdk::saveCalendar(tdk::Calendar(t.first, t.last, days));
 }
 
 QString termName(const QDate& today) {
-    const QDate first = stored("ksrq");
-    return term::name(first.isValid() ? first : today);
+    const tdk::Calendar c = tdk::Calendar::load();
+    return term::name(c.hasTerm() ? c.first() : today);
 }
 
 }  // namespace termdays

@@ -5,15 +5,19 @@
 #include <QList>
 
 #include <optional>
+#include <utility>
 
-// The term the calendars cover: its first and last day and the days in it
-// without lessons (holidays). Kept once given, so the next export starts
-// from them.
+// The term the calendars cover: its first and last day, the days in it
+// without lessons (holidays) and the make-up days that follow another
+// weekday's timetable. They are the term's calendar (校历), the one the daily
+// changes read too.
 namespace termdays {
 
 struct Term {
     QDate first, last;
     QList<QDate> off;  // in order, each once
+    // Make-up days (in order) and the weekday (1..5) whose lessons they have.
+    QList<std::pair<QDate, int>> makeUp;
     bool operator==(const Term&) const = default;
 };
 
@@ -25,7 +29,9 @@ bool stored();
 // Why the term cannot be used: no first or last day, the last before the
 // first, longer than a year, a holiday outside the term.
 std::optional<Refusal> check(const Term& t);
-// Stores it (checked), in one transaction.
+// Stores the first and last day and the holidays (checked), in one
+// transaction. Make-up days inside the term stay as they are; a holiday
+// keeps the reason it was given in the calendar.
 void save(const Term& t);
 
 // The name printouts give the term: that of the stored first day, else of

@@ -2,14 +2,18 @@
 
 #include "appcontext.h"
 #include "combined.h"
+#include "dates.h"
+#include "gbk.h"
 #include "db.h"
 #include "term.h"
 #include "grade.h"
 #include "schoolrules.h"
+#include "substitutecounts.h"
+#include "tdkoptions.h"
+#include "termcalendar.h"
 
 #include <QHash>
 #include <QSet>
-#include <QRegularExpression>
 
 #include <tuple>
 
@@ -27,17 +31,7 @@ int weekNumber(const QString& s) { return s.trimmed().toInt(); }
 
 }  // namespace
 
-QDate parseDate(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.contains(u' ')) return {};
-    static const QRegularExpression parts(QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$"));
-    if (const auto m = parts.match(t); m.hasMatch())
-        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
-    if (const auto m = compact.match(t); m.hasMatch())
-        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    return {};
-}
+QDate parseDate(const QString& text) { return dates::parse(text); }
 
 std::optional<Refusal> check(const Input& in) {
     if (in.xnd.trimmed().isEmpty() || in.xnd.trimmed() == kNoYear)
@@ -231,6 +225,48 @@ Result compute(const Request& r, std::optional<qint64> replace) {
         out.rows << row;
     }
     t.commit();
+    return out;
+}
+
+Substitutions substitutions(const Request& r, const QList<Row>& rows) {
+    Substitutions out;
+    out.rows = rows;
+    const tdk::Calendar calendar = tdk::Calendar::load();
+    QDate from, to;
+    if (r.byWeeks() && calendar.hasTerm()) {
+        from = calendar.monday(r.zc1.toInt());
+        to = calendar.monday(r.zc2.toInt()).addDays(6);
+    } else if (!r.rq1.isNull()) {
+        from = QDate::fromString(r.rq1.toString(), Qt::ISODate);
+        to = QDate::fromString(r.rq2.toString(), Qt::ISODate);
+    }
+    out.figures.resize(rows.size());
+    if (!from.isValid() || !to.isValid()) return out;
+    out.known = true;
+    const tdk::GradeFigures g = tdk::gradeFigures(r.nj, from, to, tdk::Options::load().counted);
+    QHash<QString, QString> subjectOf;
+    QSqlQuery q = db::exec(QStringLiteral("select xm, xk from tbjsmd order by ID desc"));
+    while (q.next()) subjectOf.insert(q.value(0).toString(), q.value(1).toString());
+    QHash<QString, int> rowOf;  // teacher -> the row that takes what they taught
+    for (int i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        const bool roster = row.xk == subjectOf.value(row.xm);
+        if (!rowOf.contains(row.xm) || (roster && rows[rowOf.value(row.xm)].xk != row.xk)) rowOf[row.xm] = i;
+        out.figures[i].second = g.counted.value(row.xm + u'|' + row.xk);
+    }
+    QStringList others;
+    for (auto it = g.taught.begin(); it != g.taught.end(); ++it)
+        if (!rowOf.contains(it.key())) others << it.key();
+    std::sort(others.begin(), others.end(), [](const QString& a, const QString& b) { return gbk::compare(a, b) < 0; });
+    for (const QString& xm : others) {
+        rowOf.insert(xm, int(out.rows.size()));
+        Row extra;
+        extra.xm = xm;
+        extra.xk = subjectOf.value(xm);
+        out.rows << extra;
+        out.figures.append({0, 0});
+    }
+    for (auto it = g.taught.begin(); it != g.taught.end(); ++it) out.figures[rowOf.value(it.key())].first = it.value();
     return out;
 }
 

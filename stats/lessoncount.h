@@ -27,8 +27,8 @@ struct Input {
     bool byName = false;  // rows ordered by name, else by subject
 };
 
-// A date as the clerk may type it (2013-9-1, 2013/9/1, 2013.9.1, 20130901);
-// invalid when it is none of them.
+// A date as the clerk may type it (2013-9-1, 2013/9/1, 2013.9.1, 20130901,
+// 2013年9月1日: dates::parse); invalid when it is none of them.
 QDate parseDate(const QString& text);
 
 struct Refusal {
@@ -82,6 +82,20 @@ struct Result {
 // and subject of the grade, all in one transaction. A grade without lessons
 // stores nothing and gives no rows.
 Result compute(const Request& r, std::optional<qint64> replace);
+
+// The substitutions of the period beside the rows (the daily changes): the
+// lessons each teacher taught for others in the grade's classes, on the
+// teacher's row of the roster subject (else the first row), and the lessons
+// of a row others taught whose kind counts against pay. A teacher who taught
+// for others in the grade without a row of their own gets one after the
+// others (with no lessons of the timetable). Weeks become dates through the
+// term's calendar; without one (or without dates) the figures are unknown.
+struct Substitutions {
+    bool known = false;
+    QList<Row> rows;                       // the rows given, then the added ones
+    QList<std::pair<int, int>> figures;    // per row: taught for others, taken by others (counted)
+};
+Substitutions substitutions(const Request& r, const QList<Row>& rows);
 
 // The half-day of a slot for a number of periods per day (0 for none).
 int halfDay(int jc, int periodsPerDay);

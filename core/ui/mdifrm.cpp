@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMdiArea>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -90,12 +91,20 @@ const std::vector<MenuDef>& menuDefs() {
         {"munPk", "排课(&F)",
          {{"munPaike", "排课", "Ctrl+K"},
           {"munPkAuto", "自动排课", "F5"},
+          {"munPkClash", "冲突检查", ""},
           {"munPkLiantang", "连堂课设置", ""},
           {"munPkHeban", "合班设置", ""},
           {"munPkChangdi", "场地设置", ""},
           {"munPkJiaoshi", "教师课时与教研活动设置", ""},
           {"munSet_bjjsweitiao", "班级任课教师微调", ""},
           {"munSet_kebiaoqianyi", "年级课表迁移", "F4"}}},
+        {"munTdk", "调代课(&T)",
+         {{"munTdk_xiaoli", "校历设置", ""},
+          {"munTdk_qingjia", "教师请假登记", "F7"},
+          {"munTdk_anpai", "代课安排", "F6"},
+          {"munTdk_jilu", "调代课记录", ""},
+          {"munTdk_tongzhi", "当日调代课通知", ""},
+          {"munTdk_tongji", "代课统计", ""}}},
         {"munView", "查看与管理(&V)",
          {{"munPkkbview", "课表查询", "Ctrl+F"},
           {"munSetbjkebiaolist", "各班课表汇总", "Ctrl+G"},
@@ -165,8 +174,13 @@ const std::vector<ToolDef>& toolDefs() {
         {3, "数据导入", "munImport", "导", 0x3a78c2},
         {5, "排 课", "munPaike", "排", 0xe08a1e},
         {5, "自动排课", "munPkAuto", "自", 0xe08a1e, "auto"},
+        {5, "冲突检查", "munPkClash", "冲", 0xe08a1e, "clash"},
         {6, "课表微调", "munSet_bjjsweitiao", "调", 0xe08a1e},
         {7, "课表迁移", "munSet_kebiaoqianyi", "迁", 0xe08a1e},
+        // The daily changes: a group of its own after the separator at 8.
+        {8, "请假登记", "munTdk_qingjia", "假", 0xb5495b, "tdk_qingjia"},
+        {8, "代课安排", "munTdk_anpai", "代", 0xb5495b, "tdk_anpai"},
+        {8, "调代通知", "munTdk_tongzhi", "通", 0xb5495b, "tdk_tongzhi"},
         {9, "课表查询", "munPkkbview", "查", 0x2e9d6a},
         {10, "课表汇总", "munSetbjkebiaolist", "汇", 0x2e9d6a},
         {12, "班级教师", "munSetbjjslist", "师", 0x7a5cc7},
@@ -234,6 +248,13 @@ void MDIfrm::buildToolBar() {
     Toolbar1->setMovable(false);
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     Toolbar1->setIconSize(QSize(24, 24));
+    // Every button fits across a 1366-pixel screen: the text under the icon
+    // sets each width, so it is a little smaller than the menus' and the
+    // buttons stand close together.
+    Toolbar1->layout()->setSpacing(0);
+    QFont small = Toolbar1->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    Toolbar1->setFont(small);
     QHash<int, const ToolDef*> byPos;
     for (const ToolDef& t : toolDefs())
         if (!t.extra) byPos.insert(t.position, &t);
@@ -278,13 +299,18 @@ void MDIfrm::buildToolBar() {
         }
         slotAction->setObjectName(QStringLiteral("Toolbar1_%1_action").arg(pos));
         tools_.insert(pos, slotAction);
+        bool extras = false;
         for (const ToolDef& x : toolDefs()) {
             if (!x.extra || x.position != pos) continue;
             const QString name = QStringLiteral("Toolbar1_") + QString::fromUtf8(x.extra);
             QToolButton* b = button(&x);
             b->setObjectName(name);
             Toolbar1->addWidget(b)->setObjectName(name + QStringLiteral("_action"));
+            extras = true;
         }
+        // Buttons after a separator make a group of their own: another
+        // separator closes it.
+        if (!t && extras) Toolbar1->addSeparator()->setObjectName(QStringLiteral("Toolbar1_%1_end_action").arg(pos));
     }
     // The menu item and the tool bar stay in step, however the bar is hidden
     // (also from the tool bar's own right-click menu).
@@ -350,15 +376,17 @@ void MDIfrm::applyRole() {
     }
     if (!app::g().readOnly()) return;
     for (int pos : {2, 3, 4, 5, 6, 7, 8, 12, 16, 18, 19, 20}) tools_.value(pos)->setVisible(false);
-    // The extra scheduling button goes with its group.
+    // The extra buttons go with their groups.
     for (const ToolDef& x : toolDefs()) {
         if (!x.extra) continue;
         QAction* a = Toolbar1->findChild<QAction*>(QStringLiteral("Toolbar1_") + QString::fromUtf8(x.extra) + QStringLiteral("_action"));
         a->setVisible(false);
         a->setEnabled(false);
+        if (QAction* end = Toolbar1->findChild<QAction*>(QStringLiteral("Toolbar1_%1_end_action").arg(x.position)))
+            end->setVisible(false);
     }
     // Hidden and disabled, so their shortcuts cannot open them either.
-    for (const char* m : {"munSys", "munImport", "munPk", "munCount", "munDb"}) {
+    for (const char* m : {"munSys", "munImport", "munPk", "munTdk", "munCount", "munDb"}) {
         QMenu* menu = menus_.value(QString::fromUtf8(m));
         menu->menuAction()->setVisible(false);
         for (QAction* a : menu->actions()) a->setEnabled(false);

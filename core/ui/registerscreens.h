@@ -8,3 +8,4 @@ void registerStatsScreens();
 void registerImportScreens();
 void registerAdminScreens();
 void registerViewScreens();
+void registerSubstitutionScreens();

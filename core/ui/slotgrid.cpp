@@ -9,6 +9,8 @@
 #include <QStyleOptionButton>
 #include <QToolTip>
 
+#include <algorithm>
+
 SlotCell::SlotCell(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -41,15 +43,80 @@ QFont SlotCell::captionFont() const {
     return f;
 }
 
+void SlotCell::setStruckLines(const QList<int>& lines) {
+    if (lines == struck_) return;
+    struck_ = lines;
+    update();
+}
+
+void SlotCell::setAlert(bool on) {
+    if (on == alert_) return;
+    alert_ = on;
+    update();
+}
+
+void SlotCell::setLocked(bool on) {
+    if (on == locked_) return;
+    locked_ = on;
+    update();
+}
+
+void SlotCell::setCurrent(bool on) {
+    if (on == current_) return;
+    current_ = on;
+    update();
+}
+
 void SlotCell::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect r = rect().adjusted(0, 0, -1, -1);
     p.fillRect(r, isDown() ? bg_.darker(110) : bg_);
     p.setPen(QColor(150, 150, 150));
     p.drawRect(r);
-    p.setPen(palette().color(QPalette::ButtonText));
-    p.setFont(captionFont());
-    p.drawText(captionRect(), Qt::AlignCenter | Qt::TextWordWrap, text());
+    const QColor red(200, 0, 0);
+    if (alert_) {
+        p.setPen(QPen(red, 2));
+        p.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+    if (current_) {
+        p.setPen(QPen(QColor(40, 40, 40), 1, Qt::DashLine));
+        p.drawRect(rect().adjusted(3, 3, -4, -4));
+    }
+    if (locked_) {
+        // A small padlock in the top right corner.
+        const int s = std::clamp(height() / 4, 7, 12);
+        const QRect body(width() - s - 4, 3 + s / 2, s, s * 2 / 3 + 1);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(90, 70, 20), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRect(body.left() + s / 5, body.top() - s / 2, s - 2 * (s / 5), s * 2 / 3), 0, 180 * 16);
+        p.setBrush(QColor(200, 150, 30));
+        p.drawRect(body);
+        p.setRenderHint(QPainter::Antialiasing, false);
+    }
+    const QColor ink = alert_ ? red : palette().color(QPalette::ButtonText);
+    p.setPen(ink);
+    const QFont f = captionFont();
+    p.setFont(f);
+    if (struck_.isEmpty()) {
+        p.drawText(captionRect(), Qt::AlignCenter | Qt::TextWordWrap, text());
+        return;
+    }
+    // Line by line, so that single lines can be struck through; a line the
+    // cell cannot hold is shortened with an ellipsis.
+    const QStringList lines = text().split(u'\n');
+    const QFontMetrics fm(f);
+    const QRect box = captionRect();
+    int y = box.top() + (box.height() - fm.lineSpacing() * int(lines.size())) / 2;
+    for (int i = 0; i < lines.size(); ++i) {
+        QFont lf = f;
+        lf.setStrikeOut(struck_.contains(i));
+        p.setFont(lf);
+        p.setPen(struck_.contains(i) ? QColor(150, 40, 40) : ink);
+        const QRect line(box.left(), y, box.width(), fm.lineSpacing());
+        p.drawText(line, Qt::AlignCenter, fm.elidedText(lines[i], Qt::ElideRight, box.width()));
+        y += fm.lineSpacing();
+    }
 }
 
 bool SlotCell::event(QEvent* e) {
@@ -163,10 +230,37 @@ void SlotGrid::setTip(int jc, const QString& tip) {
     if (QWidget* w = widget(jc); w && w->toolTip() != tip) w->setToolTip(tip);
 }
 
+void SlotGrid::setStruck(int jc, const QList<int>& lines) {
+    if (SlotCell* s = cell(jc)) s->setStruckLines(lines);
+}
+
+void SlotGrid::setAlert(int jc, bool on) {
+    if (SlotCell* c = cell(jc)) c->setAlert(on);
+}
+
+void SlotGrid::setLocked(int jc, bool on) {
+    if (SlotCell* c = cell(jc)) c->setLocked(on);
+}
+
+void SlotGrid::setCurrent(int jc) {
+    if (SlotCell* c = cell(current_)) c->setCurrent(false);
+    current_ = slot::valid(jc) ? jc : 0;
+    if (SlotCell* c = cell(current_)) c->setCurrent(true);
+}
+
+int SlotGrid::slotAt(const QPoint& global) const {
+    for (int jc : slot::all()) {
+        QWidget* w = cells_[index(jc)];
+        if (w->isVisible() && w->rect().contains(w->mapFromGlobal(global))) return jc;
+    }
+    return 0;
+}
+
 void SlotGrid::clear(const QColor& background) {
     for (int jc : slot::all()) {
         setCaption(jc, QString());
         setTip(jc, QString());
+        setStruck(jc, {});
         setBackground(jc, background);
     }
 }
@@ -191,6 +285,10 @@ bool SlotGrid::eventFilter(QObject* watched, QEvent* event) {
                 return take;
             }
         }
+    }
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        std::find(cells_.begin(), cells_.end(), watched) != cells_.end()) {
+        emit leftReleased(slotAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()));
     }
     return QWidget::eventFilter(watched, event);
 }

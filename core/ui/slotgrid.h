@@ -25,6 +25,19 @@ public:
     QFont captionFont() const;
     // Where the caption is drawn.
     QRect captionRect() const;
+    // Lines of the caption (counted from 0) drawn struck through: a lesson
+    // that does not take place on the day shown.
+    void setStruckLines(const QList<int>& lines);
+    QList<int> struckLines() const { return struck_; }
+    // Marks drawn over the slot: a red frame and caption (a breach of a
+    // rule), a small padlock (a locked lesson), a dashed frame (the keyboard
+    // cursor).
+    void setAlert(bool on);
+    bool alert() const { return alert_; }
+    void setLocked(bool on);
+    bool locked() const { return locked_; }
+    void setCurrent(bool on);
+    bool current() const { return current_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -32,6 +45,10 @@ protected:
 
 private:
     QColor bg_ = Qt::white;
+    QList<int> struck_;
+    bool alert_ = false;
+    bool locked_ = false;
+    bool current_ = false;
 };
 
 // The week grid: five day columns by nine period rows, each cell addressed by
@@ -68,12 +85,25 @@ public:
     void setCaption(int jc, const QString& text);
     void setBackground(int jc, const QColor& c);
     void setTip(int jc, const QString& tip);
-    // Empties every caption (and tooltip) and sets one background.
+    // Caption lines of a slot drawn struck through (SlotCell::setStruckLines).
+    void setStruck(int jc, const QList<int>& lines);
+    // Empties every caption (and tooltip, struck lines) and sets one background.
     void clear(const QColor& background = Qt::white);
+    // The marks of SlotCell (slot buttons only).
+    void setAlert(int jc, bool on);
+    void setLocked(int jc, bool on);
+    // The keyboard cursor on one slot (0: none).
+    void setCurrent(int jc);
+    int current() const { return current_; }
+    // The slot under a point of the screen (0: none).
+    int slotAt(const QPoint& global) const;
 
 signals:
     void leftPressed(int jc);
     void rightPressed(int jc);
+    // The left button let go after a press on a slot: the slot under the
+    // pointer then (0: outside the grid), for dragging a lesson.
+    void leftReleased(int jc);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -88,4 +118,5 @@ private:
     std::array<QLabel*, 9> periodLabels_{};
     QWidget* noon_ = nullptr;
     int periods_ = 9;
+    int current_ = 0;
 };

@@ -116,6 +116,12 @@ QByteArray write(const Calendar& c, const QDateTime& stamp) {
             }
             if (!days.isEmpty()) line("EXDATE" + tz + days);
         }
+        QByteArray extra;
+        for (const QDate& d : e.extra) {
+            if (!extra.isEmpty()) extra += ',';
+            extra += local(d, e.start);
+        }
+        if (!extra.isEmpty()) line("RDATE" + tz + extra);
         text("SUMMARY", e.summary);
         text("LOCATION", e.location);
         text("DESCRIPTION", e.description);

@@ -17,6 +17,7 @@ struct Event {
     QTime start, end;       // local times of that day
     QDate until;            // repeated every week up to and including this day; invalid: once
     QList<QDate> except;    // days of the weekly repeat it does not happen
+    QList<QDate> extra;     // further days it happens (same times)
     QString summary, location, description;
 };
 

@@ -96,8 +96,8 @@ FrmPkPublish_rili::FrmPkPublish_rili(QWidget* parent) : QDialog(parent) {
     }
 
     auto* note = setupui::note(this, QStringLiteral("Label1"),
-                               QStringLiteral("每节课在学期内每周重复，时间按“作息时间设置”；日历文件（.ics）可导入手机、"
-                                              "Outlook 等日历程序。"));
+                               QStringLiteral("每节课在学期内每周重复，时间按“作息时间设置”；调休上课的日子按“调代课 / 校历设置”。"
+                                              "日历文件（.ics）可导入手机、Outlook 等日历程序。"));
     cmd_export = printui::button(this, QStringLiteral("cmd_export"), QStringLiteral("导出日历"));
     cmd_close = printui::button(this, QStringLiteral("cmd_close"), QStringLiteral("关  闭"));
     cmd_export->setMinimumHeight(34);
@@ -138,6 +138,7 @@ void FrmPkPublish_rili::showTerm(const termdays::Term& t) {
     dt_fk2->setDate(t.first);
     lvw_fkrq->clear();
     for (const QDate& d : t.off) lvw_fkrq->addItem(d.toString(kDateFormat));
+    makeUp_ = t.makeUp;
 }
 
 termdays::Term FrmPkPublish_rili::term() const {
@@ -145,6 +146,9 @@ termdays::Term FrmPkPublish_rili::term() const {
     t.first = dt_ksrq->date();
     t.last = dt_jsrq->date();
     for (int i = 0; i < lvw_fkrq->count(); ++i) t.off << QDate::fromString(lvw_fkrq->item(i)->text(), kDateFormat);
+    // The calendar's make-up days are set in 校历设置; those still in the term count.
+    for (const auto& m : makeUp_)
+        if (m.first >= t.first && m.first <= t.last && !t.off.contains(m.first)) t.makeUp << m;
     return t;
 }
 

@@ -323,7 +323,10 @@ bool FrmPkAuto::chosenScope(Scope* scope) {
 bool FrmPkAuto::confirmClearing(const Scope& scope) {
     const QString what = scope.nj == 0 ? QStringLiteral("全校各班") : scopeText(scope);
     const QString q = QStringLiteral("确认要先删除 %1 的课表，再自动排课 吗 ？").arg(what);
-    if (!ui::askYesNo(q + QStringLiteral("\r\n\r\n（删除的课可以用“撤销本次自动排课”恢复，之后再改动了课表就不能恢复了，慎重！）"
+    int locked = 0;
+    db::guard(QStringLiteral("读取锁定的课"), [&] { locked = lockedIn(scope); });
+    const QString kept = locked ? QStringLiteral("\r\n\r\n锁定的 %1 节课不删除，保留在原位置。").arg(locked) : QString();
+    if (!ui::askYesNo(q + kept + QStringLiteral("\r\n\r\n（删除的课可以用“撤销本次自动排课”恢复，之后再改动了课表就不能恢复了，慎重！）"
                                          "\r\n\r\n注意：如果按“是”，则将进入第二次删除确认"),
                       QStringLiteral("第一次删除确认")))
         return false;
@@ -529,7 +532,7 @@ void FrmPkAuto::finish() {
                                                                            : QString()) +
                    summary(in, s, q, settings_, unplaced(in, s, problems_));
     QStringList broken;
-    db::guard(QStringLiteral("检查课表"), [&] { broken = breaches(in.scope); });
+    db::guard(QStringLiteral("检查课表"), [&] { broken = breachLines(in.scope); });
     text += broken.isEmpty()
                 ? QStringLiteral("\n\n硬规则检查：所选范围内的课表没有违反硬规则。")
                 : QStringLiteral("\n\n硬规则检查：所选范围内的课表有 %1 处不符合硬规则（多是原有的课）：\n  ").arg(broken.size()) +

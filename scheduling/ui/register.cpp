@@ -1,6 +1,7 @@
 #include "frmpaike.h"
 #include "frmpkauto.h"
 #include "frmpkchangdi.h"
+#include "frmpkclash.h"
 #include "frmpkheban.h"
 #include "frmpkjiaoshi.h"
 #include "frmpkliantang.h"
@@ -14,6 +15,8 @@ void registerSchedulingScreens() {
                  [](QWidget* parent) -> QWidget* { return FrmPaike::create(parent); });
     screens::add(QStringLiteral("munPkAuto"), screens::Mode::Modal,
                  [](QWidget* parent) -> QWidget* { return FrmPkAuto::create(parent); });
+    screens::add(QStringLiteral("munPkClash"), screens::Mode::Modal,
+                 [](QWidget* parent) -> QWidget* { return new FrmPkClash(parent); });
     screens::add(QStringLiteral("munPkLiantang"), screens::Mode::Modal,
                  [](QWidget* parent) -> QWidget* { return new FrmPkLiantang(parent); });
     screens::add(QStringLiteral("munPkHeban"), screens::Mode::Modal,

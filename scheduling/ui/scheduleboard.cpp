@@ -39,6 +39,19 @@ QColor shadeColour(Shade s) {
     return QColor(c.r, c.g, c.b);
 }
 
+QColor tintColour(rearrange::Colour c) {
+    switch (c) {
+    case rearrange::Colour::Move: return {186, 234, 180};
+    case rearrange::Colour::Swap: return {170, 205, 245};
+    case rearrange::Colour::Breaks: return {255, 208, 120};
+    case rearrange::Colour::Refused: return {245, 160, 160};
+    case rearrange::Colour::None: break;
+    }
+    return Qt::white;
+}
+
+QColor pickedColour() { return {255, 243, 130}; }
+
 QGroupBox* boardFrame(const QString& name, const QString& title, QWidget* owner, QWidget* content) {
     auto* box = new QGroupBox(title, owner);
     box->setObjectName(name);
@@ -103,6 +116,7 @@ void ScheduleBoard::paintClassGrid(const Selection& s) {
 void ScheduleBoard::showTeacherCell(int jc, const TeacherCell& c) {
     cmdgrkb->setCaption(jc, c.caption);
     cmdgrkb->setTip(jc, c.tip);
+    teacherTips_[size_t(slotIndex(jc))] = c.tip;
     cmdgrkb->setBackground(jc, shadeColour(c.shade));
 }
 
@@ -115,6 +129,44 @@ void ScheduleBoard::paintTeacherGrid(const Selection& s) {
 void ScheduleBoard::clearGrids() {
     cmdbjkb->clear();
     cmdgrkb->clear(Qt::white);
+    teacherTips_.fill(QString());
+    classTips_.fill(QString());
+    for (int jc : slot::all())
+        for (SlotGrid* g : {cmdbjkb, cmdgrkb}) {
+            g->setAlert(jc, false);
+            g->setLocked(jc, false);
+        }
+    classBreaches_ = teacherBreaches_ = 0;
+    if (sight && sightPainted) sightPainted();
+}
+
+void ScheduleBoard::paintSight(const Selection& s) {
+    if (!sight) return;
+    const Sight marks = scheduling::sight(s);
+    for (int jc : slot::all()) {
+        const size_t i = size_t(slotIndex(jc));
+        const SlotMarks& c = marks.classSlots[i];
+        const SlotMarks& t = marks.teacherSlots[i];
+        classTips_[i] = c.breaches.join(u'\n');
+        cmdbjkb->setTip(jc, classTips_[i].isEmpty() ? QString() : cmdbjkb->caption(jc) + u'\n' + classTips_[i]);
+        cmdbjkb->setAlert(jc, !c.breaches.isEmpty());
+        cmdbjkb->setLocked(jc, c.locked);
+        QStringList tip;
+        if (!teacherTips_[i].isEmpty()) tip << teacherTips_[i];
+        tip << t.breaches;
+        cmdgrkb->setTip(jc, tip.join(u'\n'));
+        cmdgrkb->setAlert(jc, !t.breaches.isEmpty());
+        cmdgrkb->setLocked(jc, t.locked);
+    }
+    classBreaches_ = marks.classBreaches;
+    teacherBreaches_ = marks.teacherBreaches;
+    if (sightPainted) sightPainted();
+}
+
+QString ScheduleBoard::classTip(int jc) const {
+    if (!slot::valid(jc)) return {};
+    const QString& b = classTips_[size_t(slotIndex(jc))];
+    return b.isEmpty() ? QString() : cmdbjkb->caption(jc) + u'\n' + b;
 }
 
 void ScheduleBoard::listClassTeachers(const Selection& s) {
@@ -174,12 +226,12 @@ QString ScheduleBoard::teacherTitle(const Selection& s) const {
     return teacherGridTitle(s.xm, s.xk, teacherClasses_, teacherLessons_, true);
 }
 
-void ScheduleBoard::updateCounters(const Selection& s) {
+void ScheduleBoard::updateCounters(const Selection& s, bool warn) {
     if (!s.hasClass() || s.xm.isEmpty()) return;
     const Tally t = tally(s);
     txt_sel_jskeshi->setText(counterText(t));
     if (currentClass) currentClass->setText(currentClassText(s, classBoxText ? classBoxText() : s.bj, t));
-    if (t.over()) ui::warning(overQuotaWarning(), QStringLiteral("提示"));
+    if (warn && t.over()) ui::warning(overQuotaWarning(), QStringLiteral("提示"));
 }
 
 void ScheduleBoard::clearCounters() {
@@ -187,24 +239,35 @@ void ScheduleBoard::clearCounters() {
     if (currentClass) currentClass->setText(QStringLiteral("当前班级"));
 }
 
-void ScheduleBoard::afterChange(const Selection& s, int jc) {
-    cmdbjkb->setCaption(jc, classSlot(s.gradeNo(), s.classNo(), jc));
-    showTeacherCell(jc, teacherSlot(s, jc));
+void ScheduleBoard::afterChange(const Selection& s, int jc) { afterChanges(s, {jc}); }
+
+void ScheduleBoard::afterChanges(const Selection& s, const QList<int>& where, bool warn) {
+    for (int jc : where) {
+        if (!slot::valid(jc)) continue;
+        cmdbjkb->setCaption(jc, classSlot(s.gradeNo(), s.classNo(), jc));
+        showTeacherCell(jc, teacherSlot(s, jc));
+    }
     classLessons_ = scheduling::classLessonCount(s.gradeNo(), s.classNo());
     frmbjkb->setTitle(classGridTitle(s.njmc, s.bj, classLessons_));
     listTeacherClasses(s);
-    updateCounters(s);
+    updateCounters(s, warn);
     listClassTeachers(s);
+    paintSight(s);
 }
 
 void ScheduleBoard::connectClicks(QObject* screen, std::function<const Selection&()> selection, bool classOnly) {
     auto click = [this, selection, classOnly](Grid grid, bool left, int jc) {
+        if (intercept && intercept(grid, left, jc)) return;
         const Selection& s = selection();
         const bool ready = (!left && grid == Grid::Class && classOnly) ? s.hasClass() : s.complete();
         if (!ready) return;
         db::guard(left ? QStringLiteral("排课") : QStringLiteral("删除排课"), [&] {
-            const bool changed = left ? place(grid, s, jc, *this) : remove(grid, s, jc, *this);
-            if (changed) afterChange(s, jc);
+            Change done;
+            const bool made = left ? place(grid, s, jc, *this, &done) : remove(grid, s, jc, *this, &done);
+            if (!made) return;
+            // The change is told first: a warning of the redraw must not come before it is recorded.
+            if (changed) changed(left ? kPlace : kRemove, done);
+            afterChange(s, jc);
         });
     };
     // Another clerk's change on the server shows within a second. While a

@@ -1,9 +1,12 @@
 #pragma once
 #include "grids.h"
 #include "placement.h"
+#include "rearrange.h"
 #include "workbench.h"
 
 #include <QColor>
+
+#include <array>
 
 #include <functional>
 
@@ -17,6 +20,10 @@ class QWidget;
 
 // The colour of a teacher-grid slot's shade.
 QColor shadeColour(scheduling::Shade s);
+// The tint of a class-grid slot while a lesson is picked up (调课): green,
+// blue, amber, red; white for none. The picked lesson's own slot is yellow.
+QColor tintColour(scheduling::rearrange::Colour c);
+QColor pickedColour();
 // A named frame holding one widget, as the boards' grids and lists sit.
 QGroupBox* boardFrame(const QString& name, const QString& title, QWidget* owner, QWidget* content);
 
@@ -69,19 +76,39 @@ public:
     void listTeacherClasses(const scheduling::Selection& s);
     void clearTeacherClasses();
     // txt_sel_jskeshi (and the current-class button) for a chosen grade,
-    // class and teacher; warns when more lessons are placed than required.
-    void updateCounters(const scheduling::Selection& s);
+    // class and teacher; warns when more lessons are placed than required
+    // (unless warn is off: a teacher chosen by picking up a lesson).
+    void updateCounters(const scheduling::Selection& s, bool warn = true);
     // The counters' empty state, while no teacher is chosen.
     void clearCounters();
 
-    // Everything after a lesson was placed or removed at jc.
+    // Everything after a lesson was placed or removed at jc; after lessons
+    // moved (or a step was undone), at the slots they left and took: there
+    // the counts did not change for the lessons moved, warn off tells no
+    // over-quota warning again.
     void afterChange(const scheduling::Selection& s, int jc);
+    void afterChanges(const scheduling::Selection& s, const QList<int>& where, bool warn = true);
 
     // Left and right presses on both grids place and remove lessons for the
     // selection the screen gives. Placing needs a complete selection;
     // removing from the class grid needs a class only when classOnly is set
     // (teacher adjustment), else a complete selection as well.
     void connectClicks(QObject* screen, std::function<const scheduling::Selection&()> selection, bool classOnly);
+    // A press the screen takes for itself first (true: nothing else happens).
+    std::function<bool(scheduling::Grid grid, bool left, int jc)> intercept;
+    // Told of every placement and removal made by a press ("排课", "删除").
+    std::function<void(const QString& verb, const scheduling::Change& c)> changed;
+
+    // The breaches of the hard rules in red (with their tooltips) and the
+    // locked lessons marked, in both grids, when sight is on; the numbers of
+    // breaches of the class and of the teacher, for the screen to tell.
+    bool sight = false;
+    void paintSight(const scheduling::Selection& s);
+    int classBreaches() const { return classBreaches_; }
+    int teacherBreaches() const { return teacherBreaches_; }
+    std::function<void()> sightPainted;
+    // A class-grid slot's tooltip with its breaches (empty: the caption shows).
+    QString classTip(int jc) const;
 
     // Repaints what s shows from the database as it is now (another clerk's
     // changes on the server), keeping the selection and the list rows
@@ -107,4 +134,7 @@ private:
     int teacherLessons_ = 0;
     int classLessons_ = 0;
     QString lastListed_;
+    std::array<QString, 45> teacherTips_;  // the teacher grid's own tooltips
+    std::array<QString, 45> classTips_;    // the class grid's breaches
+    int classBreaches_ = 0, teacherBreaches_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "doctemplates.h"
 
+#include "daynotice.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -501,6 +503,36 @@ opc::Package teacherTemplate(int n, int across, int down, int tables) {
     return package(QStringLiteral("教师课表"), doc, body, kTeacherMarginTB, kTeacherMarginLR);
 }
 
+// ---- the day's notice of changes ----
+
+// kNoticePages tables, one a page: the title (row 1), the date (row 2), the
+// headings (row 3) and kNoticeRows rows for the changes.
+opc::Package changeNotice() {
+    usedStyles().clear();
+    const QList<int> cols{1000, 1700, 1500, 1700, 1300, 2600, kPageW - 2 * kClassMarginLR - 9800};
+    const int n = int(cols.size());
+    const QString open = border("top", kNoBorder) + border("left", kNoBorder) + border("right", kNoBorder);
+    QString rows;
+    rows += row(820, cell({para({{}, rPr(40, true, true)}), n, {}, {}, open}));
+    rows += row(480, cell({para({{}, rPr(24)}), n, {}, {}, open + border("bottom", kNoBorder)}));
+    QString head;
+    for (const QString& h : tdk::kNoticeHeadings) head += cell({para({h, rPr(22, true, true)}), 1, {}, kHeadShade});
+    rows += row(520, head);
+    for (int r = 0; r < tdk::kNoticeRows; ++r) {
+        QString line;
+        for (int c = 0; c < n; ++c) line += cell({para({{}, rPr(22), c == n - 1 ? QStringLiteral("left") : QString()})});
+        rows += row(470, line);
+    }
+    const QString one = table(cols, rows);
+    QString body;
+    for (int k = 1; k <= tdk::kNoticePages; ++k) {
+        if (k > 1) body += pageBreak();
+        body += one;
+    }
+    body += lastParagraph();
+    return package(QStringLiteral("调代课通知"), body, 22, kClassMarginTB, kClassMarginLR);
+}
+
 }  // namespace
 
 QList<Template> all() {
@@ -519,6 +551,7 @@ QList<Template> all() {
             t.append({dir + QStringLiteral("教师课表%1.docx").arg(pages), teacherTemplate(n, 3, 2, pages)});
         t.append({dir + QStringLiteral("教师课表.docx"), teacherTemplate(n, 3, 2, 35)});
     }
+    t.append({tdk::kNoticeTemplate, changeNotice()});
     return t;
 }
 

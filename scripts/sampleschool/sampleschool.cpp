@@ -274,6 +274,32 @@ void build(const Size& size) {
     t.commit();
 }
 
+void changes(const QDate& today, int absent) {
+    db::Transaction t;
+    for (const char* table : {"tb_tdk_xq", "tb_tdk_rq", "tb_tdk_qj", "tb_tdk_jl"})
+        db::exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
+    const bool autumn = today.month() >= 8 || today.month() == 1;
+    const int year = today.month() == 1 ? today.year() - 1 : today.year();
+    const QDate first = autumn ? QDate(year, 9, 1) : QDate(today.year(), 2, 20);
+    const QDate last = autumn ? QDate(year + 1, 1, 20) : QDate(today.year(), 7, 10);
+    db::insert(QStringLiteral("tb_tdk_xq"), {{"ksrq", first.toString(Qt::ISODate)}, {"jsrq", last.toString(Qt::ISODate)}});
+    if (autumn)
+        for (int d = 1; d <= 7; ++d)
+            db::insert(QStringLiteral("tb_tdk_rq"),
+                       {{"rq", QDate(year, 10, d).toString(Qt::ISODate)}, {"lx", 1}, {"bz", QStringLiteral("国庆节")}});
+    QDate from = today;
+    while (from.dayOfWeek() > 5) from = from.addDays(1);
+    QDate to = from.addDays(1);
+    while (to.dayOfWeek() > 5) to = to.addDays(1);
+    QSqlQuery q = db::exec(QStringLiteral("select xm, min(xk) from tbkebiao group by xm order by min(ID) limit ?"), {absent});
+    for (int i = 0; q.next(); ++i)
+        db::insert(QStringLiteral("tb_tdk_qj"),
+                   {{"xm", q.value(0)}, {"xk", q.value(1)}, {"rq1", from.toString(Qt::ISODate)}, {"jie1", 1},
+                    {"rq2", to.toString(Qt::ISODate)}, {"jie2", app::g().jnall() > 0 ? app::g().jnall() : 8},
+                    {"lb", i == 0 ? QStringLiteral("病假") : QStringLiteral("公假/培训")}, {"bz", QString()}});
+    t.commit();
+}
+
 QString openTemporary(const Size& size) {
     static QTemporaryDir dir;
     app::setProgramDir(dir.path());

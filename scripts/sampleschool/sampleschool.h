@@ -1,5 +1,6 @@
 #pragma once
 // A believable sample school for trying the program and for the benchmarks.
+#include <QDate>
 #include <QString>
 
 namespace sample {
@@ -27,6 +28,13 @@ Size large();  // 6 grades x 25 classes, 15 subjects, ~400 teachers, full
 // teacher blocked slots, and the scheduling rules when asked). Base data and
 // rules already there are replaced. Everything is written in one transaction.
 void build(const Size& size);
+
+// The daily changes of the school open as the shared connection: the term
+// around today (autumn: September 1 to January 20, with the National Day
+// week off; spring: February 20 to July 10) and the given number of
+// teachers with lessons away for two days from today (or the next weekday),
+// the first of them ill, the others at training. Earlier ones are replaced.
+void changes(const QDate& today, int absent = 2);
 
 // For benchmarks: a throw-away program folder (kept until the process ends)
 // holding a new database with a school of this size, open as the shared

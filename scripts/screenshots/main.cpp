@@ -89,6 +89,7 @@ int main(int argc, char* argv[]) {
     app::g().gXm = QStringLiteral("系统管理员");
     app::g().gQx = app::kRoleAdmin;
     app::g().gDwmc = QStringLiteral("示范市实验中学");
+    sample::changes(QDate::currentDate());
 
     registerSetupScreens();
     registerSchedulingScreens();
@@ -97,6 +98,7 @@ int main(int argc, char* argv[]) {
     registerImportScreens();
     registerAdminScreens();
     registerViewScreens();
+    registerSubstitutionScreens();
 
     MDIfrm main;
     main.resize(1366, 768);

@@ -1,6 +1,9 @@
 #include "xltemplates.h"
 
 #include "countrecords.h"
+#include "daynotice.h"
+#include "lessonchanges.h"
+#include "substitutecounts.h"
 #include "toexcel.h"
 
 #include <QDir>
@@ -125,15 +128,48 @@ SheetDesign titledTable(const QList<SheetDesign::Column>& columns, const QString
 }
 
 SheetDesign monthlyCount() {
-    return titledTable({{1, 1, 10}, {2, 2, 12}, {3, 3, 10}, {4, 6, 11}},
+    // The last two: the substitutions of the period (the daily changes).
+    return titledTable({{1, 1, 10}, {2, 2, 12}, {3, 3, 10}, {4, 6, 11}, {7, 8, 13}},
                        {QStringLiteral("年级"), QStringLiteral("姓名"), QStringLiteral("学科"), QStringLiteral("总节数"),
-                        QStringLiteral("文科节数"), QStringLiteral("理科节数")});
+                        QStringLiteral("文科节数"), QStringLiteral("理科节数"), QStringLiteral("代课节数"),
+                        QStringLiteral("被代节数(扣)")});
 }
 
 // The stored lesson counts as the viewer lists them: every column wide
 // enough for what it holds.
 SheetDesign countRecords() {
     SheetDesign s = titledTable({{1, 1, 19}, {2, 2, 24}, {3, 3, 12}, {4, 6, 11}, {7, 9, 10}}, stats::records::headings());
+    s.landscape = true;
+    return s;
+}
+
+// The daily changes: the day's notice, the list of changes, the counts.
+SheetDesign changeNotice() {
+    return titledTable({{1, 1, 8}, {2, 2, 12}, {3, 3, 10}, {4, 4, 12}, {5, 5, 10}, {6, 6, 16}, {7, 7, 34}},
+                       tdk::kNoticeHeadings);
+}
+
+SheetDesign changeRecords() {
+    SheetDesign s = titledTable({{1, 1, 12}, {2, 3, 7}, {4, 4, 11}, {5, 8, 10}, {9, 9, 36}, {10, 12, 10}},
+                                tdk::recordHeadings());
+    s.landscape = true;
+    return s;
+}
+
+SheetDesign changeCounts() {
+    SheetDesign s = titledTable({{1, 2, 10}, {3, 4, 8}, {5, 9, 11}, {10, 12, 10}}, tdk::countHeadings());
+    s.landscape = true;
+    return s;
+}
+
+// The clash list: 类型, 年级, 班级, 时间, 教师, 学科 and the line that says
+// what it is, wide enough to read.
+SheetDesign clashes() {
+    SheetDesign s = titledTable({{1, 1, 14}, {2, 2, 8}, {3, 3, 14}, {4, 4, 11}, {5, 6, 9}, {7, 7, 60}},
+                                {QStringLiteral("类型"), QStringLiteral("年级"), QStringLiteral("班级"), QStringLiteral("时间"),
+                                 QStringLiteral("教师"), QStringLiteral("学科"), QStringLiteral("说明")});
+    s.cells.removeIf([](const SheetDesign::Cell& c) { return c.row == 3 && c.col == 7; });
+    s.cells << SheetDesign::Cell{3, 7, {}, kDataWrapped};
     s.landscape = true;
     return s;
 }
@@ -195,8 +231,12 @@ QList<std::pair<QString, Design>> all() {
     t << std::pair{toExcel::kGradeTeachers, design(gradeTeachers())};
     t << std::pair{toExcel::kMonthlyCount, design(monthlyCount())};
     t << std::pair{toExcel::kCountRecords, design(countRecords())};
+    t << std::pair{toExcel::kClashes, design(clashes())};
     for (int p = 6; p <= 9; ++p) t << std::pair{toExcel::classSummary(p), design(classSummary(p))};
     for (int p = 6; p <= 9; ++p) t << std::pair{toExcel::teacherSummary(p), design(teacherSummary(p))};
+    t << std::pair{toExcel::kChangeNotice, design(changeNotice())};
+    t << std::pair{toExcel::kChangeRecords, design(changeRecords())};
+    t << std::pair{toExcel::kChangeCounts, design(changeCounts())};
     return t;
 }
 

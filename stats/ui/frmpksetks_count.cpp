@@ -227,15 +227,19 @@ void FrmPkSetks_count::count() {
         ui::warning(stats::kNoLessons, kTitle);
         return;
     }
-    // The result is stored; the workbook shows it at once.
+    // The result is stored; the workbook shows it at once, with the
+    // substitutions of the period beside it.
+    stats::Substitutions subs;
+    db::guard(QStringLiteral("读取代课记录"), [&] { subs = stats::substitutions(req, result.rows); });
     toExcel::Export x([this] { picLOAD->hide(); });
     if (x.xlt_open(toExcel::kMonthlyCount)) {
         x.cell(1, 1, stats::title(req, n, QDate::currentDate()));
         x.renameSheet(req.njmc);
-        for (int i = 0; i < n; ++i) {
-            const stats::Row& r = result.rows[i];
+        for (int i = 0; i < subs.rows.size(); ++i) {
+            const stats::Row& r = subs.rows[i];
             x.cells(i + 3, 1, {req.njmc, r.xm, r.xk, r.total, r.wk, r.lk});
-            picLOAD->progress(i + 1, n);
+            if (subs.known) x.cells(i + 3, 7, {subs.figures[i].first, subs.figures[i].second});
+            picLOAD->progress(std::min(i + 1, n), n);
         }
         x.xlt_show(QStringLiteral("月课时统计_") + req.njmc.trimmed());
     }

@@ -57,6 +57,7 @@ void registerAll() {
     registerImportScreens();
     registerAdminScreens();
     registerViewScreens();
+    registerSubstitutionScreens();
 }
 
 // Which screens the stand-ins were opened for, and how.

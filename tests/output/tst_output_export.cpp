@@ -119,12 +119,18 @@ void OutputExport::templatesSuitTheirCallers_data() {
     QTest::newRow("各班各科实际排课课时") << toExcel::kPlacedAgainstRequired << none << 0 << 9;
     QTest::newRow("年级教师简表") << toExcel::kGradeTeachers << QStringList{"1,1=年级", "1,2=学科", "1,3=教师列表"} << 3 << 9;
     QTest::newRow("月课时统计") << toExcel::kMonthlyCount
-                           << QStringList{"2,1=年级", "2,2=姓名", "2,3=学科", "2,4=总节数", "2,5=文科节数", "2,6=理科节数"}
-                           << 6 << 9;
+                           << QStringList{"2,1=年级", "2,2=姓名", "2,3=学科", "2,4=总节数", "2,5=文科节数", "2,6=理科节数",
+                                          "2,7=代课节数", "2,8=被代节数(扣)"}
+                           << 8 << 9;
     QTest::newRow("月课时记录") << toExcel::kCountRecords
                            << QStringList{"2,1=统计日期", "2,2=学期", "2,3=周次段", "2,4=年级", "2,5=姓名", "2,6=学科",
                                           "2,7=总节数", "2,8=文科节数", "2,9=理科节数"}
                            << 9 << 9;
+    QTest::newRow("调代课通知") << toExcel::kChangeNotice << QStringList{"2,1=节次", "2,6=上课教师", "2,7=说明"} << 7 << 9;
+    QTest::newRow("调代课记录") << toExcel::kChangeRecords << QStringList{"2,1=日期", "2,8=代课/看管/对调教师", "2,12=状态"}
+                           << 12 << 9;
+    QTest::newRow("代课统计") << toExcel::kChangeCounts << QStringList{"2,1=教师", "2,5=被代(病假)", "2,12=学期结余"} << 12
+                          << 9;
     // The week tables print on A3.
     for (int p = 6; p <= 9; ++p) {
         const QStringList week{"2,3=星期一", QStringLiteral("2,%1=星期二").arg(3 + p),

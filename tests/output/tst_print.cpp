@@ -65,7 +65,7 @@ private slots:
 
 void Print::templatesAreTheGeneratorsOutput() {
     const QList<doctemplates::Template> all = doctemplates::all();
-    QCOMPARE(all.size(), 8 + 4 * 11);
+    QCOMPARE(all.size(), 8 + 4 * 11 + 1);
     for (const doctemplates::Template& t : all) {
         QString why;
         const auto shipped = opc::Package::read(sourceTemplates() + "/../" + t.path, &why);

@@ -11,6 +11,7 @@
 #include "mdifrm.h"
 #include "registerscreens.h"
 #include "slotgrid.h"
+#include "termcalendar.h"
 #include "testkit.h"
 #include "tst_printkit.h"
 #include "uikit.h"
@@ -662,6 +663,9 @@ void PrintScreens::webPageScreen() {
 void PrintScreens::calendarScreen() {
     TempSchool school(8);
     fillSchool(school);
+    // The term's calendar has a make-up Saturday with Monday's lessons.
+    tdk::saveCalendar(tdk::Calendar(QDate(2026, 9, 1), QDate(2027, 1, 20),
+                                    {{QDate(2026, 10, 10), tdk::SpecialDay::MakeUp, 1, QStringLiteral("国庆调休")}}));
     FakeUi fake;
     FrmPkPublish_rili w;
     w.show();
@@ -696,9 +700,12 @@ void PrintScreens::calendarScreen() {
     const QByteArray ics = fileBytes(fake.opened[0]);
     QVERIFY(ics.contains("SUMMARY:高一(2) 语文"));
     QVERIFY(ics.contains("EXDATE;TZID=Asia/Shanghai:20261005T080000"));
-    // The term is kept for next time.
-    QCOMPARE(query("select ksrq, jsrq from tb_set_xueqi"), QStringList{"2026-09-01|2027-01-20"});
-    QCOMPARE(countRows("select count(*) from tb_set_fkrq"), 7);
+    QVERIFY(ics.contains("RDATE;TZID=Asia/Shanghai:20261010T080000"));
+    // The term is kept for next time, in the calendar the daily changes read;
+    // the make-up day stays.
+    QCOMPARE(query("select ksrq, jsrq from tb_tdk_xq"), QStringList{"2026-09-01|2027-01-20"});
+    QCOMPARE(countRows("select count(*) from tb_tdk_rq where lx=1"), 7);
+    QCOMPARE(query("select rq, xq, bz from tb_tdk_rq where lx=2"), QStringList{"2026-10-10|1|国庆调休"});
     // Every class: a folder.
     QTest::mouseClick(child<QRadioButton>(&w, "opt_allbj"), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>(&w, "cmd_export"), Qt::LeftButton);

@@ -6,6 +6,7 @@
 #include "autoschedule.h"
 #include "combined.h"
 #include "db.h"
+#include "locks.h"
 #include "schoolrules.h"
 #include "schema.h"
 #include "slotcode.h"
@@ -381,6 +382,7 @@ private slots:
     void writeRefusesAChangedTimetable();
     void undoRestoresTheTimetable_data();
     void undoRestoresTheTimetable();
+    void lockedLessonsStayWhenTheScopeIsCleared();
     void undoRefusedAfterChanges_data();
     void undoRefusedAfterChanges();
     void ruleSettingsAndTheirMigration();
@@ -460,7 +462,7 @@ void AutoScheduleTest::completesGeneratedSchools() {
     QCOMPARE(run.inserted.size(), s.placed);
     // No hard rule broken in the scope (doubles, groups, rooms, teachers'
     // maxima and meetings included): at most lessons are missing.
-    for (const QString& line : breaches(scope)) {
+    for (const QString& line : breachLines(scope)) {
         const auto m = QRegularExpression("排了 (\\d+) 节，应排 (\\d+) 节$").match(line);
         QVERIFY2(overloaded && m.hasMatch() && m.captured(1).toInt() < m.captured(2).toInt(), qPrintable(line));
     }
@@ -613,7 +615,7 @@ void AutoScheduleTest::keepsTheSchoolsRules() {
     Run run;
     QString why;
     QVERIFY(write(in, s, &run, &why));
-    QCOMPARE(breaches({}), QStringList());
+    QCOMPARE(breachLines({}), QStringList());
     QCOMPARE(gapsIn({}, 8), 0);
     auto slotsOf = [](const QString& where) {
         QList<int> jc;
@@ -680,7 +682,7 @@ void AutoScheduleTest::combinedGroupReachingBeyondTheScope() {
     QString why;
     QVERIFY(write(in, s, &run, &why));
     QCOMPARE(query("select jc from tbkebiao where bj=1 and xk='物理' order by jc"), (QStringList{"13", "42"}));
-    QCOMPARE(breaches({}), QStringList{"【高一（2） 班】语文排了 0 节，应排 3 节"});
+    QCOMPARE(breachLines({}), QStringList{"【高一（2） 班】语文排了 0 节，应排 3 节"});
 }
 
 // ---- the check ---------------------------------------------------------------
@@ -868,29 +870,45 @@ void AutoScheduleTest::reportsWhatCannotBePlaced() {
 // ---- the audit of the hard rules -----------------------------------------------
 
 void AutoScheduleTest::auditFindsEveryBreach_data() {
+    // The line the audit prints and its record: kind|classes|slot|teacher|subject.
     QTest::addColumn<int>("fixture");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("none") << 0 << QStringList();
-    QTest::newRow("teacher twice") << 1 << QStringList{"教师【张三】在 周一第1节 有 2 节课"};
-    QTest::newRow("class twice") << 2 << QStringList{"【高一（1） 班】在 周一第2节 有 2 节课"};
-    QTest::newRow("fixed lesson") << 3 << QStringList{"【高一（1） 班】语文排在了全校固定课 周一第3节"};
-    QTest::newRow("teacher blocked") << 4 << QStringList{"【高一（1） 班】语文（张三）排在了教师的禁止排课时间 周一第4节"};
-    QTest::newRow("subject blocked") << 5 << QStringList{"【高一（1） 班】语文排在了学科的禁止排课时间 周一第5节"};
-    QTest::newRow("beyond the day") << 6 << QStringList{"【高一（1） 班】语文排在了每天排课节数以外的时间（周一第7节）"};
-    QTest::newRow("other teacher") << 7 << QStringList{"【高一（1） 班】语文由【王五】上，而该班的语文教师是【张三】"};
-    QTest::newRow("quota") << 8 << QStringList{"【高一（1） 班】语文排了 1 节，应排 2 节"};
-    QTest::newRow("no quota") << 9 << QStringList{"【高一（1） 班】数学排了 1 节，没有应排课时"};
-    QTest::newRow("a group's lesson is no clash") << 10 << QStringList();
-    QTest::newRow("group apart") << 11 << QStringList{"合班【高一 语文：1、2 班】的课不在同一时间：（1）班 周一第1节；（2）班 周二第2节"};
-    QTest::newRow("double missing") << 12 << QStringList{"【高一（1） 班】语文每周应有 1 次连堂课（同一个半天里相连的两节），只排了 0 次"};
-    QTest::newRow("teacher's day beyond the maximum") << 13 << QStringList{"教师【张三】周一有 2 节课，每天最多 1 节"};
-    QTest::newRow("room over capacity") << 14 << QStringList{"场地“语音室”在 周一第1节 有 2 个班上课，只能容 1 个班"};
-    QTest::newRow("subject meeting") << 15 << QStringList{"【高一（1） 班】语文（张三）排在了语文的教研活动时间 周一第1节"};
+    QTest::addColumn<QString>("record");
+    QTest::newRow("none") << 0 << QStringList() << QString();
+    QTest::newRow("teacher twice") << 1 << QStringList{"教师【张三】在 周一第1节 有 2 节课"}
+                                   << "教师重课|高一（1） 班、高一（2） 班|周一第1节|张三|";
+    QTest::newRow("class twice") << 2 << QStringList{"【高一（1） 班】在 周一第2节 有 2 节课"}
+                                 << "班级重课|高一（1） 班|周一第2节||";
+    QTest::newRow("fixed lesson") << 3 << QStringList{"【高一（1） 班】语文排在了全校固定课 周一第3节"}
+                                  << "占用固定课|高一（1） 班|周一第3节|张三|语文";
+    QTest::newRow("teacher blocked") << 4 << QStringList{"【高一（1） 班】语文（张三）排在了教师的禁止排课时间 周一第4节"}
+                                     << "教师禁排|高一（1） 班|周一第4节|张三|语文";
+    QTest::newRow("subject blocked") << 5 << QStringList{"【高一（1） 班】语文排在了学科的禁止排课时间 周一第5节"}
+                                     << "学科禁排|高一（1） 班|周一第5节|张三|语文";
+    QTest::newRow("beyond the day") << 6 << QStringList{"【高一（1） 班】语文排在了每天排课节数以外的时间（周一第7节）"}
+                                    << "超出每天节数|高一（1） 班|周一第7节|张三|语文";
+    QTest::newRow("other teacher") << 7 << QStringList{"【高一（1） 班】语文由【王五】上，而该班的语文教师是【张三】"}
+                                   << "任课教师不符|高一（1） 班|周二第1节|王五|语文";
+    QTest::newRow("quota") << 8 << QStringList{"【高一（1） 班】语文排了 1 节，应排 2 节"} << "课时不符|高一（1） 班|||语文";
+    QTest::newRow("no quota") << 9 << QStringList{"【高一（1） 班】数学排了 1 节，没有应排课时"}
+                              << "没有应排课时|高一（1） 班|||数学";
+    QTest::newRow("a group's lesson is no clash") << 10 << QStringList() << QString();
+    QTest::newRow("group apart") << 11 << QStringList{"合班【高一 语文：1、2 班】的课不在同一时间：（1）班 周一第1节；（2）班 周二第2节"}
+                                 << "合班不同时|高一（1） 班、高一（2） 班||张三|语文";
+    QTest::newRow("double missing") << 12 << QStringList{"【高一（1） 班】语文每周应有 1 次连堂课（同一个半天里相连的两节），只排了 0 次"}
+                                    << "连堂不足|高一（1） 班|||语文";
+    QTest::newRow("teacher's day beyond the maximum") << 13 << QStringList{"教师【张三】周一有 2 节课，每天最多 1 节"}
+                                                      << "超过每天最多节数|高一（1） 班||张三|";
+    QTest::newRow("room over capacity") << 14 << QStringList{"场地“语音室”在 周一第1节 有 2 个班上课，只能容 1 个班"}
+                                        << "场地超员|高一（1） 班、高一（2） 班|周一第1节||";
+    QTest::newRow("subject meeting") << 15 << QStringList{"【高一（1） 班】语文（张三）排在了语文的教研活动时间 周一第1节"}
+                                     << "教研活动|高一（1） 班|周一第1节|张三|语文";
 }
 
 void AutoScheduleTest::auditFindsEveryBreach() {
     QFETCH(int, fixture);
     QFETCH(QStringList, expected);
+    QFETCH(QString, record);
     Small school;
     school.quota(1, 1, "语文", 1);
     school.quota(1, 2, "语文", fixture == 1 || fixture == 10 || fixture == 11 ? 1 : 0);
@@ -939,9 +957,18 @@ void AutoScheduleTest::auditFindsEveryBreach() {
     }
     case 15: rules::addMeeting({"语文", 11}); break;
     }
-    QCOMPARE(breaches({}), expected);
+    QCOMPARE(breachLines({}), expected);
+    QStringList records;
+    for (const scheduling::breach::Breach& b : breaches({})) {
+        QStringList places;
+        for (const scheduling::breach::Place& p : b.places) places << scheduling::breach::placeText(p);
+        records << QStringList{scheduling::breach::kindText(b.kind), places.join("、"), b.jc ? slot::name(b.jc) : QString(),
+                               b.xm, b.xk}
+                       .join('|');
+    }
+    QCOMPARE(records.join('\n'), record);
     // A scope sees its own classes.
-    if (fixture == 2) QCOMPARE(breaches({1, "高一", 2}), QStringList());
+    if (fixture == 2) QCOMPARE(breachLines({1, "高一", 2}), QStringList());
 }
 
 // ---- stopping, writing, undoing -------------------------------------------------
@@ -973,7 +1000,7 @@ void AutoScheduleTest::stopKeepsAValidTimetable() {
     Run run;
     QString why;
     QVERIFY(write(in, s, &run, &why));
-    for (const QString& line : breaches({}))
+    for (const QString& line : breachLines({}))
         QVERIFY2(line.contains("应排"), qPrintable(line));
     QCOMPARE(run.inserted.size(), s.placed);
 
@@ -1079,6 +1106,39 @@ void AutoScheduleTest::undoRestoresTheTimetable() {
     QCOMPARE(query("select * from tbkebiao where nj=1 order by ID"), changed);
     // Once only.
     QCOMPARE(undoRefusal(run), QString("没有可以撤销的自动排课。"));
+}
+
+void AutoScheduleTest::lockedLessonsStayWhenTheScopeIsCleared() {
+    Planted school(seeded(21));
+    const QStringList locked = query("select * from tbkebiao where nj=2 order by ID limit 3");
+    QCOMPARE(locked.size(), 3);
+    QList<qint64> ids;
+    for (const QString& r : locked) ids << r.section('|', 0, 0).toLongLong();
+    scheduling::locks::set(ids, true);
+    QCOMPARE(lockedIn({2, gradeName(2), 0}), 3);
+    QCOMPARE(lockedIn({1, gradeName(1), 0}), 0);
+    const int unlockedNeed = needed(read({2, gradeName(2), 0}, false));
+    const Input in = read({2, gradeName(2), 0}, true);
+    // They count as staying: three lessons fewer to place than with all cleared.
+    QCOMPARE(in.lockedKept, 3);
+    scheduling::locks::set(ids, false);
+    const int allCleared = needed(read({2, gradeName(2), 0}, true));
+    scheduling::locks::set(ids, true);
+    QCOMPARE(needed(in), allCleared - 3);
+    QVERIFY(needed(in) >= unlockedNeed);
+    for (const Row& r : in.cleared) QVERIFY(!ids.contains(r.id));
+    const Solution s = solveWith(in, defaultSettings(), 1, 100000);
+    Run run;
+    QString why;
+    QVERIFY2(write(in, s, &run, &why), qPrintable(why));
+    QCOMPARE(query(QString("select * from tbkebiao where ID in (%1,%2,%3) order by ID").arg(ids[0]).arg(ids[1]).arg(ids[2])),
+             locked);
+    QVERIFY(summary(in, s, evaluate(in.model, s, weightsOf(defaultSettings())), defaultSettings(), {})
+                .contains("锁定的 3 节课保留在原位置。"));
+    // Placed around them: nobody twice in a slot.
+    for (const scheduling::breach::Breach& b : breaches({2, gradeName(2), 0}))
+        QVERIFY2(b.kind != scheduling::breach::Kind::TeacherTwice && b.kind != scheduling::breach::Kind::ClassTwice,
+                 qPrintable(text(b)));
 }
 
 void AutoScheduleTest::undoRefusedAfterChanges_data() {

@@ -183,7 +183,7 @@ void AutoScheduleScreenTest::completesTheSampleSchoolAndUndoes() {
     QCOMPARE(fake.last().title, QString("提示"));
     // Complete, every rule kept, the lessons placed by hand where they were.
     QCOMPARE(countRows("select count(*) from tbkebiao"), lessonsNeeded());
-    QCOMPARE(breaches({}), QStringList());
+    QCOMPARE(breachLines({}), QStringList());
     QCOMPARE(query("select * from tbkebiao order by ID").mid(0, before.size()), before);
     QVERIFY2(s.report().contains("硬规则检查：所选范围内的课表没有违反硬规则。"), qPrintable(s.report()));
     QVERIFY(s.report().contains(QStringLiteral("需要排 %1 节课，已排 %1 节，未排 0 节").arg(missing)));
@@ -223,7 +223,7 @@ void AutoScheduleScreenTest::largeSchoolWithItsRulesFromEmpty() {
     s.click("cmd_start");
     s.waitUntilDone();
     QCOMPARE(fake.texts(), QStringList{"自动排课完成！\r\n\r\n已排 5440 节课，未排 0 节。"});
-    QCOMPARE(breaches({}), QStringList());
+    QCOMPARE(breachLines({}), QStringList());
     // No free period inside any class's day or before its first lesson.
     QVERIFY2(s.report().contains("中间有空节（或第1节空着）的班级天数：0"), qPrintable(s.report()));
     // The double periods and the combined lessons as the workbench shows them.
@@ -278,7 +278,7 @@ void AutoScheduleScreenTest::clearingFirstAsksTwice() {
     QCOMPARE(query("select * from tbkebiao where nj<>2 order by ID"), others);
     QCOMPARE(countRows("select count(*) from tbkebiao where nj=2"),
              db::count("select sum(ks) from tbbjxkkeshi where nj=2"));
-    QCOMPARE(breaches({2, "高二", 0}), QStringList());
+    QCOMPARE(breachLines({2, "高二", 0}), QStringList());
     QVERIFY(s.report().contains("排课前清除了所选范围内原有的"));
     // Undo puts the old lessons back.
     fake.clear();
@@ -326,7 +326,7 @@ void AutoScheduleScreenTest::stopKeepsOrDiscardsAndClosingAsks() {
     const int placed = best.match(fake.shown[1].text).captured(1).toInt();
     QCOMPARE(fake.last().text, QStringLiteral("自动排课完成！\r\n\r\n已排 %1 节课，未排 %2 节。").arg(placed).arg(needed - placed));
     QCOMPARE(countRows("select count(*) from tbkebiao"), placed);
-    for (const QString& line : breaches({})) QVERIFY2(line.contains("应排"), qPrintable(line));
+    for (const QString& line : breachLines({})) QVERIFY2(line.contains("应排"), qPrintable(line));
     QVERIFY(s.report().startsWith("自动排课完成（按“停止”结束）。"));
 
     // Closing while it runs asks; No goes on, Yes stops and keeps nothing.
@@ -374,7 +374,7 @@ void AutoScheduleScreenTest::refusals() {
     s.typeClass("3");
     s.click("cmd_start");
     s.waitUntilDone();
-    QCOMPARE(breaches({1, "高一", 3}), QStringList());
+    QCOMPARE(breachLines({1, "高一", 3}), QStringList());
     fake.clear();
     s.click("cmd_start");
     QCOMPARE(fake.texts(), QStringList{"所选范围内的课已经排满，没有需要自动排的课。"});

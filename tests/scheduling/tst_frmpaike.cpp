@@ -331,7 +331,10 @@ void FrmPaikeTest::placeOverFixedLessonAsksBoth() {
     QCOMPARE(lessons().last(), QString("1|高一|1|张三|语文|11"));
     QCOMPARE(s.classGrid()->caption(11), QString("班会\n语文"));
     QCOMPARE(s.teacherGrid()->caption(11), QString("\\\\\\\n1.1\n1.2"));
-    QCOMPARE(s.teacherGrid()->widget(11)->toolTip(), QString("固定课：班会"));
+    // The marker's tooltip first, then what the slot breaks, in red.
+    QCOMPARE(s.teacherGrid()->widget(11)->toolTip().section('\n', 0, 0), QString("固定课：班会"));
+    QVERIFY(s.teacherGrid()->widget(11)->toolTip().contains("占用固定课：【高一（1） 班】语文排在了全校固定课 周一第1节"));
+    QVERIFY(s.teacherGrid()->cell(11)->alert() && s.classGrid()->cell(11)->alert());
 
     // A slot with a lesson and the fixed lesson: n = 1 and the caption on one line.
     fake.clear();
@@ -534,11 +537,12 @@ void FrmPaikeTest::teacherGridMarkersAndColours() {
         QString caption, tip;
         QColor bg;
     };
+    // 张三's lesson in his blocked slot 14 is a breach: red, and named.
     const QList<Expect> expected = {
         {11, "\\\\\\", "固定课：班会", kFree},
         {12, "///", "语文 学科此位置不能排课", kSubjectBlocked},
         {13, "///", "语文 学科此位置不能排课", kTeacherBlocked},
-        {14, "1.2", "", kTeacherBlocked},
+        {14, "1.2", "教师禁排：【高一（2） 班】语文（张三）排在了教师的禁止排课时间 周一第4节", kTeacherBlocked},
         {15, "", "", kFree},
         {21, "", "", kWhite},
     };
@@ -546,6 +550,7 @@ void FrmPaikeTest::teacherGridMarkersAndColours() {
         QCOMPARE(g->caption(e.jc), e.caption);
         QCOMPARE(g->widget(e.jc)->toolTip(), e.tip);
         QCOMPARE(g->cell(e.jc)->background(), e.bg);
+        QCOMPARE(g->cell(e.jc)->alert(), e.jc == 14);
     }
     s.chooseSubject("数学");  // 李四: the teacher-blocked marker reads "\\\"
     school.teacherBlocked("李四", 22);
@@ -588,16 +593,18 @@ void FrmPaikeTest::slotRedrawMatchesFullRepaint() {
         for (SlotGrid* g : {s.classGrid(), s.teacherGrid()})
             for (int code = 11; code <= 59; ++code)
                 if (code % 10)
-                    t << QStringLiteral("%1|%2|%3|%4")
+                    t << QStringLiteral("%1|%2|%3|%4|%5")
                              .arg(code)
                              .arg(g->caption(code), g->widget(code)->toolTip(),
-                                  g->cell(code)->background().name());
+                                  g->cell(code)->background().name())
+                             .arg(g->cell(code)->alert());
         return t;
     };
     const QStringList redrawn = snapshot();
     const auto& sel = s.w->selection();
     s.board().paintClassGrid(sel);
     s.board().paintTeacherGrid(sel);
+    s.board().paintSight(sel);
     QCOMPARE(redrawn, snapshot());
 }
 
@@ -1181,10 +1188,10 @@ void FrmPaikeTest::twoLessonsInOneSlotStayReadable() {
             QFontMetrics(f).boundingRect(cell->captionRect(), Qt::AlignCenter | Qt::TextWordWrap, cell->text());
         QVERIFY2(need.height() <= cell->captionRect().height(),
                  qPrintable(QStringLiteral("%1 > %2").arg(need.height()).arg(cell->captionRect().height())));
-        // The full text is the tooltip.
+        // The full text is the tooltip (followed by what the slot breaks).
         QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), cell->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(cell, &help);
-        QCOMPARE(QToolTip::text(), cell->text());
+        QVERIFY2(QToolTip::text().startsWith(cell->text() + '\n'), qPrintable(QToolTip::text()));
         QToolTip::hideText();
     }
 }

@@ -70,14 +70,7 @@ struct Screen {
     template <class T>
     T* get(const char* name) { return child<T>(&w, name); }
     void click(const char* name) { QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton); }
-    // Chooses an item of a picker with the arrow keys, as the keyboard does.
-    void choose(const char* name, const QString& text) {
-        auto* box = get<QComboBox>(name);
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_Home);
-        for (int i = 0; i < box->count() && box->currentText() != text; ++i) QTest::keyClick(box, Qt::Key_Down);
-        QCOMPARE(box->currentText(), text);
-    }
+    void choose(const char* name, const QString& text) { chooseItem(get<QComboBox>(name), text); }
     void type(QSpinBox* box, int value) {
         box->setFocus();
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
@@ -130,7 +123,7 @@ void SchoolRulesScreensTest::menuItemsOpenTheScreens() {
         for (int i = 0; i < items.size(); ++i) {
             QAction* item = main.item(items[i]);
             QCOMPARE(item->text(), captions[i]);
-            QCOMPARE(main.menu("munPk")->actions().indexOf(item), 2 + i);  // after 自动排课
+            QCOMPARE(main.menu("munPk")->actions().indexOf(item), 3 + i);  // after 自动排课 and 冲突检查
             QCOMPARE(openedModally([&] { item->trigger(); }), forms[i]);
         }
         fake.answer({Answer::Yes});

@@ -2,6 +2,7 @@
 // Helpers of the screen tests: finding controls and pressing lists as the
 // user does.
 #include <QApplication>
+#include <QComboBox>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -23,6 +24,15 @@ inline void clickRow(QTreeWidget* list, int row, bool twice = false) {
     const QPoint at = list->visualItemRect(item).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     if (twice) QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Chooses the item of a picker that reads text with the arrow keys, as the
+// keyboard does.
+inline void chooseItem(QComboBox* box, const QString& text) {
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Home);
+    for (int i = 0; i < box->count() && box->currentText() != text; ++i) QTest::keyClick(box, Qt::Key_Down);
+    QCOMPARE(box->currentText(), text);
 }
 
 // Runs an action of the user (a menu item, a click) and names the window it

@@ -2,6 +2,9 @@
 
 #include "appcontext.h"
 #include "classfinder.h"
+#include "datebox.h"
+#include "datedweek.h"
+#include "dates.h"
 #include "db.h"
 #include "grids.h"
 #include "lookup.h"
@@ -17,11 +20,13 @@
 #include "slotgrid.h"
 #include "viewwidgets.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -89,6 +94,21 @@ FrmPkkbview::FrmPkkbview(QWidget* parent) : QDialog(parent) {
     txt_sel_show->setObjectName(QStringLiteral("txt_sel_show"));
     txt_sel_show->setReadOnly(true);
     Frame3 = boardFrame(QStringLiteral("Frame3"), QString(), this, txt_sel_show);
+    // A real week: the timetable of the week of a date with that week's
+    // changes (调代课) marked.
+    chk_rq = new QCheckBox(QStringLiteral("按日期显示当周调代课"), this);
+    chk_rq->setObjectName(QStringLiteral("chk_rq"));
+    txt_rq = new DateBox(QStringLiteral("txt_rq"), this);
+    txt_rq->setDate(QDate::currentDate());
+    lbl_rq = new QLabel(this);
+    lbl_rq->setObjectName(QStringLiteral("lbl_rq"));
+    auto* dateRow = new QWidget(this);
+    auto* dl = new QHBoxLayout(dateRow);
+    dl->setContentsMargins(0, 0, 0, 0);
+    dl->addWidget(chk_rq);
+    dl->addWidget(txt_rq);
+    dl->addWidget(lbl_rq, 1);
+    frm_rq = boardFrame(QStringLiteral("frm_rq"), QString(), this, dateRow);
 
     auto button = [this](const char* name, const char* caption) {
         auto* b = new QPushButton(QString::fromUtf8(caption), this);
@@ -113,6 +133,10 @@ FrmPkkbview::FrmPkkbview(QWidget* parent) : QDialog(parent) {
     reportlist::onKeyUp(lvw_bjjs, [this] { teacherFromClass(); });
     connect(lvw_onejs, &QTreeWidget::itemClicked, this, &FrmPkkbview::classFromTeacher);
     reportlist::onKeyUp(lvw_onejs, [this] { classFromTeacher(); });
+    connect(chk_rq, &QCheckBox::toggled, this, &FrmPkkbview::datedChanged);
+    connect(txt_rq, &DateBox::dateChosen, this, [this] {
+        if (chk_rq->isChecked()) datedChanged();
+    });
 
     const int periods = app::g().jnall();
     cmdbjkb->setPeriods(periods);
@@ -127,7 +151,10 @@ FrmPkkbview::FrmPkkbview(QWidget* parent) : QDialog(parent) {
 void FrmPkkbview::buildLayout() {
     auto* top = new QHBoxLayout;
     top->addWidget(Frame1);
-    top->addWidget(Frame3, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(Frame3);
+    right->addWidget(frm_rq);
+    top->addLayout(right, 1);
     auto* printing = new QGridLayout;
     printing->addWidget(cmd_dayin_bj, 0, 0);
     printing->addWidget(cmd_pdf_bj, 0, 1);
@@ -154,8 +181,18 @@ void FrmPkkbview::buildLayout() {
 
 void FrmPkkbview::paintClassGrid() {
     const views::ClassWeek w = views::classWeek(sel_.gradeNo(), sel_.classNo());
-    for (int jc : slot::all()) cmdbjkb->setCaption(jc, w.captions[slotIndex(jc)]);
+    for (int jc : slot::all()) {
+        cmdbjkb->setCaption(jc, w.captions[slotIndex(jc)]);
+        cmdbjkb->setStruck(jc, {});
+        cmdbjkb->setTip(jc, QString());
+        cmdbjkb->setBackground(jc, Qt::white);
+    }
     frmbjkb->setTitle(classGridTitle(sel_.njmc, sel_.bj, w.lessons));
+    if (!dated()) return;
+    const tdk::DatedWeek d = tdk::datedClassWeek(tdk::Calendar::load(), txt_rq->date(), sel_.gradeNo(), sel_.classNo());
+    showDated(cmdbjkb, d);
+    frmbjkb->setTitle(classGridTitle(sel_.njmc, sel_.bj, d.lessons) + QStringLiteral("（%1 至 %2）")
+                                                                          .arg(dates::dayText(d.dates[0]), dates::dayText(d.dates[4])));
 }
 
 void FrmPkkbview::paintTeacherGrid() {
@@ -163,8 +200,57 @@ void FrmPkkbview::paintTeacherGrid() {
     for (int jc : slot::all()) {
         cmdgrkb->setCaption(jc, w.captions[slotIndex(jc)]);
         cmdgrkb->setBackground(jc, shadeColour(w.shades[slotIndex(jc)]));
+        cmdgrkb->setStruck(jc, {});
+        cmdgrkb->setTip(jc, QString());
     }
     teacherLessons_ = w.lessons;
+    if (!dated() || sel_.xm.isEmpty()) return;
+    showDated(cmdgrkb, tdk::datedTeacherWeek(tdk::Calendar::load(), txt_rq->date(), sel_.xm));
+}
+
+bool FrmPkkbview::dated() const { return chk_rq->isChecked() && txt_rq->date().isValid(); }
+
+void FrmPkkbview::showDated(SlotGrid* grid, const tdk::DatedWeek& w) {
+    for (int jc : slot::all()) {
+        const int i = slotIndex(jc);
+        grid->setCaption(jc, w.captions[i]);
+        grid->setStruck(jc, w.struck[i]);
+        grid->setTip(jc, w.tips[i]);
+        if (!w.hasLessons[jc / 10 - 1]) grid->setBackground(jc, QColor(225, 225, 225));  // no lessons that day
+        else if (w.changed[i])
+            grid->setBackground(jc, QColor(255, 228, 196));
+    }
+}
+
+void FrmPkkbview::showDayHeaders(const tdk::DatedWeek* w) {
+    for (int d = 1; d <= 5; ++d) {
+        QString text = slot::dayName(d);
+        if (w) {
+            text += u' ' + w->dates[d - 1].toString(QStringLiteral("M-d"));
+            if (!w->dayNotes[d - 1].isEmpty()) text += u'\n' + w->dayNotes[d - 1];
+        }
+        cmdbjkb->dayHeader(d)->setText(text);
+        cmdgrkb->dayHeader(d)->setText(text);
+    }
+}
+
+void FrmPkkbview::datedChanged() {
+    db::guard(QStringLiteral("读取调代课"), [this] {
+        lbl_rq->clear();
+        if (!dated()) {
+            showDayHeaders(nullptr);
+        } else {
+            const tdk::Calendar c = tdk::Calendar::load();
+            const tdk::DatedWeek w = tdk::weekOf(c, txt_rq->date());
+            showDayHeaders(&w);
+            QStringList notes = w.otherDays;
+            if (!c.inTerm(txt_rq->date())) notes.prepend(c.outsideText(txt_rq->date()).section(QStringLiteral("\r\n"), 0, 0));
+            else notes.prepend(QStringLiteral("第%1周").arg(c.week(txt_rq->date())));
+            lbl_rq->setText(notes.join(QStringLiteral("；")));
+        }
+        if (sel_.hasClass()) paintClassGrid();
+        if (sel_.hasClass() || !sel_.xm.isEmpty()) paintTeacherGrid();
+    });
 }
 
 void FrmPkkbview::listClassTeachers() {

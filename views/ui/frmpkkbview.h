@@ -4,12 +4,18 @@
 #include <QDialog>
 
 class ClassFinder;
+class DateBox;
+class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class RosterPanel;
 class SlotGrid;
+namespace tdk {
+struct DatedWeek;
+}
 
 // 个人课表及班级课表查询: a class's timetable and teachers beside a teacher's
 // timetable and classes, found from the class finder, the school's teachers
@@ -47,6 +53,13 @@ private:
     void teacherPages(bool toPdf);
     QString teacherTitle() const;
     QString selectionText() const;
+    // The week of a date with its changes (调代课) instead of the timetable.
+    bool dated() const;
+    void datedChanged();
+    // Writes a dated week into a grid; shades (the teacher grid's) stay
+    // where nothing changed.
+    void showDated(SlotGrid* grid, const tdk::DatedWeek& w);
+    void showDayHeaders(const tdk::DatedWeek* w);
 
     scheduling::Selection sel_;
     int teacherClasses_ = 0;
@@ -66,4 +79,8 @@ private:
     QGroupBox* Frame3;
     QLineEdit* txt_sel_show;
     QPushButton *cmd_dayin_bj, *cmd_pdf_bj, *cmd_dayin_gr, *cmd_pdf_gr;
+    QGroupBox* frm_rq;
+    QCheckBox* chk_rq;
+    DateBox* txt_rq;
+    QLabel* lbl_rq;
 };

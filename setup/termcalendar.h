@@ -1,0 +1,76 @@
+#pragma once
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// The term's calendar: its first and last day, days without lessons
+// (holidays, exams) and make-up days that follow another weekday's
+// timetable (调休). Every dated part of the daily changes asks it which
+// week a date falls in and whose timetable is taught that day.
+namespace tdk {
+
+// A day out of the ordinary.
+struct SpecialDay {
+    enum Kind { NoLessons = 1, MakeUp = 2 };
+    QDate date;
+    int kind = NoLessons;
+    int follows = 0;  // MakeUp: the weekday (1..5) whose timetable is taught
+    QString note;     // the reason: "国庆节", "期中考试"
+};
+
+class Calendar {
+public:
+    Calendar() = default;
+    Calendar(const QDate& first, const QDate& last, const QList<SpecialDay>& days = {});
+    // The stored calendar (no term when none is set). Throws db::Error.
+    static Calendar load();
+
+    bool hasTerm() const { return first_.isValid() && last_.isValid(); }
+    QDate first() const { return first_; }
+    QDate last() const { return last_; }
+    const QList<SpecialDay>& days() const { return days_; }
+    bool inTerm(const QDate& d) const { return hasTerm() && d >= first_ && d <= last_; }
+
+    // The weekday (1 Monday .. 5 Friday) whose timetable is taught on a
+    // date; 0 when it has no lessons (outside the term, a weekend, a day
+    // without lessons).
+    int timetableDay(const QDate& d) const;
+    // Why a date has no lessons ("周六", "国庆节 放假", "不在本学期"); empty
+    // when it has.
+    QString noLessonsText(const QDate& d) const;
+    // The week of the term (1 from the Monday of the first day's week); 0
+    // outside the term.
+    int week(const QDate& d) const;
+    QDate monday(int week) const;
+    // The first day from d on (d itself included) that has lessons; null
+    // when the term has none left.
+    QDate nextLessonDay(const QDate& d) const;
+
+    // A date as the clerk types it (dates::parse); one without a year takes
+    // the year that puts it into the term, else today's year.
+    QDate parse(const QString& text, const QDate& today) const;
+
+    // What to tell when a date lies outside the term (or no term is set):
+    // set the calendar first.
+    QString outsideText(const QDate& d) const;
+
+private:
+    const SpecialDay* special(const QDate& d) const;
+
+    QDate first_, last_;
+    QList<SpecialDay> days_;
+};
+
+// "10月1日（周四）国庆节 放假", "10月11日（周六）上周五的课".
+QString specialText(const SpecialDay& s);
+// The weekday names of the timetable: "周一" .. "周五".
+QString timetableDayName(int weekday);
+
+// Why the calendar cannot be stored (first and last day, the days out of the
+// ordinary inside the term, each date once, a make-up day's weekday, their
+// reasons); empty when it can. The reasons are cleaned first.
+QString checkCalendar(const Calendar& c);
+// Replaces the stored calendar, in one transaction. Throws db::Error.
+void saveCalendar(const Calendar& c);
+
+}  // namespace tdk

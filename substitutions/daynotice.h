@@ -1,0 +1,48 @@
+#pragma once
+#include "termcalendar.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The changes of one day as a notice to print or pin up: a document from
+// the template xlt/通知模板/调代课通知.docx and a workbook from
+// xlt/导出模板/调代课通知.xltx, grouped by period.
+namespace tdk {
+
+// The document template: kNoticePages tables of one page each; row 1 the
+// title, row 2 the date, row 3 the headings, kNoticeRows rows of changes
+// below; columns as kNoticeHeadings.
+inline const QString kNoticeTemplate = QStringLiteral("通知模板/调代课通知.docx");
+inline constexpr int kNoticePages = 10;
+inline constexpr int kNoticeRows = 18;
+inline const QStringList kNoticeHeadings{QStringLiteral("节次"),   QStringLiteral("班级"),     QStringLiteral("原课程"),
+                                         QStringLiteral("原任课教师"), QStringLiteral("调整方式"), QStringLiteral("上课教师"),
+                                         QStringLiteral("说明")};
+
+struct NoticeRow {
+    int period = 0;
+    QString cls, xk, xm;  // the lesson as the timetable has it
+    QString change;       // 代课, 调课, 自习
+    QString by;           // who teaches it now (and what, after a swap)
+    QString note;         // the absence's kind, where a swapped lesson went, "课表已变动"
+    QStringList cells() const;  // the columns of kNoticeHeadings ("第3节" first)
+};
+// The changes of a date, by period and class; both lessons of a swap on
+// the date where each is taught. Throws db::Error.
+QList<NoticeRow> noticeRows(const Calendar& calendar, const QDate& d);
+
+// "示范中学调代课通知" and "2026年12月14日 星期一（第15周）".
+QString noticeTitle();
+QString noticeDate(const Calendar& calendar, const QDate& d);
+// "2026-12-14调代课通知": what the files are named after.
+QString noticeName(const QDate& d);
+
+// Writes the document and the workbook into the output folder (new files,
+// never over older ones); their paths, or none and the reason (empty when
+// the export told it already). A day with
+// more changes than the document holds has them all in the workbook, and
+// *why tells so.
+QStringList writeNotice(const Calendar& calendar, const QDate& d, const QList<NoticeRow>& rows, QString* why);
+
+}  // namespace tdk

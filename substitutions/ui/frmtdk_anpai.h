@@ -1,0 +1,77 @@
+#pragma once
+#include "termcalendar.h"
+#include "lessonchanges.h"
+#include "tdkoptions.h"
+#include "suggest.h"
+
+#include <QDialog>
+
+class DateBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTreeWidget;
+
+// 代课安排: every lesson the absences of a day (or days) affect, and for the
+// chosen one the substitutes, swaps and study periods suggested, best first,
+// beside the chosen teacher's whole day; a click records the choice.
+class FrmTdk_anpai : public QDialog {
+    Q_OBJECT
+public:
+    QSize sizeHint() const override { return {1320, 720}; }
+    // day: the day shown first (null: today, or the next day with lessons).
+    explicit FrmTdk_anpai(QWidget* parent = nullptr, const QDate& day = {});
+
+    // The lessons listed, as the list shows them.
+    const QList<tdk::BoardRow>& rows() const { return rows_; }
+
+private:
+    void refresh();
+    void listRows(const QString& keepKey);
+    void lessonChosen();
+    void suggestionChosen();
+    void showDay(const QString& teacher, const QDate& date);
+    void chooseSelected();
+    void chooseStudy();
+    void chooseTeacher();
+    void undo();
+    void agreedChange();
+    void optionsChanged();
+    // Records a choice for the current lesson (asking before it replaces an
+    // earlier one); true when stored.
+    bool apply(const tdk::Choice& choice);
+    const tdk::BoardRow* currentRow() const;
+    void moveTo(int delta);
+
+    tdk::Calendar calendar_;
+    tdk::Options options_;
+    QList<tdk::BoardRow> rows_;
+    QList<tdk::BoardRow> extra_;  // lessons the clerk added to change by agreement
+    tdk::Suggestions suggestions_;
+
+    DateBox* rq1;
+    DateBox* rq2;
+    QPushButton* cmd_prev;
+    QPushButton* cmd_today;
+    QPushButton* cmd_next;
+    QPushButton* cmd_refresh;
+    QComboBox* com_px;
+    QSpinBox* spin_limit;
+    QPushButton* cmd_qingjia;
+    QPushButton* cmd_self;
+    QGroupBox* frm_lvw_qk;
+    QTreeWidget* lvw_qk;
+    QLabel* lbl_count;
+    QPushButton* cmd_undo;
+    QGroupBox* frm_lvw_jy;
+    QLabel* lbl_lesson;
+    QTreeWidget* lvw_jy;
+    QPushButton* cmd_ok;
+    QPushButton* cmd_zx;
+    QComboBox* com_js;
+    QPushButton* cmd_zd;
+    QGroupBox* frm_lvw_day;
+    QTreeWidget* lvw_day;
+};

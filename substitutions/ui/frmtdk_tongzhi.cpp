@@ -1,0 +1,119 @@
+#include "frmtdk_tongzhi.h"
+
+#include "datebox.h"
+#include "dates.h"
+#include "daynotice.h"
+#include "db.h"
+#include "notice.h"
+#include "prompt.h"
+#include "reportlist.h"
+#include "screens.h"
+#include "tdkwidgets.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace tdk;
+
+namespace {
+const QString kTitle = QStringLiteral("提示");
+}
+
+FrmTdk_tongzhi::FrmTdk_tongzhi(QWidget* parent, const QDate& day) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmTdk_tongzhi"));
+    setWindowTitle(QStringLiteral("当日调代课通知"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    screens::ignoreEscape(this);
+    calendar_ = tdkui::calendar();
+    rq = tdkui::dateBox(QStringLiteral("rq"), this, &calendar_);
+    cmd_prev = tdkui::button(QStringLiteral("cmd_prev"), QStringLiteral("前一天"), this);
+    cmd_next = tdkui::button(QStringLiteral("cmd_next"), QStringLiteral("后一天"), this);
+    cmd_make = tdkui::button(QStringLiteral("cmd_make"), QStringLiteral("生成通知（Word 文档与 Excel 表）"), this);
+    cmd_close = tdkui::button(QStringLiteral("cmd_close"), QStringLiteral("关闭本窗口"), this);
+    lbl_title = new QLabel(this);
+    lbl_title->setObjectName(QStringLiteral("lbl_title"));
+    lbl_title->setAlignment(Qt::AlignCenter);
+    QFont f = lbl_title->font();
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    f.setBold(true);
+    lbl_title->setFont(f);
+    lvw_tz = tdkui::list(QStringLiteral("lvw_tz"), this, QStringList{QStringLiteral("ID")} + kNoticeHeadings,
+                         {60, 90, 70, 84, 70, 130});
+    frm_lvw_tz = tdkui::frame(QStringLiteral("frm_lvw_tz"), QStringLiteral("当天的调代课"), this, lvw_tz);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("日期："), this));
+    top->addWidget(rq);
+    top->addWidget(cmd_prev);
+    top->addWidget(cmd_next);
+    top->addStretch();
+    top->addWidget(cmd_make);
+    top->addWidget(cmd_close);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(top);
+    all->addWidget(lbl_title);
+    all->addWidget(frm_lvw_tz, 1);
+
+    connect(rq, &DateBox::dateChosen, this, &FrmTdk_tongzhi::showDay);
+    connect(cmd_prev, &QPushButton::clicked, this, [this] {
+        rq->setDate((rq->date().isValid() ? rq->date() : QDate::currentDate()).addDays(-1));
+        showDay();
+    });
+    connect(cmd_next, &QPushButton::clicked, this, [this] {
+        rq->setDate((rq->date().isValid() ? rq->date() : QDate::currentDate()).addDays(1));
+        showDay();
+    });
+    connect(cmd_make, &QPushButton::clicked, this, &FrmTdk_tongzhi::make);
+    connect(cmd_close, &QPushButton::clicked, this, &QDialog::close);
+
+    rq->setDate(day.isValid() ? day : tdkui::startDay(calendar_));
+    showDay();
+    screens::fitToScreen(this, 900);
+}
+
+void FrmTdk_tongzhi::showDay() {
+    lvw_tz->clear();
+    rows_.clear();
+    const QDate d = rq->date();
+    if (!d.isValid()) {
+        lbl_title->clear();
+        return;
+    }
+    lbl_title->setText(noticeTitle() + QStringLiteral("\n") + noticeDate(calendar_, d));
+    db::guard(QStringLiteral("读取当天的调代课"), [&] { rows_ = noticeRows(calendar_, d); });
+    for (int i = 0; i < rows_.size(); ++i) {
+        QStringList cells = rows_[i].cells();
+        if (i > 0 && rows_[i - 1].period == rows_[i].period) cells[0].clear();
+        reportlist::add(lvw_tz, i, cells);
+    }
+    const QString none = calendar_.timetableDay(d) ? QString() : QStringLiteral("（") + calendar_.noLessonsText(d) + u'）';
+    frm_lvw_tz->setTitle(QStringLiteral("%1的调代课（%2 项）%3").arg(dates::dayText(d)).arg(rows_.size()).arg(none));
+}
+
+void FrmTdk_tongzhi::make() {
+    const QDate d = rq->date();
+    if (!d.isValid()) {
+        ui::warning(QStringLiteral("请输入正确的日期，如 2026-12-14、2026/12/14 或 12月14日！"), kTitle);
+        return;
+    }
+    showDay();
+    if (rows_.isEmpty()) {
+        ui::warning(QStringLiteral("%1没有调代课，不必出通知。").arg(dates::dayText(d)), kTitle);
+        return;
+    }
+    QString why;
+    QStringList paths;
+    {
+        BusyCursor busy;
+        paths = writeNotice(calendar_, d, rows_, &why);
+    }
+    if (paths.isEmpty()) {
+        if (!why.isEmpty()) ui::warning(QStringLiteral("通知没有生成。\r\n\r\n原因：") + why, kTitle);
+        return;
+    }
+    if (!why.isEmpty()) ui::warning(why, kTitle);
+    ui::tellSaved(paths);
+}

@@ -1,0 +1,409 @@
+// The daily changes driven as the clerk does: the calendar, an absence
+// registered, every lesson of two days covered from the suggestions (and a
+// clash refused), the day's notice written and read back, the counts in
+// 代课统计 and in 月课时统计, the changes in the dated 课表查询, the records
+// list, and the menu for the two roles.
+#include "absences.h"
+#include "appcontext.h"
+#include "datebox.h"
+#include "dates.h"
+#include "db.h"
+#include "docx.h"
+#include "frmpkkbview.h"
+#include "frmpksetks_count.h"
+#include "frmtdk_anpai.h"
+#include "frmtdk_jilu.h"
+#include "frmtdk_qingjia.h"
+#include "frmtdk_tongji.h"
+#include "frmtdk_tongzhi.h"
+#include "frmtdk_xiaoli.h"
+#include "mdifrm.h"
+#include "registerscreens.h"
+#include "screens.h"
+#include "slotgrid.h"
+#include "tdkkit.h"
+#include "viewskit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
+#include <QtTest>
+
+using namespace tdkkit;
+using ui::Answer;
+
+namespace {
+
+// Types a date into a date box and leaves it with Enter.
+void typeDate(QWidget* screen, const QString& box, const QString& text) {
+    auto* edit = child<QLineEdit>(screen, box);
+    retype(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+QTreeWidget* list(QWidget* w, const QString& name) { return child<QTreeWidget>(w, name); }
+
+// The rows of 代课安排's lesson list: period, class, teacher, state.
+QStringList lessons(QWidget* w) {
+    QStringList out;
+    QTreeWidget* l = list(w, "lvw_qk");
+    for (int i = 0; i < l->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* it = l->topLevelItem(i);
+        out << QStringList{it->text(1), it->text(3), it->text(4), it->text(6), it->text(8)}.join('|');
+    }
+    return out;
+}
+
+// Double-clicks the suggestion the screen put first (the best substitute).
+void takeBest(QWidget* w) {
+    QTreeWidget* l = list(w, "lvw_jy");
+    QVERIFY(l->currentItem());
+    clickRow(l, l->indexOfTopLevelItem(l->currentItem()), true);
+}
+
+}  // namespace
+
+class TdkScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void calendarIsSetUp();
+    void absenceRegisteredAndRefused();
+    void twoDaysCoveredFromTheSuggestions();
+    void noticeWrittenAndReadBack();
+    void countsForTheMonth();
+    void datedLookupMarksTheChanges();
+    void recordsListedUndoneAndExported();
+    void menuFollowsTheRole();
+};
+
+void TdkScreens::initTestCase() { registerSubstitutionScreens(); }
+
+void TdkScreens::calendarIsSetUp() {
+    TempSchool s(8);
+    FakeUi fake;
+    FrmTdk_xiaoli w;
+    w.show();
+    typeDate(&w, "ksrq", "2026/9/1");
+    typeDate(&w, "jsrq", "2027年1月22日");
+    QCOMPARE(child<QLabel>(&w, "lbl_weeks")->text(), QString("共 21 周，第1周从 8月31日（周一） 开始"));
+    // The National Day week, then a make-up Saturday with Friday's lessons.
+    typeDate(&w, "rq1", "10月1日");
+    typeDate(&w, "rq2", "10月7日");
+    retype(child<QLineEdit>(&w, "txt_bz"), "国庆节");
+    press(child<QPushButton>(&w, "cmd_add"));
+    choose(child<QComboBox>(&w, "com_lx"), 1);
+    QVERIFY(!child<QLineEdit>(&w, "rq2")->isEnabled());
+    typeDate(&w, "rq1", "2026-10-10");
+    choose(child<QComboBox>(&w, "com_xq"), 4);
+    press(child<QPushButton>(&w, "cmd_add"));
+    // The weekend of the holiday needs no row.
+    QCOMPARE(column(list(&w, "lvw_rq"), 1),
+             (QStringList{"2026-10-01", "2026-10-02", "2026-10-05", "2026-10-06", "2026-10-07", "2026-10-10"}));
+    QCOMPARE(column(list(&w, "lvw_rq"), 4).last(), QString("周五"));
+    press(child<QPushButton>(&w, "cmd_save"));
+    QCOMPARE(fake.texts(), QStringList{"校历已保存！"});
+    const tdk::Calendar c = tdk::Calendar::load();
+    QCOMPARE(c.timetableDay(QDate(2026, 10, 10)), 5);
+    QCOMPARE(c.timetableDay(QDate(2026, 10, 6)), 0);
+    // A wrong term is refused and nothing changes; closing asks to save.
+    typeDate(&w, "jsrq", "2026-8-1");
+    fake.clear();
+    fake.answer({Answer::Yes});
+    QVERIFY(!w.close());
+    QCOMPARE(fake.texts(), (QStringList{"校历已修改，是否保存？", "学期的最后一天不能早于第一天！"}));
+    QCOMPARE(tdk::Calendar::load().last(), QDate(2027, 1, 22));
+    fake.answer({Answer::No});
+    QVERIFY(w.close());
+}
+
+void TdkScreens::absenceRegisteredAndRefused() {
+    TempSchool s(8);
+    school(s);
+    calendar();
+    FakeUi fake;
+    FrmTdk_qingjia w(nullptr, kMonday);
+    w.show();
+    // 张三 from the roster by his initials.
+    retype(child<QLineEdit>(&w, "txt_findjs"), "zs");
+    clickRow(list(&w, "lvw_alljs"), 0);
+    QCOMPARE(child<QLineEdit>(&w, "txt_xm")->text(), QString("张三"));
+    choose(child<QComboBox>(&w, "com_lb"), "事假");
+    typeDate(&w, "rq1", "12月14日");
+    typeDate(&w, "rq2", "2026/12/15");
+    choose(child<QComboBox>(&w, "com_jie2"), 7);
+    press(child<QPushButton>(&w, "cmd_save"));
+    QVERIFY2(fake.shown.isEmpty(), qPrintable(fake.texts().join('\n')));
+    QCOMPARE(query("select xm, xk, rq1, jie1, rq2, jie2, lb from tb_tdk_qj"),
+             QStringList{"张三|数学|2026-12-14|1|2026-12-15|8|事假"});
+    QCOMPARE(child<QLabel>(&w, "lbl_msg")->text(),
+             QString("已保存：张三 事假 12月14日（周一）第1节 至 12月15日（周二）第8节，涉及 3 节课。"));
+    QCOMPARE(rows(list(&w, "lvw_qj")),
+             QStringList{"张三|数学|事假|2026-12-14 第1节|2026-12-15 第8节|3|0|"});
+    // The same again as a new one overlaps it.
+    press(child<QPushButton>(&w, "cmd_new"));
+    child<QLineEdit>(&w, "txt_xm")->setText("张三");
+    press(child<QPushButton>(&w, "cmd_save"));
+    QVERIFY(fake.last().text.startsWith("张三 在这段时间已经登记了请假"));
+    // A date of another term asks for the calendar first (No: nothing opens).
+    fake.clear();
+    fake.answer({Answer::No});
+    typeDate(&w, "rq1", "2027-3-1");
+    typeDate(&w, "rq2", "2027-3-1");
+    press(child<QPushButton>(&w, "cmd_save"));
+    QCOMPARE(fake.texts(), QStringList{"2027-03-01 不在本学期（2026-09-01 至 2027-01-22）内。\r\n"
+                                       "请先在“调代课 / 校历设置”中设置这个学期的校历。\r\n\r\n现在设置校历吗？"});
+    QCOMPARE(countRows("select count(*) from tb_tdk_qj"), 1);
+    // Editing the chosen one: the kind changes, and so do its records' kinds.
+    clickRow(list(&w, "lvw_qj"), 0);
+    QCOMPARE(child<QPushButton>(&w, "cmd_save")->text(), QString("保存修改"));
+    choose(child<QComboBox>(&w, "com_lb"), "病假");
+    fake.clear();
+    press(child<QPushButton>(&w, "cmd_save"));
+    QCOMPARE(query("select lb from tb_tdk_qj"), QStringList{"病假"});
+    // Removing it asks first.
+    fake.answer({Answer::Yes});
+    press(child<QPushButton>(&w, "cmd_del"));
+    QCOMPARE(countRows("select count(*) from tb_tdk_qj"), 0);
+}
+
+void TdkScreens::twoDaysCoveredFromTheSuggestions() {
+    TempSchool s(8);
+    school(s);
+    calendar();
+    const qint64 a = absent("张三", kMonday, 1, kMonday.addDays(1), 8, "事假");
+    FakeUi fake;
+    FrmTdk_anpai w(nullptr, kMonday);
+    w.show();
+    typeDate(&w, "rq2", "12月15日");
+    QCOMPARE(lessons(&w), (QStringList{"2026-12-14|第1节|高一(1)班|张三|未安排", "2026-12-14|第3节|高一(1)班|张三|未安排",
+                                       "2026-12-15|第2节|高一(1)班|张三|未安排"}));
+    // The first lesson is chosen, its best substitute first; the teacher's
+    // day beside it.
+    QCOMPARE(list(&w, "lvw_jy")->currentItem()->text(2), QString("钱七"));
+    QVERIFY(child<QGroupBox>(&w, "frm_lvw_day")->title().startsWith("钱七 12月14日（周一）的课"));
+    // A click each.
+    for (int i = 0; i < 3; ++i) takeBest(&w);
+    QVERIFY2(fake.shown.isEmpty(), qPrintable(fake.texts().join('\n')));
+    QCOMPARE(lessons(&w), (QStringList{"2026-12-14|第1节|高一(1)班|张三|代课：钱七", "2026-12-14|第3节|高一(1)班|张三|代课：李四",
+                                       "2026-12-15|第2节|高一(1)班|张三|代课：李四"}));
+    QCOMPARE(child<QLabel>(&w, "lbl_count")->text(), QString("共 3 节课，已安排 3 节，未安排 0 节。"));
+    QCOMPARE(countRows("select count(*) from tb_tdk_jl where qjid=? and qjlb='事假'", {a}), 3);
+    // 钱七 substitutes on Monday already: for Monday 3 he dropped below the rest.
+    clickRow(list(&w, "lvw_qk"), 1);
+    const int qian = rowOf(list(&w, "lvw_jy"), "钱七", 2);
+    QVERIFY(list(&w, "lvw_jy")->topLevelItem(qian)->text(4).startsWith("当天已代课1节，排在后面"));
+    // Another teacher named by hand: the lesson has a change, so first the
+    // question, then the clash is named and nothing changes.
+    retype(child<QComboBox>(&w, "com_js"), "李四");
+    clickRow(list(&w, "lvw_qk"), 0);
+    fake.answer({Answer::Yes});
+    press(child<QPushButton>(&w, "cmd_zd"));
+    QCOMPARE(fake.texts(), (QStringList{"12月14日（周一）第1节 高一(1)班 数学（张三） 已安排为：代课：钱七\r\n\r\n是否改为：代课：李四？",
+                                        "李四 周一第1节 在 高一(2)班 有课，不能安排！"}));
+    QCOMPARE(lessons(&w).first(), QString("2026-12-14|第1节|高一(1)班|张三|代课：钱七"));
+    // Undone, then a swap from the list instead.
+    fake.clear();
+    fake.answer({Answer::Yes});
+    clickRow(list(&w, "lvw_qk"), 1);
+    press(child<QPushButton>(&w, "cmd_undo"));
+    QCOMPARE(lessons(&w).at(1), QString("2026-12-14|第3节|高一(1)班|张三|未安排"));
+    // 张三 is away all Monday: the swap goes to Wednesday.
+    QCOMPARE(list(&w, "lvw_jy")->topLevelItem(1)->text(4), QString("与 周三第1节 语文（王五）对调"));
+    clickRow(list(&w, "lvw_jy"), 1, true);
+    QCOMPARE(lessons(&w).at(1), QString("2026-12-14|第3节|高一(1)班|张三|调课：与 周三第1节 语文（王五）对调"));
+    // A study period with the chosen teacher as supervisor.
+    clickRow(list(&w, "lvw_qk"), 2);
+    fake.answer({Answer::Yes});
+    clickRow(list(&w, "lvw_jy"), rowOf(list(&w, "lvw_jy"), "吴十", 2));
+    press(child<QPushButton>(&w, "cmd_zx"));
+    QCOMPARE(lessons(&w).at(2), QString("2026-12-15|第2节|高一(1)班|张三|自习：吴十看管"));
+}
+
+void TdkScreens::noticeWrittenAndReadBack() {
+    TempSchool s(8);
+    school(s);
+    s.shipTemplates();
+    const tdk::Calendar c = calendar();
+    app::g().gDwmc = "示范中学";
+    const qint64 a = absent("张三", kMonday, 1, kMonday, 1, "事假");
+    tdk::recordChange(c, zhangsan(kMonday, 1), {tdk::Kind::Substitute, "钱七"}, a, false);
+    tdk::recordChange(c, zhangsan(kMonday, 3), {tdk::Kind::Swap, "王五", kMonday, 12}, 0, false);
+    FakeUi fake;
+    FrmTdk_tongzhi w(nullptr, kMonday);
+    w.show();
+    QCOMPARE(child<QLabel>(&w, "lbl_title")->text(), QString("示范中学调代课通知\n2026年12月14日 星期一（第16周）"));
+    QCOMPARE(rows(list(&w, "lvw_tz")), (QStringList{"第1节|高一(1)班|数学|张三|代课|钱七|张三事假",
+                                                   "第2节|高一(1)班|语文|王五|调课|张三（数学）|与第3节对调",
+                                                   "第3节|高一(1)班|数学|张三|调课|王五（语文）|与第2节对调"}));
+    press(child<QPushButton>(&w, "cmd_make"));
+    QCOMPARE(fake.saved.size(), 1);
+    QStringList files = QDir(s.outputDir()).entryList(QDir::Files);
+    files.sort();
+    QCOMPARE(files, (QStringList{"2026-12-14调代课通知_" + QDate::currentDate().toString("yyyy-MM-dd") + ".docx",
+                                 "2026-12-14调代课通知_" + QDate::currentDate().toString("yyyy-MM-dd") + ".xlsx"}));
+    // The document: title, date, headings, the rows grouped by period, one page.
+    QString why;
+    const auto doc = docx::Document::fromTemplate(QDir(s.outputDir()).filePath(files[0]), &why);
+    QVERIFY2(doc, qPrintable(why));
+    QCOMPARE(doc->tableCount(), 1);
+    QCOMPARE(doc->cellText(1, 1, 1), QString("示范中学调代课通知"));
+    QCOMPARE(doc->cellText(1, 2, 1), QString("2026年12月14日 星期一（第16周）"));
+    QCOMPARE(doc->cellText(1, 3, 7), QString("说明"));
+    QStringList got;
+    for (int r = 4; r <= 6; ++r) {
+        QStringList cells;
+        for (int col = 1; col <= 7; ++col) cells << doc->cellText(1, r, col);
+        got << cells.join('|');
+    }
+    QCOMPARE(got, (QStringList{"第1节|高一(1)班|数学|张三|代课|钱七|张三事假", "第2节|高一(1)班|语文|王五|调课|张三（数学）|与第3节对调",
+                               "第3节|高一(1)班|数学|张三|调课|王五（语文）|与第2节对调"}));
+    QCOMPARE(doc->cellText(1, 7, 1), QString());
+    // The workbook: the title with the date, then the same rows.
+    QCOMPARE(sheetRows(QDir(s.outputDir()).filePath(files[1]), 1, 1, 1),
+             QStringList{"示范中学调代课通知  2026年12月14日 星期一（第16周）"});
+    QCOMPARE(sheetRows(QDir(s.outputDir()).filePath(files[1]), 3, 3, 7), got);
+    // A day without changes writes nothing.
+    fake.clear();
+    typeDate(&w, "rq", "12月15日");
+    press(child<QPushButton>(&w, "cmd_make"));
+    QCOMPARE(fake.texts(), QStringList{"12月15日（周二）没有调代课，不必出通知。"});
+}
+
+void TdkScreens::countsForTheMonth() {
+    TempSchool s(8);
+    school(s);
+    s.shipTemplates();
+    const tdk::Calendar c = calendar();
+    const qint64 a = absent("张三", kMonday, 1, kMonday.addDays(1), 8, "事假");
+    const qint64 b = absent("孙八", kMonday, 1, kMonday, 8, "病假");
+    tdk::recordChange(c, zhangsan(kMonday, 1), {tdk::Kind::Substitute, "钱七"}, a, false);
+    tdk::recordChange(c, zhangsan(kMonday, 3), {tdk::Kind::Substitute, "吴十"}, a, false);
+    tdk::recordChange(c, lesson(kMonday.addDays(1), 22, 1, 1, "张三", "数学"), {tdk::Kind::Study, "钱七"}, a, false);
+    tdk::recordChange(c, lesson(kMonday, 14, 1, 4, "孙八", "语文"), {tdk::Kind::Substitute, "周九"}, b, false);
+    FakeUi fake;
+    {
+        FrmTdk_tongji w;
+        w.show();
+        typeDate(&w, "rq1", "2026-12-1");
+        typeDate(&w, "rq2", "2026-12-31");
+        press(child<QPushButton>(&w, "cmd_count"));
+        QCOMPARE(rows(list(&w, "lvw_tj")), (QStringList{"钱七|数学|1|1|0|0|0|0|0|0|2|2", "孙八|语文|0|0|1|0|0|0|0|0|0|0",
+                                                       "吴十|英语|1|0|0|0|0|0|0|0|1|1", "张三|数学|0|0|0|3|0|0|0|3|-3|-3",
+                                                       "周九|物理|1|0|0|0|0|0|0|0|1|1"}));
+        // 病假 counts too from now on.
+        QTest::mouseClick(child<QCheckBox>(&w, "chk_kind_1"), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(rows(list(&w, "lvw_tj")).at(1), QString("孙八|语文|0|0|1|0|0|0|0|1|-1|-1"));
+        QCOMPARE(tdk::Options::load().counted, (QStringList{"病假", "事假"}));
+        press(child<QPushButton>(&w, "cmd_export"));
+        QCOMPARE(sheetRows(fake.opened.last(), 3, 1, 12), QStringList{"钱七|数学|1|1|0|0|0|0|0|0|2|2"});
+    }
+    // 月课时统计 of 高一 for week 16 gains the two columns; 周九 (no lessons
+    // of 高一) gets a row after the others.
+    FrmPkSetks_count w(nullptr, QDate(2026, 12, 13));
+    w.show();
+    retype(child<QLineEdit>(&w, "zc1"), "16");
+    retype(child<QLineEdit>(&w, "zc2"), "16");
+    for (int h : {11, 12, 21, 22, 31, 32, 41, 42, 51, 52}) retype(child<QLineEdit>(&w, QString("xq%1").arg(h)), "1");
+    choose(child<QComboBox>(&w, "com_find_nj"), 1);
+    press(child<QPushButton>(&w, "cmd_countks"));
+    QCOMPARE(sheetRows(fake.opened.last(), 2, 1, 8).first(), QString("年级|姓名|学科|总节数|文科节数|理科节数|代课节数|被代节数(扣)"));
+    QCOMPARE(sheetRows(fake.opened.last(), 3, 8, 8),
+             (QStringList{" 高一|孙八|语文|1|0|0|0|1", " 高一|王五|语文|2|0|0|0|0", " 高一|李四|数学|2|0|0|0|0",
+                          " 高一|钱七|数学|1|0|0|2|0", " 高一|张三|数学|4|0|0|0|3", " 高一|赵六|英语|1|0|0|0|0",
+                          " 高一|吴十|英语|0|0|0|1|0", " 高一|周九|物理|0|0|0|1|0"}));
+    // The stored figures are the timetable's own.
+    QCOMPARE(query("select xm, jnall from admin_keshi_list where xm='张三'"), QStringList{"张三|4"});
+}
+
+void TdkScreens::datedLookupMarksTheChanges() {
+    TempSchool s(8);
+    school(s);
+    const tdk::Calendar c = calendar();
+    tdk::recordChange(c, zhangsan(kMonday, 3), {tdk::Kind::Substitute, "钱七"}, 0, false);
+    FakeUi fake;
+    std::unique_ptr<FrmPkkbview> w(FrmPkkbview::create());
+    w->show();
+    retype(child<QComboBox>(w.get(), "com_find_bj"), "1");
+    SlotGrid* grid = child<QGroupBox>(w.get(), "frmbjkb")->findChild<SlotGrid*>();
+    QCOMPARE(grid->caption(13), QString("数学"));
+    QCOMPARE(grid->dayHeader(1)->text(), QString("星期一"));
+    QTest::mouseClick(child<QCheckBox>(w.get(), "chk_rq"), Qt::LeftButton, {}, QPoint(5, 5));
+    typeDate(w.get(), "txt_rq", "12月16日");
+    QCOMPARE(grid->caption(13), QString("数学\n钱七代"));
+    QCOMPARE(grid->cell(13)->struckLines(), QList<int>{0});
+    QCOMPARE(grid->dayHeader(1)->text(), QString("星期一 12-14"));
+    QCOMPARE(child<QLabel>(w.get(), "lbl_rq")->text(), QString("第16周；12月19日（周六）上周一的课"));
+    // Off again: the week's timetable as it is.
+    QTest::mouseClick(child<QCheckBox>(w.get(), "chk_rq"), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(grid->caption(13), QString("数学"));
+    QVERIFY(grid->cell(13)->struckLines().isEmpty());
+    QCOMPARE(grid->dayHeader(1)->text(), QString("星期一"));
+    QVERIFY(fake.shown.isEmpty());
+}
+
+void TdkScreens::recordsListedUndoneAndExported() {
+    TempSchool s(8);
+    school(s);
+    s.shipTemplates();
+    const tdk::Calendar c = calendar();
+    tdk::recordChange(c, zhangsan(kMonday, 3), {tdk::Kind::Substitute, "钱七"}, 0, false);
+    tdk::recordChange(c, lesson(kMonday, 14, 1, 4, "孙八", "语文"), {tdk::Kind::Study, "吴十"}, 0, false);
+    db::exec("delete from tbkebiao where xm='孙八'");
+    FakeUi fake;
+    FrmTdk_jilu w;
+    w.show();
+    typeDate(&w, "rq1", "2026-12-1");
+    typeDate(&w, "rq2", "2026-12-31");
+    retype(child<QLineEdit>(&w, "txt_js"), "吴");
+    press(child<QPushButton>(&w, "cmd_find"));
+    QCOMPARE(rows(list(&w, "lvw_jl")),
+             QStringList{"2026-12-14|周一|第4节|高一(4)班|语文|孙八|自习|吴十|自习：吴十看管|自行调代||课表已变动"});
+    press(child<QPushButton>(&w, "cmd_export"));
+    QCOMPARE(sheetRows(fake.opened.last(), 3, 1, 12),
+             QStringList{"2026-12-14|周一|第4节|高一(4)班|语文|孙八|自习|吴十|自习：吴十看管|自行调代||课表已变动"});
+    child<QLineEdit>(&w, "txt_js")->clear();
+    press(child<QPushButton>(&w, "cmd_find"));
+    QCOMPARE(list(&w, "lvw_jl")->topLevelItemCount(), 2);
+    clickRow(list(&w, "lvw_jl"), 0);
+    fake.answer({Answer::Yes});
+    press(child<QPushButton>(&w, "cmd_undo"));
+    QCOMPARE(query("select dkxm from tb_tdk_jl"), QStringList{"吴十"});
+}
+
+void TdkScreens::menuFollowsTheRole() {
+    TempSchool s(8);
+    FakeUi fake;
+    {
+        MDIfrm w;
+        QStringList items;
+        for (QAction* a : w.menu("munTdk")->actions()) {
+            items << a->text();
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+        }
+        QCOMPARE(items, (QStringList{"校历设置", "教师请假登记", "代课安排", "调代课记录", "当日调代课通知", "代课统计"}));
+        QCOMPARE(w.item("munTdk_anpai")->shortcut(), QKeySequence("F6"));
+        auto* b = w.findChild<QToolButton*>("Toolbar1_tdk_anpai");
+        QCOMPARE(b->text(), QString("代课安排"));
+        QCOMPARE(b->toolTip(), QString("代课安排 (F6)"));
+        fake.answer({Answer::Yes});
+        w.close();
+    }
+    app::g().gQx = app::kRoleReadOnly;
+    MDIfrm w;
+    w.show();
+    QVERIFY(!w.menu("munTdk")->menuAction()->isVisible());
+    for (QAction* a : w.menu("munTdk")->actions()) QVERIFY(!a->isEnabled());
+    for (const char* b : {"Toolbar1_tdk_qingjia", "Toolbar1_tdk_anpai", "Toolbar1_tdk_tongzhi"})
+        QVERIFY2(!w.findChild<QToolButton*>(b)->isVisible(), b);
+    QVERIFY(!w.findChild<QAction*>("Toolbar1_8_end_action")->isVisible());
+    fake.answer({Answer::Yes});
+    w.close();
+}
+
+QTEST_MAIN(TdkScreens)
+#include "tst_tdk_screens.moc"
