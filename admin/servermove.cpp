@@ -30,18 +30,7 @@ public:
         opened(conn);
     }
     explicit Side(const db::Server& s) : name_(next()) {
-        if (!QSqlDatabase::isDriverAvailable(dialect::driverName(dialect::Engine::PostgreSQL))) {
-            why_ = QStringLiteral("缺少 PostgreSQL 数据库驱动（Debian 软件包 libqt6sql6-psql），无法连接数据库服务器。");
-            return;
-        }
-        QSqlDatabase conn = QSqlDatabase::addDatabase(dialect::driverName(dialect::Engine::PostgreSQL), name_);
-        conn.setHostName(s.host);
-        conn.setPort(s.port);
-        conn.setDatabaseName(s.name);
-        conn.setUserName(s.user);
-        conn.setPassword(s.password);
-        conn.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=paike"));
-        opened(conn);
+        if (std::optional<QSqlDatabase> conn = db::addServerConnection(name_, s, &why_)) opened(*conn);
     }
     ~Side() {
         {

@@ -202,20 +202,27 @@ QString likeLiteral(const QString& text) {
     return t;
 }
 
-bool openServer(const Server& server, QString* error, bool* needsPassword) {
-    close();
-    if (needsPassword) *needsPassword = false;
+std::optional<QSqlDatabase> addServerConnection(const QString& name, const Server& server, QString* why) {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
-        if (error) *error = QStringLiteral("缺少 PostgreSQL 数据库驱动（Debian 软件包 libqt6sql6-psql），无法连接数据库服务器。");
-        return false;
+        if (why) *why = QStringLiteral("缺少 PostgreSQL 数据库驱动（Debian 软件包 libqt6sql6-psql），无法连接数据库服务器。");
+        return std::nullopt;
     }
-    QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), kConnection);
+    QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
     conn.setHostName(server.host);
     conn.setPort(server.port);
     conn.setDatabaseName(server.name);
     conn.setUserName(server.user);
     conn.setPassword(server.password);
     conn.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=paike"));
+    return conn;
+}
+
+bool openServer(const Server& server, QString* error, bool* needsPassword) {
+    close();
+    if (needsPassword) *needsPassword = false;
+    std::optional<QSqlDatabase> added = addServerConnection(kConnection, server, error);
+    if (!added) return false;
+    QSqlDatabase conn = *added;
     QString why;
     if (!conn.open()) {
         const QSqlError e = conn.lastError();

@@ -71,6 +71,11 @@ bool open(const QString& path, QString* error = nullptr, bool readOnly = false);
 // its Transaction object goes inert (its commit() throws), so closing and
 // reopening never leaves the bookkeeping of later transactions wrong.
 void close();
+// Adds (does not open) a connection of that name to the server's database,
+// as whom and with the options the program uses; nullopt with the reason
+// when the server's driver is missing.
+std::optional<QSqlDatabase> addServerConnection(const QString& name, const Server& server, QString* why);
+
 // Opens (or reopens) the shared connection on a server database. False with
 // the reason when it cannot be reached; *needsPassword is set when the
 // server asked for a password that was not given (or was wrong).

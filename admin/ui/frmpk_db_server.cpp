@@ -58,6 +58,7 @@ FrmPk_db_server::FrmPk_db_server(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(note);
     layout->addLayout(form);
+    layout->addStretch(1);
     layout->addLayout(buttons);
     screens::fitToScreen(this, 520);
 

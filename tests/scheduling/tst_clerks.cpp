@@ -2,6 +2,7 @@
 // program: this test binary started again with --clerk, on a connection of
 // its own. Only on the test server (scripts/test-postgresql.sh).
 #include "appcontext.h"
+#include "autoschedule.h"
 #include "db.h"
 #include "frmpaike.h"
 #include "placement.h"
@@ -102,6 +103,7 @@ private slots:
     }
     void oneTeacherOneSlotAtOnce();
     void killedClerkLeavesNothing();
+    void completionWaitsForAPlacementInProgress();
     void otherClerksLessonAppearsWithinASecond();
 };
 
@@ -151,6 +153,40 @@ void ClerksTest::killedClerkLeavesNothing() {
     QVERIFY(placed);
     QVERIFY2(fake.shown.isEmpty(), qPrintable(fake.texts().join("\n")));
     QCOMPARE(query("select bj from tbkebiao where jc=12"), QStringList{"2"});
+}
+
+void ClerksTest::completionWaitsForAPlacementInProgress() {
+    TempSchool school;
+    fillSchool(school);
+    using namespace autoschedule;
+    const Input in = read({1, "高一", 0}, false);
+    Options o = optionsOf(defaultSettings());
+    o.seed = 1;
+    o.seconds = 5;
+    const Solution s = solve(in.model, o);
+    // The other clerk is inside a placement of the grade when the completion
+    // comes to write: the write waits for it, and when it does not end
+    // within the lock wait the completion says so and writes nothing.
+    auto other = std::make_unique<OtherClerk>(QStringList{"1", "1", "张三", "语文", "15", "stall"});
+    QVERIFY(other->p.waitForReadyRead(30000));
+    QCOMPARE(other->p.readLine().trimmed(), QByteArray("inside"));
+    FakeUi fake;
+    QString why;
+    bool written = true;
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(!db::guard("自动排课", [&] { written = write(in, s, nullptr, &why); }));
+    QVERIFY(waited.elapsed() >= 2500);
+    QVERIFY(fake.waits > 0);  // the wait indicator was on
+    QVERIFY2(fake.last().text.contains("数据正被其他用户修改，请稍后再试。"), qPrintable(fake.last().text));
+    QCOMPARE(countRows("select count(*) from tbkebiao"), 0);
+    // The other program dies in the middle: its lesson never was, and the
+    // completion's result still fits the timetable.
+    other.reset();
+    Run run;
+    QVERIFY(db::guard("自动排课", [&] { written = write(in, s, &run, &why); }));
+    QVERIFY2(written, qPrintable(why));
+    QCOMPARE(countRows("select count(*) from tbkebiao"), int(run.inserted.size()));
 }
 
 void ClerksTest::otherClerksLessonAppearsWithinASecond() {

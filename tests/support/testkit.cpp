@@ -138,11 +138,7 @@ std::optional<db::Server> testServer() {
         // Each test process has a database of its own (ctest runs two at once).
         const QString own = QStringLiteral("paike_t%1").arg(QCoreApplication::applicationPid());
         {
-            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("paike-test-admin"));
-            admin.setHostName(s->host);
-            admin.setPort(s->port);
-            admin.setDatabaseName(s->name);
-            admin.setUserName(s->user);
+            QSqlDatabase admin = *db::addServerConnection(QStringLiteral("paike-test-admin"), *s, nullptr);
             if (!admin.open()) qFatal("test server: %s", qPrintable(admin.lastError().text()));
             QSqlQuery q(admin);
             if (!q.exec(QStringLiteral("drop database if exists %1").arg(own)) ||
