@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "db.h"
+#include "dialect.h"
 #include "folders.h"
 #include "schema.h"
 #include "scratch.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -43,7 +45,7 @@ public:
             why_ = engine(conn.lastError());
             return;
         }
-        db::registerCollation(conn);
+        dialect::prepare(conn, nullptr);
     }
     ~SideConnection() {
         {
@@ -210,6 +212,41 @@ QList<Backup> backups() {
     return out;
 }
 
+namespace {
+
+// The server's own dump of the school (pg_dump, custom format) into part,
+// private to its owner. The password, when one was given, goes to pg_dump
+// in its environment only.
+bool serverDump(const db::Server& s, const QString& part, QString* why) {
+    if (!folders::createPrivate(part)) {
+        *why = QStringLiteral("无法写入文件 %1（%2）").arg(native(part), systemError());
+        return false;
+    }
+    QProcess dump;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGHOST"), s.host);
+    env.insert(QStringLiteral("PGPORT"), QString::number(s.port));
+    env.insert(QStringLiteral("PGUSER"), s.user);
+    env.insert(QStringLiteral("PGDATABASE"), s.name);
+    if (!s.password.isEmpty()) env.insert(QStringLiteral("PGPASSWORD"), s.password);
+    dump.setProcessEnvironment(env);
+    dump.setProcessChannelMode(QProcess::MergedChannels);
+    dump.start(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
+                                           QStringLiteral("--file"), part});
+    if (!dump.waitForStarted()) {
+        *why = QStringLiteral("找不到数据库服务器的备份程序 pg_dump（Debian 软件包 postgresql-client）。");
+        return false;
+    }
+    dump.waitForFinished(-1);
+    if (dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0) {
+        *why = QStringLiteral("pg_dump 备份失败：%1").arg(QString::fromLocal8Bit(dump.readAll()).trimmed());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool backup(const QString& target, QString* why) {
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
@@ -226,7 +263,8 @@ bool backup(const QString& target, QString* why) {
         return false;
     }
     const QString live = app::databasePath();
-    if (!QFileInfo::exists(live)) {
+    const std::optional<db::Server> server = db::server();
+    if (!server && !QFileInfo::exists(live)) {
         *why = QStringLiteral("找不到数据库文件：%1").arg(native(live));
         return false;
     }
@@ -235,7 +273,9 @@ bool backup(const QString& target, QString* why) {
     const QString part = scratch::partOf(target);
     scratch::removeWithJournals(part);
     bool ok = false;
-    {
+    if (server) {
+        ok = serverDump(*server, part, why);
+    } else {
         SideConnection side(live, true);
         if (!side.ok()) *why = side.why();
         else ok = vacuumInto(side.conn(), part, why);

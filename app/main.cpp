@@ -1,9 +1,11 @@
 #include "appcontext.h"
 #include "appsetup.h"
 #include "commandline.h"
+#include "db.h"
 #include "frmlogin.h"
 #include "mdifrm.h"
 #include "registerscreens.h"
+#include "settings.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -45,6 +47,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     prepareApplication();
     if (command.options.contains(QStringLiteral("--data"))) app::useDataDir(command.options.value(QStringLiteral("--data")));
+    if (command.options.contains(QStringLiteral("--server")))
+        settings::useServer(db::parseServer(command.options.value(QStringLiteral("--server")), nullptr));
 
     const auto instance = startup::run();
     if (!instance) return 1;

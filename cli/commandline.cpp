@@ -11,6 +11,7 @@
 #include "printouts.h"
 #include "schema.h"
 #include "settings.h"
+#include "startup.h"
 #include "teacherprint.h"
 #include "termdays.h"
 #include "version.h"
@@ -57,7 +58,50 @@ struct Opened {
     ~Opened() { db::close(); }
 };
 
+int openFile(bool write, Opened& o, QTextStream& err);
+
+// The school on the server named by --server or the settings: several
+// programs may write there at once, so nothing is held beside it.
+int openServer(const db::Server& server, QTextStream& err) {
+    QString why;
+    if (!startup::connect(server, &why)) {
+        err << why << '\n';
+        return CannotOpen;
+    }
+    why = schema::verify(db::connection());
+    if (!why.isEmpty()) {
+        err << QStringLiteral("不能使用%1：\n%2\n").arg(server.text(), why);
+        return CannotOpen;
+    }
+    return Fine;
+}
+
 int open(bool write, Opened& o, QTextStream& err) {
+    QString problem;
+    const std::optional<db::Server> server = settings::databaseServer(&problem);
+    if (!problem.isEmpty()) {
+        err << problem << '\n';
+        return CannotOpen;
+    }
+    const QString path = server ? server->text() : app::databasePath();
+    if (server) {
+        if (const int e = openServer(*server, err)) return e;
+    } else if (const int e = openFile(write, o, err)) {
+        return e;
+    }
+    const bool readOnly = db::isReadOnly();
+    const bool ok = db::guard(QStringLiteral("读取每天节数"), [&] {
+        app::g().gJnall = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu")).toString();
+        if (!readOnly && schema::version() < schema::kVersion) schema::upgrade();
+    });
+    if (!ok || app::g().jnall() < 6 || app::g().jnall() > 9) {
+        err << QStringLiteral("数据库中还没有设置每天排课节数：%1\n").arg(server ? path : native(path));
+        return CannotOpen;
+    }
+    return Fine;
+}
+
+int openFile(bool write, Opened& o, QTextStream& err) {
     const QString path = app::databasePath();
     if (!QFileInfo::exists(path)) {
         err << QStringLiteral("找不到数据库文件：%1\n（%2）\n").arg(native(path), app::layoutText());
@@ -83,14 +127,6 @@ int open(bool write, Opened& o, QTextStream& err) {
     if (why.isEmpty()) why = schema::verify(db::connection());
     if (!why.isEmpty()) {
         err << QStringLiteral("不能使用数据库文件：%1\n%2\n").arg(native(path), why);
-        return CannotOpen;
-    }
-    const bool ok = db::guard(QStringLiteral("读取每天节数"), [&] {
-        app::g().gJnall = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu")).toString();
-        if (!readOnly && schema::version() < schema::kVersion) schema::upgrade();
-    });
-    if (!ok || app::g().jnall() < 6 || app::g().jnall() > 9) {
-        err << QStringLiteral("数据库中还没有设置每天排课节数：%1\n").arg(native(path));
         return CannotOpen;
     }
     return Fine;
@@ -356,6 +392,19 @@ Arguments parse(const QStringList& args) {
             a.options.insert(x, args[++i]);
             continue;
         }
+        if (x == QLatin1String("--server")) {
+            QString why;
+            if (i + 1 >= args.size()) {
+                a.error = QStringLiteral("--server 后面要写数据库服务器，例如 postgresql://paike@192.168.1.10/school。");
+                return a;
+            }
+            if (!db::parseServer(args[i + 1], &why)) {
+                a.error = why;
+                return a;
+            }
+            a.options.insert(x, args[++i]);
+            continue;
+        }
         if (a.command.isEmpty()) {
             if (x == QLatin1String("--help") || x == QLatin1String("-h") || x == QLatin1String("--version") ||
                 kCommands.contains(x)) {
@@ -394,7 +443,7 @@ Arguments parse(const QStringList& args) {
 
 QString usage() {
     return QStringLiteral(
-               "用法：paike [--data 文件夹] [命令]\n"
+               "用法：paike [--data 文件夹] [--server postgresql://用户@服务器/数据库] [命令]\n"
                "\n"
                "不写命令时打开排课窗口。命令（不需要显示器，可用于计划任务）：\n"
                "  --version                 显示版本\n"
@@ -411,6 +460,8 @@ QString usage() {
                "                            自动排课（--clear 先清除所选范围内的课表），显示排课结果\n"
                "\n"
                "  --data 文件夹              使用这个文件夹中的数据（存放 pkmaindata.db 的文件夹）\n"
+               "  --server postgresql://用户@服务器[:端口]/数据库\n"
+               "                            使用数据库服务器上的数据（密码写在 ~/.pgpass 中）\n"
                "\n"
                "退出码：0 正常；1 检查发现问题（或有课没有排上）；2 用法不对；3 不能打开或写入\n"
                "\n"

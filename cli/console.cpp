@@ -1,6 +1,8 @@
 #include "appcontext.h"
 #include "commandline.h"
+#include "db.h"
 #include "prompt.h"
+#include "settings.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -62,6 +64,8 @@ int main(int argc, char* argv[], const Arguments& a) {
     ui::setPrompter(&console);
     ui::setLauncher(&console);
     if (a.options.contains(QStringLiteral("--data"))) app::useDataDir(a.options.value(QStringLiteral("--data")));
+    if (a.options.contains(QStringLiteral("--server")))
+        settings::useServer(db::parseServer(a.options.value(QStringLiteral("--server")), nullptr));
     const int code = run(a, out, err);
     out.flush();
     err.flush();

@@ -1,14 +1,18 @@
 #include "db.h"
 
-#include "gbk.h"
+#include "dialect.h"
+#include "livechanges.h"
 #include "prompt.h"
+#include "schema.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -53,11 +57,6 @@ struct Settled {
     }
 };
 
-int gbkCollate(void*, int alen, const void* a, int blen, const void* b) {
-    return gbk::compare(static_cast<const char16_t*>(a), alen / 2, static_cast<const char16_t*>(b),
-                        blen / 2);
-}
-
 QString engineText(const QSqlError& e) {
     QString t = e.databaseText();
     if (t.isEmpty()) t = e.text();
@@ -75,33 +74,49 @@ sqlite3* handle() {
     return *static_cast<sqlite3* const*>(h.data());
 }
 
+std::optional<Server> gServer;  // the server of the shared connection
+std::function<void(const QString&)> gHook;
+
+// libpq's words when the server wants a password it did not get.
+bool passwordMissing(const QString& text) {
+    return text.contains(QLatin1String("no password supplied")) ||
+           text.contains(QLatin1String("password authentication failed")) ||
+           text.contains(QLatin1String("password is required"));
+}
+
 }  // namespace
 
 Error::Error(const QString& m, const QString& s, int c)
     : std::runtime_error(m.toStdString()), message(m), sql(s), code(c) {}
 
 int codeOf(const QSqlError& e) {
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok);
-    if (ok) return code & 0xFF;
-    // Qt drops the code when a begin or a commit fails: the engine's own
-    // text tells it then.
-    const QString text = e.databaseText().trimmed();
-    for (int c : {Busy, Locked, ReadOnly, IoError, Corrupt, Full, CantOpen, NotADatabase})
-        if (text.compare(QString::fromUtf8(sqlite3_errstr(c)), Qt::CaseInsensitive) == 0) return c;
-    return 0;
+    // The server's states are five characters; the file engine's codes are numbers of four digits at most.
+    const bool server = e.nativeErrorCode().trimmed().size() == 5 || (e.nativeErrorCode().isEmpty() && onServer());
+    return dialect::codeOf(server ? dialect::Engine::PostgreSQL : dialect::Engine::SQLite, e);
 }
 
 QString explain(int code, const QString& engineText) {
     QString why;
+    const bool server = onServer();
     switch (code) {
     case Busy:
-    case Locked: why = QStringLiteral("数据库正被其他程序使用，请稍后再试。"); break;
-    case ReadOnly: why = QStringLiteral("数据库文件是只读的，不能保存修改。"); break;
+    case Locked:
+        why = server ? QStringLiteral("数据正被其他用户修改，请稍后再试。") : QStringLiteral("数据库正被其他程序使用，请稍后再试。");
+        break;
+    case Disconnected: why = QStringLiteral("与数据库服务器的连接已断开（服务器重新启动或网络中断），请稍后再试。"); break;
+    case ReadOnly:
+        why = server ? QStringLiteral("数据库服务器不允许修改数据（只读的服务器，或账户没有写入的权限）。")
+                     : QStringLiteral("数据库文件是只读的，不能保存修改。");
+        break;
     case IoError: why = QStringLiteral("读写数据库文件时出错（磁盘或文件系统错误）。"); break;
     case Corrupt: why = QStringLiteral("数据库文件已损坏。"); break;
-    case Full: why = QStringLiteral("磁盘已满，无法写入数据库。"); break;
-    case CantOpen: why = QStringLiteral("无法打开数据库文件（文件或文件夹不存在，或没有访问权限）。"); break;
+    case Full:
+        why = server ? QStringLiteral("数据库服务器的磁盘已满，无法写入数据。") : QStringLiteral("磁盘已满，无法写入数据库。");
+        break;
+    case CantOpen:
+        why = server ? QStringLiteral("无法连接数据库服务器（服务器、数据库或用户不存在，或密码不对）。")
+                     : QStringLiteral("无法打开数据库文件（文件或文件夹不存在，或没有访问权限）。");
+        break;
     case NotADatabase: why = QStringLiteral("文件不是数据库。"); break;
     case 19: why = QStringLiteral("数据不符合数据库的约束。"); break;
     case 1: why = QStringLiteral("数据库语句执行出错。"); break;
@@ -111,13 +126,53 @@ QString explain(int code, const QString& engineText) {
     return why + QStringLiteral("（") + engineText.trimmed() + QStringLiteral("）");
 }
 
-bool registerCollation(QSqlDatabase& conn) {
-    const QVariant h = conn.driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return false;
-    sqlite3* handle = *static_cast<sqlite3* const*>(h.data());
-    if (!handle) return false;
-    return sqlite3_create_collation(handle, "GBK", SQLITE_UTF16, nullptr, gbkCollate) == SQLITE_OK;
+QString Server::url() const {
+    auto part = [](const QString& t) { return QString::fromLatin1(QUrl::toPercentEncoding(t)); };
+    QString u = QStringLiteral("postgresql://");
+    if (!user.isEmpty()) u += part(user) + u'@';
+    u += part(host);
+    if (port != 5432) u += u':' + QString::number(port);
+    return u + u'/' + part(name);
 }
+
+QString Server::text() const {
+    return QStringLiteral("服务器 %1:%2 上的数据库 %3（用户 %4）").arg(host, QString::number(port), name, user);
+}
+
+std::optional<Server> parseServer(const QString& url, QString* why) {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^postgres(?:ql)?://(?:([^:@/]*)(:[^@/]*)?@)?([^:/?#]*)(?::(\d+))?/([^?#/]+)$)"));
+    const QRegularExpressionMatch m = re.match(url.trimmed());
+    if (!m.hasMatch()) {
+        if (why)
+            *why = QStringLiteral("服务器的地址应写成 postgresql://用户@服务器:端口/数据库，例如 "
+                                  "postgresql://paike@192.168.1.10/school：%1")
+                       .arg(url);
+        return std::nullopt;
+    }
+    if (!m.captured(2).isEmpty()) {
+        if (why)
+            *why = QStringLiteral("密码不能写在服务器的地址中（会留在命令记录和进程列表里）；"
+                                  "请把密码写在 ~/.pgpass 中，或在程序启动时输入。");
+        return std::nullopt;
+    }
+    auto text = [](const QString& t) { return QUrl::fromPercentEncoding(t.toUtf8()); };
+    Server s;
+    s.user = text(m.captured(1));
+    s.host = text(m.captured(3));
+    if (s.host.isEmpty()) s.host = QStringLiteral("localhost");
+    s.port = m.captured(4).isEmpty() ? 5432 : m.captured(4).toInt();
+    s.name = text(m.captured(5));
+    if (s.port < 1 || s.port > 65535) {
+        if (why) *why = QStringLiteral("服务器的端口应在 1 到 65535 之间：%1").arg(url);
+        return std::nullopt;
+    }
+    return s;
+}
+
+bool hasTable(const QString& table) { return dialect::hasTable(connection(), table); }
+
+void setStatementHook(std::function<void(const QString&)> hook) { gHook = std::move(hook); }
 
 bool open(const QString& path, QString* error, bool readOnly) {
     close();
@@ -134,12 +189,65 @@ bool open(const QString& path, QString* error, bool readOnly) {
         close();
         return false;
     }
-    registerCollation(conn);
+    dialect::prepare(conn, nullptr);
     if (sqlite3* h = handle()) sqlite3_busy_handler(h, busyWait, nullptr);
     return true;
 }
 
+QString likeLiteral(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return t;
+}
+
+std::optional<QSqlDatabase> addServerConnection(const QString& name, const Server& server, QString* why) {
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+        if (why) *why = QStringLiteral("缺少 PostgreSQL 数据库驱动（Debian 软件包 libqt6sql6-psql），无法连接数据库服务器。");
+        return std::nullopt;
+    }
+    QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    conn.setHostName(server.host);
+    conn.setPort(server.port);
+    conn.setDatabaseName(server.name);
+    conn.setUserName(server.user);
+    conn.setPassword(server.password);
+    conn.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=paike"));
+    return conn;
+}
+
+bool openServer(const Server& server, QString* error, bool* needsPassword) {
+    close();
+    if (needsPassword) *needsPassword = false;
+    std::optional<QSqlDatabase> added = addServerConnection(kConnection, server, error);
+    if (!added) return false;
+    QSqlDatabase conn = *added;
+    QString why;
+    if (!conn.open()) {
+        const QSqlError e = conn.lastError();
+        if (needsPassword) *needsPassword = passwordMissing(e.databaseText());
+        why = QStringLiteral("无法连接%1。\r\n（%2）").arg(server.text(), e.databaseText().trimmed());
+    } else if (!dialect::prepare(conn, &why)) {
+        why = QStringLiteral("无法使用%1：%2").arg(server.text(), why);
+    }
+    if (!why.isEmpty()) {
+        if (error) *error = why;
+        close();
+        return false;
+    }
+    gServer = server;
+    changes().attach(conn);
+    return true;
+}
+
+bool onServer() { return gServer.has_value() && isOpen(); }
+
+std::optional<Server> server() { return onServer() ? gServer : std::nullopt; }
+
 void close() {
+    changes().detach();
+    gServer.reset();
     if (QSqlDatabase::contains(kConnection)) {
         {
             QSqlDatabase conn = QSqlDatabase::database(kConnection, false);
@@ -157,20 +265,28 @@ bool isOpen() {
     return QSqlDatabase::contains(kConnection) && QSqlDatabase::database(kConnection, false).isOpen();
 }
 
-bool isReadOnly() {
-    sqlite3* h = isOpen() ? handle() : nullptr;
-    return h && sqlite3_db_readonly(h, "main") == 1;
-}
+bool isReadOnly() { return isOpen() && dialect::readOnly(connection()); }
 
 QSqlDatabase connection() { return QSqlDatabase::database(kConnection, false); }
 
 QSqlQuery exec(const QString& sql, const QVariantList& args) {
     const Settled settled;
     QSqlQuery q(connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw errorOf(q.lastError(), sql);
-    for (const QVariant& a : args) q.addBindValue(a);
-    if (!q.exec()) throw errorOf(q.lastError(), sql);
+    // Forward-only results come row by row from the server, and another
+    // statement run while one is read would drop its rest: there a result
+    // is read whole.
+    q.setForwardOnly(!onServer());
+    // The server's driver makes every prepared statement a PREPARE, which
+    // takes no table or schema statements: those (without values) run as
+    // they are.
+    if (args.isEmpty() && onServer()) {
+        if (!q.exec(sql)) throw errorOf(q.lastError(), sql);
+    } else {
+        if (!q.prepare(sql)) throw errorOf(q.lastError(), sql);
+        for (const QVariant& a : args) q.addBindValue(a);
+        if (!q.exec()) throw errorOf(q.lastError(), sql);
+    }
+    if (gHook) gHook(sql);
     return q;
 }
 
@@ -191,9 +307,14 @@ qint64 insert(const QString& table, const QList<std::pair<QString, QVariant>>& c
         marks << QStringLiteral("?");
         args << v;
     }
-    const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                            .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    const bool server = onServer();
+    // Tables without an ID answer nothing on the server.
+    const bool withId = server && schema::hasId(table);
+    const QString sql = QStringLiteral("insert into %1 (%2) values (%3)%4")
+                            .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')),
+                                 withId ? dialect::returningId(dialect::Engine::PostgreSQL) : QString());
     QSqlQuery q = exec(sql, args);
+    if (server) return withId && q.next() ? q.value(0).toLongLong() : -1;
     const QVariant id = q.lastInsertId();
     return id.isValid() ? id.toLongLong() : -1;
 }

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -26,7 +28,8 @@ public:
 
 // The engine's primary result codes that callers tell apart.
 enum Code { Busy = 5, Locked = 6, ReadOnly = 8, IoError = 10, Corrupt = 11, Full = 13, CantOpen = 14,
-            NotADatabase = 26 };
+            NotADatabase = 26,
+            Disconnected = 1001 };  // the server went away (restarted, the network cut)
 
 // A Chinese explanation of an engine error, followed by the engine's own text
 // in brackets for support ("数据库正被其他程序使用…（database is locked）").
@@ -36,6 +39,26 @@ QString explain(int code, const QString& engineText);
 int codeOf(const QSqlError& e);
 
 inline const QString kConnection = QStringLiteral("paike");
+
+// A database on a PostgreSQL server: where it is and as whom.
+struct Server {
+    QString host;      // a name, an address, or a folder holding the server's local socket
+    int port = 5432;
+    QString name;      // the database
+    QString user;
+    QString password;  // kept in memory only: asked at start, or none (~/.pgpass)
+    bool operator==(const Server& o) const {
+        return host == o.host && port == o.port && name == o.name && user == o.user;
+    }
+    // postgresql://user@host:port/name (never the password).
+    QString url() const;
+    // For the clerk: "服务器 host:port 上的数据库 name（用户 user）".
+    QString text() const;
+};
+// A server named as postgresql://user@host:port/name (a socket folder's
+// slashes written %2F). A password in it is refused: it would stay in the
+// shell's history and in the list of processes.
+std::optional<Server> parseServer(const QString& url, QString* why);
 
 // Opens (or reopens) the shared connection on an existing file and registers
 // the GBK collation. False with a reason when the file cannot be opened.
@@ -48,13 +71,32 @@ bool open(const QString& path, QString* error = nullptr, bool readOnly = false);
 // its Transaction object goes inert (its commit() throws), so closing and
 // reopening never leaves the bookkeeping of later transactions wrong.
 void close();
+// Adds (does not open) a connection of that name to the server's database,
+// as whom and with the options the program uses; nullopt with the reason
+// when the server's driver is missing.
+std::optional<QSqlDatabase> addServerConnection(const QString& name, const Server& server, QString* why);
+
+// Opens (or reopens) the shared connection on a server database. False with
+// the reason when it cannot be reached; *needsPassword is set when the
+// server asked for a password that was not given (or was wrong).
+bool openServer(const Server& server, QString* error = nullptr, bool* needsPassword = nullptr);
 bool isOpen();
+// True when the shared connection is on a server (several clerks at once).
+bool onServer();
+// The server of the shared connection (with the password it was opened
+// with), when it is on one.
+std::optional<Server> server();
 // True when the open connection can only read (a read-only file or folder).
 bool isReadOnly();
 QSqlDatabase connection();
 
-// Registers the "GBK" collation (pinyin order of Chinese names) on a connection.
-bool registerCollation(QSqlDatabase& conn);
+// Whether the open database has this table.
+bool hasTable(const QString& table);
+
+// The text as a literal part of a LIKE pattern written with escape '\'
+// (both engines read the pattern the same way): "%" + likeLiteral(t) + "%"
+// finds t anywhere.
+QString likeLiteral(const QString& text);
 
 // Runs a statement with bound values; throws Error on failure.
 QSqlQuery exec(const QString& sql, const QVariantList& args = {});
@@ -68,6 +110,10 @@ qint64 insert(const QString& table, const QList<std::pair<QString, QVariant>>& c
 
 // Groups statements: commits on commit(), rolls back when left otherwise.
 // Nested transactions join the outermost one.
+// For tests: called with every statement the helpers above run, after it
+// ran (a child process stops there to be killed mid-transaction). Null ends it.
+void setStatementHook(std::function<void(const QString& sql)> hook);
+
 class Transaction {
 public:
     Transaction();

@@ -63,4 +63,28 @@ int compare(const QString& a, const QString& b) {
                    reinterpret_cast<const char16_t*>(b.utf16()), static_cast<int>(b.size()));
 }
 
+QByteArray key(const char16_t* s, int n) {
+    const Table& t = table();
+    QByteArray out;
+    out.reserve(n * 2);
+    for (int i = 0; i < n; ++i) {
+        const uint32_t k = sortKey(t, s[i]);
+        if (k < 0x80) {
+            out.append(char(k));
+        } else if (k < 0x10000) {
+            out.append(char(k >> 8));
+            out.append(char(k & 0xFF));
+        } else {
+            out.append(char(0xFF));
+            out.append(char((k >> 8) & 0xFF));
+            out.append(char(k & 0xFF));
+        }
+    }
+    return out;
+}
+
+QByteArray key(const QString& s) {
+    return key(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<int>(s.size()));
+}
+
 }  // namespace gbk

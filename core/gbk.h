@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -13,5 +14,12 @@ uint16_t code(char16_t ch);
 // characters in pinyin order); ASCII letters compare without regard to case.
 int compare(const char16_t* a, int alen, const char16_t* b, int blen);
 int compare(const QString& a, const QString& b);
+
+// The same order as bytes (the engines' gbk(text) function, ordered as
+// bytes): an ASCII character as its byte (letters in capitals), a GBK
+// character as its two bytes, any other UTF-16 unit as 0xFF and the unit's
+// two bytes.
+QByteArray key(const char16_t* s, int n);
+QByteArray key(const QString& s);
 
 }  // namespace gbk

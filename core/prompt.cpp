@@ -80,14 +80,37 @@ FileDialogs& files() { return *gFiles; }
 WaitIndicator& waitIndicator() { return *gIndicator; }
 Launcher& launcher() { return *gLauncher; }
 
+namespace {
+int gOpen = 0;  // messages open now
+
+// Shows a message through the installed prompter, counted while it is open.
+Answer ask(const Message& m) {
+    ++gOpen;
+    struct Closed {
+        ~Closed() { --gOpen; }
+    } closed;
+    return gPrompter->show(m);
+}
+}  // namespace
+
+bool prompting() { return gOpen > 0; }
+
 Answer show(const QString& text, const QString& title, Icon icon, Buttons buttons) {
-    return gPrompter->show(Message{text, title, icon, buttons});
+    return ask(Message{text, title, icon, buttons});
 }
 
 void warning(const QString& text, const QString& title) { show(text, title, Icon::Warning); }
 
 void warning(const QString& text, const QString& title, const QStringList& details) {
-    gPrompter->show(Message{text, title, Icon::Warning, Buttons::Ok, details});
+    ask(Message{text, title, Icon::Warning, Buttons::Ok, details});
+}
+
+std::optional<QString> askPassword(const QString& text, const QString& title) {
+    ++gOpen;
+    struct Closed {
+        ~Closed() { --gOpen; }
+    } closed;
+    return gPrompter->askSecret(Message{text, title, Icon::Information, Buttons::Ok});
 }
 
 void information(const QString& text, const QString& title) { show(text, title, Icon::Information); }
@@ -109,8 +132,7 @@ void tellSaved(const QStringList& paths) {
         text = QStringLiteral("已保存 %1 个文件：\n%2\n\n所在文件夹：\n%3")
                    .arg(QString::number(paths.size()), names.join(u'\n'), folder);
     }
-    const Answer a = gPrompter->show(Message{text, QStringLiteral("文件已保存"), Icon::Information,
-                                             Buttons::OpenFileOrFolder});
+    const Answer a = ask(Message{text, QStringLiteral("文件已保存"), Icon::Information, Buttons::OpenFileOrFolder});
     if (a == Answer::OpenFile) {
         for (const QString& p : paths)
             if (!gLauncher->openFile(p)) {

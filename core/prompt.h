@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QPagedPaintDevice;
 
@@ -33,6 +34,9 @@ class Prompter {
 public:
     virtual ~Prompter() = default;
     virtual Answer show(const Message& m) = 0;
+    // Asks for a secret (a password), shown as dots; nullopt when the user
+    // cancels, or where nothing can be asked.
+    virtual std::optional<QString> askSecret(const Message&) { return std::nullopt; }
 };
 
 class FileDialogs {
@@ -104,6 +108,13 @@ void warning(const QString& text, const QString& title, const QStringList& detai
 void information(const QString& text, const QString& title = QStringLiteral("提示"));
 // A question: information icon, Yes/No. True for Yes.
 bool askYesNo(const QString& text, const QString& title = QStringLiteral("提示"));
+
+// Asks for a password (typed as dots) with OK and Cancel; nullopt for Cancel.
+std::optional<QString> askPassword(const QString& text, const QString& title);
+
+// True while a message or question of the facade is open: what a screen
+// shows must not change under it.
+bool prompting();
 
 // Tells that finished files (spreadsheets, documents, copies of templates)
 // were written, naming them and their folder; the clerk opens the files

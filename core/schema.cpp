@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "db.h"
+#include "dialect.h"
 #include "folders.h"
 #include "password.h"
 #include "pinyin.h"
@@ -21,29 +22,29 @@ namespace schema {
 
 namespace {
 
-// Column kinds. Text compares without regard to case, as the clerk expects.
-constexpr const char* kId = "INTEGER PRIMARY KEY AUTOINCREMENT";
-constexpr const char* kText = "TEXT COLLATE NOCASE";
-constexpr const char* kNum = "INTEGER";
-constexpr const char* kReal = "REAL";
-constexpr const char* kDate = "DATETIME";
-constexpr const char* kNow = "DATETIME DEFAULT (datetime('now','localtime'))";
+// Column kinds (dialect.h). Text compares without regard to case, as the clerk expects.
+constexpr dialect::Kind kId = dialect::Kind::Id;
+constexpr dialect::Kind kText = dialect::Kind::Text;
+constexpr dialect::Kind kNum = dialect::Kind::Int;
+constexpr dialect::Kind kBig = dialect::Kind::BigInt;
+constexpr dialect::Kind kReal = dialect::Kind::Real;
+constexpr dialect::Kind kDate = dialect::Kind::Date;
+constexpr dialect::Kind kNow = dialect::Kind::Now;
 
 struct Col {
     const char* name;
-    const char* type;
+    dialect::Kind type;
 };
 
 Table make(const QString& name, std::initializer_list<Col> cols, int since = 0) {
     Table t;
     t.name = name;
     t.since = since;
-    QStringList defs;
     for (const Col& c : cols) {
         t.columns << QString::fromUtf8(c.name);
-        defs << QStringLiteral("\"%1\" %2").arg(QString::fromUtf8(c.name), QString::fromUtf8(c.type));
+        t.kinds << std::pair{QString::fromUtf8(c.name), c.type};
     }
-    t.ddl = QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(name, defs.join(QStringLiteral(", ")));
+    t.ddl = dialect::createTable(dialect::Engine::SQLite, name, t.kinds).first();
     return t;
 }
 
@@ -85,7 +86,7 @@ QList<Table> build() {
     t << make("tb_set_zdpk_gz", {{"ID", kId}, {"gz", kNum}, {"qy", kNum}, {"qz", kNum}}, 2);
     // Wrong passwords in a row (cs) per login name and when the last one
     // came (zhsj, milliseconds since 1970 UTC); the login makes later tries wait.
-    t << make("tb_login_fail", {{"ID", kId}, {"login", kText}, {"cs", kNum}, {"zhsj", kNum}}, 3);
+    t << make("tb_login_fail", {{"ID", kId}, {"login", kText}, {"cs", kNum}, {"zhsj", kBig}}, 3);
     // The school's own scheduling rules (scheduling/schoolrules.h, combined.h):
     // named settings; double periods per grade or class and subject; combined
     // classes (one row per class of group hb); rooms and the subjects that
@@ -161,6 +162,69 @@ const QList<Table>& tables() {
     return t;
 }
 
+bool makeSchema(QSqlDatabase conn, const QString& adminHash, QString* why) {
+    const dialect::Engine engine = dialect::of(conn);
+    if (engine == dialect::Engine::PostgreSQL) {
+        const QString problem = dialect::installServerObjects(conn);
+        if (!problem.isEmpty()) {
+            *why = problem;
+            return false;
+        }
+    }
+    bool ok = true;
+    QSqlQuery q(conn);
+    auto run = [&](const QString& sql, const QVariantList& args = {}) {
+        if (!ok) return;
+        bool done;
+        if (args.isEmpty()) {
+            done = q.exec(sql);  // table statements cannot be prepared on the server
+        } else {
+            q.prepare(sql);
+            for (const QVariant& a : args) q.addBindValue(a);
+            done = q.exec();
+        }
+        if (!done) {
+            ok = false;
+            *why = db::explain(db::codeOf(q.lastError()), q.lastError().databaseText()) + QStringLiteral(" (") + sql +
+                   QStringLiteral(")");
+        }
+    };
+    if (!conn.transaction()) {
+        *why = db::explain(db::codeOf(conn.lastError()), conn.lastError().databaseText());
+        return false;
+    }
+    for (const Table& t : tables())
+        for (const QString& sql : dialect::createTable(engine, t.name, t.kinds)) run(sql);
+    for (const Index& ix : kIndexes) run(QString::fromUtf8(ix.ddl));
+    if (!adminHash.isEmpty()) {
+        run(QStringLiteral("insert into admin_User (login, pwd, xm, qx, sj, Email) values (?,?,?,?,?,?)"),
+            {settings::kDefaultLogin, adminHash, QStringLiteral("系统管理员"), QStringLiteral("超级管理员"), QString(),
+             QString()});
+        run(QStringLiteral("insert into tb_set_sys_jieshu (lb, jnall, jnam, jnpm) values (3, 8, 5, 3)"));
+    }
+    QSqlError error;
+    if (ok && !dialect::setVersion(conn, kVersion, &error)) {
+        ok = false;
+        *why = db::explain(db::codeOf(error), error.databaseText());
+    }
+    if (ok) ok = conn.commit();
+    else conn.rollback();
+    if (!ok && why->isEmpty()) *why = conn.lastError().text();
+    return ok;
+}
+
+bool createOnServer(QString* error) {
+    QString why;
+    const QString admin = password::hash(settings::defaultPassword());
+    if (admin.isEmpty()) why = QStringLiteral("内存不足。");
+    else if (!dialect::isEmpty(db::connection()))
+        why = QStringLiteral("服务器上的数据库不是空的，其中已有别的表。");
+    else if (makeSchema(db::connection(), admin, &why))
+        return true;
+    if (error) *error = why;
+    return false;
+}
+
 bool createDatabase(const QString& path, QString* error) {
     auto fail = [&](const QString& why) {
         if (error) *error = why;
@@ -190,28 +254,7 @@ bool createDatabase(const QString& path, QString* error) {
             ok = false;
             why = db::explain(db::codeOf(conn.lastError()), conn.lastError().databaseText());
         } else {
-            QSqlQuery q(conn);
-            auto run = [&](const QString& sql, const QVariantList& args = {}) {
-                if (!ok) return;
-                q.prepare(sql);
-                for (const QVariant& a : args) q.addBindValue(a);
-                if (!q.exec()) {
-                    ok = false;
-                    why = db::explain(db::codeOf(q.lastError()), q.lastError().databaseText()) +
-                          QStringLiteral(" (") + sql + QStringLiteral(")");
-                }
-            };
-            conn.transaction();
-            for (const Table& t : tables()) run(t.ddl);
-            for (const Index& ix : kIndexes) run(QString::fromUtf8(ix.ddl));
-            run(QStringLiteral("insert into admin_User (login, pwd, xm, qx, sj, Email) values (?,?,?,?,?,?)"),
-                {settings::kDefaultLogin, admin, QStringLiteral("系统管理员"), QStringLiteral("超级管理员"),
-                 QString(), QString()});
-            run(QStringLiteral("insert into tb_set_sys_jieshu (lb, jnall, jnam, jnpm) values (3, 8, 5, 3)"));
-            run(QStringLiteral("pragma user_version = %1").arg(kVersion));
-            if (ok) ok = conn.commit();  // the engine syncs the file at commit
-            else conn.rollback();
-            if (!ok && why.isEmpty()) why = conn.lastError().text();
+            ok = makeSchema(conn, admin, &why);  // the engine syncs the file at commit
             conn.close();
         }
     }
@@ -254,78 +297,22 @@ QString checkFile(const QString& path) {
 }
 
 QString newerVersion(QSqlDatabase conn) {
-    QSqlQuery q(conn);
-    if (!q.exec(QStringLiteral("pragma user_version")) || !q.next()) return {};  // verify() tells
-    const int v = q.value(0).toInt();
-    if (v <= kVersion) return {};
+    const int v = dialect::version(conn);
+    if (v <= kVersion) return {};  // verify() tells when it cannot be read
     return QStringLiteral("数据库文件的版本为 %1，由较新版本的排课软件建立；本程序只能使用版本 %2 及以前的数据库，"
                           "为免损坏其中的数据，不能使用它。请使用新版本的排课软件。")
         .arg(v)
         .arg(kVersion);
 }
 
-namespace {
-
-// A CHECK constraint in a create statement (names and texts in quotes aside).
-bool hasCheck(const QString& ddl) {
-    static const QRegularExpression quoted(QStringLiteral(R"("[^"]*"|`[^`]*`|\[[^\]]*\]|'[^']*')"));
-    static const QRegularExpression check(QStringLiteral(R"(\bCHECK\b)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    return QString(ddl).replace(quoted, QStringLiteral(" ")).contains(check);
-}
-
-// Collations an index of ours may use: the engine's and our own.
-bool knownCollation(const QString& name) {
-    for (const char* c : {"BINARY", "NOCASE", "RTRIM", "GBK"})
-        if (name.compare(QLatin1String(c), Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
-
-}  // namespace
-
 QStringList foreignObjects(QSqlDatabase conn) {
     QHash<QString, QString> ours;  // lower-case name -> our create statement
-    for (const Table& t : tables()) ours.insert(t.name.toLower(), t.ddl);
-    QStringList found;
-    QSqlQuery q(conn);
-    q.exec(QStringLiteral("select type, name, coalesce(sql, '') from sqlite_master order by type, name"));
-    QStringList ownTables;
-    while (q.next()) {
-        const QString type = q.value(0).toString(), name = q.value(1).toString(), sql = q.value(2).toString();
-        if (type == QLatin1String("trigger")) found << QStringLiteral("触发器 %1").arg(name);
-        else if (type == QLatin1String("view")) found << QStringLiteral("视图 %1").arg(name);
-        else if (type != QLatin1String("table")) continue;
-        else if (sql.simplified().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
-            found << QStringLiteral("虚拟表 %1").arg(name);
-        else if (ours.contains(name.toLower())) {
-            ownTables << name;
-            if (sql != ours.value(name.toLower()) && hasCheck(sql))
-                found << QStringLiteral("表 %1 上的检查约束").arg(name);
-        }
+    QStringList names;
+    for (const Table& t : tables()) {
+        ours.insert(t.name.toLower(), t.ddl);
+        names << t.name;
     }
-    for (const QString& table : ownTables) {
-        QSqlQuery info(conn);
-        info.prepare(QStringLiteral("select name from pragma_table_xinfo(?) where hidden in (2, 3)"));
-        info.addBindValue(table);
-        info.exec();
-        while (info.next()) found << QStringLiteral("表 %1 的计算列 %2").arg(table, info.value(0).toString());
-        QSqlQuery list(conn);
-        list.prepare(QStringLiteral("select name, \"unique\", partial from pragma_index_list(?)"));
-        list.addBindValue(table);
-        list.exec();
-        while (list.next()) {
-            const QString index = list.value(0).toString();
-            bool foreign = list.value(1).toInt() != 0 || list.value(2).toInt() != 0;
-            QSqlQuery keys(conn);
-            keys.prepare(QStringLiteral("select cid, coll from pragma_index_xinfo(?) where key = 1"));
-            keys.addBindValue(index);
-            keys.exec();
-            while (keys.next())
-                if (keys.value(0).toInt() == -2 || !knownCollation(keys.value(1).toString())) foreign = true;
-            if (foreign) found << QStringLiteral("表 %1 上的索引 %2").arg(table, index);
-        }
-    }
-    return found;
+    return dialect::foreignObjects(conn, names, ours);
 }
 
 QString verify(QSqlDatabase conn, int* code) {
@@ -335,19 +322,21 @@ QString verify(QSqlDatabase conn, int* code) {
         return what + db::explain(db::codeOf(e), e.databaseText());
     };
     QSqlQuery q(conn);
-    if (!q.exec(QStringLiteral("select name from sqlite_master where type='table'")))
+    const bool server = dialect::onServer(conn);
+    if (!q.exec(server ? QStringLiteral("select 1") : QStringLiteral("select name from sqlite_master where type='table'")))
         return engine(q.lastError(), QString());
-    if (!q.exec(QStringLiteral("pragma user_version")) || !q.next()) return engine(q.lastError(), QString());
-    const int fileVersion = q.value(0).toInt();
+    const int fileVersion = dialect::version(conn);
+    if (fileVersion < 0) {
+        q.exec(server ? QStringLiteral("select max(bb) from tb_sys_banben") : QStringLiteral("pragma user_version"));
+        return engine(q.lastError(), QString());
+    }
     if (const QString newer = newerVersion(conn); !newer.isEmpty()) return newer;
     QStringList missing;
     for (const Table& t : tables()) {
-        QSqlQuery info(conn);
-        info.prepare(QStringLiteral("select name from pragma_table_info(?)"));
-        info.addBindValue(t.name);
-        if (!info.exec()) return engine(info.lastError(), QStringLiteral("无法读取表 %1：").arg(t.name));
         QStringList have;
-        while (info.next()) have << info.value(0).toString();
+        QSqlError error;
+        if (!dialect::columns(conn, t.name, &have, &error))
+            return engine(error, QStringLiteral("无法读取表 %1：").arg(t.name));
         if (have.isEmpty()) {
             if (t.since > fileVersion) continue;
             missing << QStringLiteral("缺少表 %1").arg(t.name);
@@ -360,8 +349,8 @@ QString verify(QSqlDatabase conn, int* code) {
     if (!missing.isEmpty()) return missing.join(QStringLiteral("\r\n"));
     const QStringList foreign = foreignObjects(conn);
     if (!foreign.isEmpty())
-        return QStringLiteral("数据库中有本程序不会建立的%1，文件可能被其他程序改动过。")
-            .arg(foreign.join(QStringLiteral("、")));
+        return QStringLiteral("数据库中有本程序不会建立的%1，%2可能被其他程序改动过。")
+            .arg(foreign.join(QStringLiteral("、")), server ? QStringLiteral("数据库") : QStringLiteral("文件"));
     QSqlQuery admins(conn);
     admins.prepare(QStringLiteral("select count(*) from admin_User where qx=?"));
     admins.addBindValue(app::kRoleAdmin);
@@ -371,7 +360,13 @@ QString verify(QSqlDatabase conn, int* code) {
     return {};
 }
 
-int version() { return db::value(QStringLiteral("pragma user_version"), {}, 0).toInt(); }
+int version() { return dialect::version(db::connection()); }
+
+bool hasId(const QString& table) {
+    for (const Table& t : tables())
+        if (t.name.compare(table, Qt::CaseInsensitive) == 0) return t.columns.first() == QLatin1String("ID");
+    return false;
+}
 
 void upgrade() {
     const int from = version();
@@ -393,17 +388,16 @@ void upgrade() {
         }
     }
     // Tables of later versions.
+    const dialect::Engine engine = dialect::of(db::connection());
     for (const Table& added : tables())
-        if (added.since > from)
-            db::exec(QString(added.ddl).replace(QStringLiteral("CREATE TABLE "), QStringLiteral("CREATE TABLE IF NOT EXISTS ")));
+        if (added.since > from && !db::hasTable(added.name))
+            for (const QString& sql : dialect::createTable(engine, added.name, added.kinds)) db::exec(sql);
     for (const Index& ix : kIndexes)
         if (ix.since > from)
             db::exec(QString::fromUtf8(ix.ddl).replace(QStringLiteral("CREATE INDEX "), QStringLiteral("CREATE INDEX IF NOT EXISTS ")));
     // 6: the term and holidays version 5 kept for calendars alone become the
     // term's calendar (unless one is set already), so there is one term.
-    if (from == 5 && db::value(QStringLiteral("select count(*) from sqlite_master where type='table' and "
-                                              "name in ('tb_set_xueqi', 'tb_set_fkrq')"))
-                             .toInt() == 2) {
+    if (from == 5 && db::hasTable(QStringLiteral("tb_set_xueqi")) && db::hasTable(QStringLiteral("tb_set_fkrq"))) {
         if (db::value(QStringLiteral("select count(*) from tb_tdk_xq")).toInt() == 0) {
             db::exec(QStringLiteral("insert into tb_tdk_xq (ksrq, jsrq) select ksrq, jsrq from tb_set_xueqi "
                                     "where ksrq is not null and jsrq is not null order by ID limit 1"));
@@ -413,7 +407,10 @@ void upgrade() {
         db::exec(QStringLiteral("drop table tb_set_xueqi"));
         db::exec(QStringLiteral("drop table tb_set_fkrq"));
     }
-    db::exec(QStringLiteral("pragma user_version = %1").arg(kVersion));
+    QSqlError error;
+    if (!dialect::setVersion(db::connection(), kVersion, &error))
+        throw db::Error(db::explain(db::codeOf(error), error.databaseText()), QStringLiteral("version"),
+                        db::codeOf(error));
     t.commit();
 }
 

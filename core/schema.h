@@ -1,4 +1,6 @@
 #pragma once
+#include "dialect.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -8,14 +10,16 @@ namespace schema {
 struct Table {
     QString name;
     QStringList columns;  // in order
-    QString ddl;          // create statement
+    QList<std::pair<QString, dialect::Kind>> kinds;  // the columns with their kinds
+    QString ddl;          // create statement on the file
     int since = 0;        // version that added it: older files lack it until upgrade()
 };
 
 // Every table of the database with its columns.
 const QList<Table>& tables();
 
-// Version of the database's contents (kept in the file's user_version):
+// Version of the database's contents (kept in the file's user_version, on a
+// server in a table of its own):
 // 1 = pinyin initials computed with the Unihan readings;
 // 2 = the automatic scheduling's rule settings (tb_set_zdpk_gz);
 // 3 = wrong passwords in a row per login name (tb_login_fail);
@@ -35,6 +39,21 @@ inline constexpr int kVersion = 7;
 // half-made database under the live name. False with a reason when that
 // fails; an existing file is refused.
 bool createDatabase(const QString& path, QString* error = nullptr);
+
+// Makes every table and index of the current version on the empty database
+// of conn, with the administrator account (adminHash, unless empty) and one
+// periods-per-day row, all in one transaction; on a server first the
+// program's objects there (dialect::installServerObjects). False with the
+// reason; nothing is left made then.
+bool makeSchema(QSqlDatabase conn, const QString& adminHash, QString* why);
+
+// The same on the server database the shared connection is open on, with the
+// administrator's default password: a new school on the server. Refused
+// when the database holds any table already.
+bool createOnServer(QString* error = nullptr);
+
+// True when the program's table has an automatic key "ID".
+bool hasId(const QString& table);
 
 // Checks a database file's header before the engine opens it: empty when it
 // looks like a whole database; otherwise why not (not a database at all, cut

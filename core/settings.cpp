@@ -38,10 +38,16 @@ bool acceptableSite(const QString& s) {
 
 QString filePath() { return QDir(app::dataDir()).filePath(QStringLiteral("paike.ini")); }
 
-bool write(const QString& key, const QVariant& value) {
-    // The file is rewritten through a new file that takes the old one's
-    // permissions, so it is made private once, before its first write.
+namespace {
+// The file is rewritten through a new file that takes the old one's
+// permissions, so it is made private once, before its first write.
+void makePrivate() {
     if (!QFileInfo::exists(filePath()) && QDir().mkpath(app::dataDir())) folders::createPrivate(filePath());
+}
+}  // namespace
+
+bool write(const QString& key, const QVariant& value) {
+    makePrivate();
     QSettings s(filePath(), QSettings::IniFormat);
     if (value.isValid()) s.setValue(key, value);
     else s.remove(key);
@@ -88,6 +94,68 @@ QString aboutSite() {
     const QVariant v = read(kSiteKey);
     if (v.isValid() && acceptableSite(v.toString())) return v.toString();
     return QDir(app::programDir()).filePath(QStringLiteral("help/index.html"));
+}
+
+namespace {
+std::optional<db::Server>& serverOverride() {
+    static std::optional<db::Server> s;
+    return s;
+}
+}  // namespace
+
+void useServer(const std::optional<db::Server>& server) { serverOverride() = server; }
+
+std::optional<db::Server> databaseServer(QString* problem) {
+    if (problem) problem->clear();
+    if (serverOverride()) return serverOverride();
+    QSettings s(filePath(), QSettings::IniFormat);
+    s.beginGroup(QStringLiteral("database"));
+    const QString driver = s.value(QStringLiteral("driver")).toString().trimmed().toLower();
+    if (driver.isEmpty() || driver == QLatin1String("sqlite")) return std::nullopt;
+    const QString file = QDir::toNativeSeparators(filePath());
+    if (driver != QLatin1String("postgresql")) {
+        if (problem)
+            *problem = QStringLiteral("设置文件 %1 中 [database] 的 driver=%2 不可用（只能是 sqlite 或 postgresql）。")
+                           .arg(file, driver);
+        return std::nullopt;
+    }
+    db::Server server;
+    server.host = s.value(QStringLiteral("host"), QStringLiteral("localhost")).toString().trimmed();
+    server.name = s.value(QStringLiteral("name")).toString().trimmed();
+    server.user = s.value(QStringLiteral("user")).toString().trimmed();
+    bool number = true;
+    const QString port = s.value(QStringLiteral("port")).toString().trimmed();
+    server.port = port.isEmpty() ? 5432 : port.toInt(&number);
+    QStringList wrong;
+    if (server.host.isEmpty()) wrong << QStringLiteral("host");
+    if (!number || server.port < 1 || server.port > 65535) wrong << QStringLiteral("port");
+    if (server.name.isEmpty()) wrong << QStringLiteral("name");
+    if (server.user.isEmpty()) wrong << QStringLiteral("user");
+    if (!wrong.isEmpty()) {
+        if (problem)
+            *problem = QStringLiteral("设置文件 %1 中 [database] 的 %2 没有写或不可用。").arg(file, wrong.join(QStringLiteral("、")));
+        return std::nullopt;
+    }
+    return server;
+}
+
+bool setDatabaseServer(const std::optional<db::Server>& server, QString* error) {
+    makePrivate();
+    QSettings s(filePath(), QSettings::IniFormat);
+    s.remove(QStringLiteral("database"));
+    if (server) {
+        s.beginGroup(QStringLiteral("database"));
+        s.setValue(QStringLiteral("driver"), QStringLiteral("postgresql"));
+        s.setValue(QStringLiteral("host"), server->host);
+        s.setValue(QStringLiteral("port"), server->port);
+        s.setValue(QStringLiteral("name"), server->name);
+        s.setValue(QStringLiteral("user"), server->user);
+        s.endGroup();
+    }
+    s.sync();
+    if (s.status() == QSettings::NoError) return true;
+    if (error) *error = QStringLiteral("无法保存设置文件：%1").arg(QDir::toNativeSeparators(filePath()));
+    return false;
 }
 
 QStringList problems() {

@@ -1,4 +1,6 @@
 #pragma once
+#include "db.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -32,6 +34,19 @@ bool setOutputFolder(const QString& dir, QString* error = nullptr);
 // is an http or https address, else the help's front page beside the
 // program (help/index.html).
 QString aboutSite();
+
+// Where the database is. [database] driver=postgresql with host, port, name
+// and user: a server (the password comes from ~/.pgpass or is asked at
+// start; it is never stored here); no [database] or driver=sqlite: the file
+// data/pkmaindata.db. The command line's --server names one for this run
+// instead. A [database] section that cannot be used gives *problem and no
+// server: the caller must not fall back to the file then.
+std::optional<db::Server> databaseServer(QString* problem = nullptr);
+// --server: this run uses that server whatever the settings say (nullopt ends it).
+void useServer(const std::optional<db::Server>& server);
+// Stores the server in [database] (nullopt: the file again). False with the
+// reason when the settings file cannot be written.
+bool setDatabaseServer(const std::optional<db::Server>& server, QString* error = nullptr);
 
 // One line for each value of the settings file that was not accepted, saying
 // what is used instead. Empty when all is well (or there is no file).

@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "db.h"
+#include "dialect.h"
 #include "folders.h"
 #include "prompt.h"
 #include "schema.h"
@@ -25,10 +26,10 @@ void noAccess(const QString& folder) {
               .arg(native(folder)));
 }
 
-void inUse(const QString& path, const QString& why) {
-    ui::show(QStringLiteral("数据库文件正被其他程序使用，暂时无法打开：\r\n%1\r\n\r\n请关闭使用它的程序，或稍后再试。"
-                            "数据库文件没有任何改动。\r\n\r\n%2")
-                 .arg(native(path), why),
+void inUse(const QString& where, const QString& why) {
+    ui::show(QStringLiteral("数据库正被其他程序使用，暂时无法打开：\r\n%1\r\n\r\n请关闭使用它的程序，或稍后再试。"
+                            "数据库没有任何改动。\r\n\r\n%2")
+                 .arg(where, why),
              QStringLiteral("提示"), ui::Icon::Warning);
 }
 
@@ -49,20 +50,47 @@ Instance::~Instance() = default;
 
 QString lockPath() { return QDir(app::dataDir()).filePath(QStringLiteral("pkmaindata.lock")); }
 
+bool connect(db::Server server, QString* why) {
+    bool needsPassword = false;
+    QString reason;
+    for (int tries = 0;; ++tries) {
+        if (db::openServer(server, &reason, &needsPassword)) return true;
+        if (!needsPassword || tries == 3) break;
+        const std::optional<QString> password = ui::askPassword(
+            QStringLiteral("%1连接%2需要密码：").arg(tries > 0 ? QStringLiteral("密码不对。") : QString(), server.text()),
+            QStringLiteral("数据库服务器的密码"));
+        if (!password) break;
+        server.password = *password;
+    }
+    if (why) *why = reason;
+    return false;
+}
+
 std::unique_ptr<Instance> run() {
     const QString data = app::dataDir();
     const QString path = app::databasePath();
     auto instance = std::make_unique<Instance>();
 
-    // One running instance: the data folder is locked for the program's life.
     if (!QFileInfo::exists(data) && !QDir().mkpath(data)) {
         noAccess(app::workDir());
         return nullptr;
     }
+    // A server named in the settings that cannot be used must not send the
+    // clerk to the local file instead: its data would be another's.
+    QString problem;
+    const std::optional<db::Server> server = settings::databaseServer(&problem);
+    if (!problem.isEmpty()) {
+        fatal(problem + QStringLiteral("\r\n\r\n请改正设置文件后再启动程序。"));
+        return nullptr;
+    }
+    // One running instance on a file: the data folder is locked for the
+    // program's life. On a server several windows may work at once.
     instance->lock = std::make_unique<folders::Lock>(data);
+    const bool held = instance->lock->state() == folders::Lock::State::Held;
     switch (instance->lock->state()) {
     case folders::Lock::State::Held: break;
     case folders::Lock::State::HeldElsewhere:
+        if (server) break;
         ui::show(QStringLiteral("程序已经运行！"), QStringLiteral("错误！"), ui::Icon::Critical);
         return nullptr;
     case folders::Lock::State::NoAccess:
@@ -70,46 +98,64 @@ std::unique_ptr<Instance> run() {
         return nullptr;
     }
     const bool dataWritable = folders::canWriteIn(data);
-    if (dataWritable) {
+    if (dataWritable && held) {
         QFile::remove(lockPath());
         scratch::removeLeftovers();  // of a run killed in a backup, restore or compaction
     }
 
-    // A 0-byte file is what an interrupted first start of older versions
-    // left: it holds nothing, so it counts as no database.
-    const QFileInfo file(path);
-    const bool empty = file.exists() && file.isFile() && file.size() == 0;
+    const QString where = server ? server->text() : native(path);
     QString why;
-    if (!file.exists() || empty) {
-        if (empty && !QFile::remove(path))
-            why = QStringLiteral("没有在文件夹“%1”中写入的权限。").arg(native(data));
-        if (!why.isEmpty() || !schema::createDatabase(path, &why)) {
-            fatal(QStringLiteral("无法创建数据库文件：\r\n%1\r\n\r\n%2").arg(native(path), why));
+    if (server) {
+        if (!connect(*server, &why)) {
+            fatal(QStringLiteral("无法连接数据库服务器，程序无法运行：\r\n%1").arg(why));
+            return nullptr;
+        }
+        // An empty database on the server becomes a new school, as a missing file does.
+        if (dialect::isEmpty(db::connection()) && !schema::createOnServer(&why)) {
+            db::close();
+            fatal(QStringLiteral("无法在%1中建立数据表：\r\n\r\n%2").arg(where, why));
+            return nullptr;
+        }
+    } else {
+        // A 0-byte file is what an interrupted first start of older versions
+        // left: it holds nothing, so it counts as no database.
+        const QFileInfo file(path);
+        const bool empty = file.exists() && file.isFile() && file.size() == 0;
+        if (!file.exists() || empty) {
+            if (empty && !QFile::remove(path))
+                why = QStringLiteral("没有在文件夹“%1”中写入的权限。").arg(native(data));
+            if (!why.isEmpty() || !schema::createDatabase(path, &why)) {
+                fatal(QStringLiteral("无法创建数据库文件：\r\n%1\r\n\r\n%2").arg(native(path), why));
+                return nullptr;
+            }
+        }
+        why = schema::checkFile(path);
+        if (!why.isEmpty()) {
+            damaged(path, why);
+            return nullptr;
+        }
+        // Without a writable folder the engine cannot keep its journal: read only.
+        if (!db::open(path, &why, !dataWritable)) {
+            fatal(QStringLiteral("无法打开数据库文件：\r\n%1\r\n\r\n%2").arg(native(path), why));
             return nullptr;
         }
     }
-    why = schema::checkFile(path);
-    if (!why.isEmpty()) {
-        damaged(path, why);
-        return nullptr;
-    }
-    // Without a writable folder the engine cannot keep its journal: read only.
-    if (!db::open(path, &why, !dataWritable)) {
-        fatal(QStringLiteral("无法打开数据库文件：\r\n%1\r\n\r\n%2").arg(native(path), why));
-        return nullptr;
-    }
+    auto unusable = [&](const QString& reason) {
+        if (server) fatal(QStringLiteral("%1不能作为排课软件的数据库使用：\r\n\r\n%2").arg(where, reason));
+        else damaged(path, reason);
+    };
     int code = 0;
     why = schema::verify(db::connection(), &code);
     if (!why.isEmpty()) {
         // A newer program's file is left as it is: this one could spoil it.
         const bool newer = !isBusy(code) && !schema::newerVersion(db::connection()).isEmpty();
         db::close();
-        if (isBusy(code)) inUse(path, why);
+        if (isBusy(code)) inUse(where, why);
         else if (newer)
-            fatal(QStringLiteral("数据库文件是较新版本的排课软件建立的，本程序不能使用：\r\n%1\r\n\r\n%2\r\n\r\n"
-                                 "数据库文件没有任何改动。")
-                      .arg(native(path), why));
-        else damaged(path, why);
+            fatal(QStringLiteral("数据库是较新版本的排课软件建立的，本程序不能使用：\r\n%1\r\n\r\n%2\r\n\r\n"
+                                 "数据库没有任何改动。")
+                      .arg(where, why));
+        else unusable(why);
         return nullptr;
     }
 
@@ -118,8 +164,8 @@ std::unique_ptr<Instance> run() {
         jnall = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu"));
     } catch (const db::Error& e) {
         db::close();
-        if (isBusy(e.code)) inUse(path, e.message);
-        else damaged(path, e.message);
+        if (isBusy(e.code)) inUse(where, e.message);
+        else unusable(e.message);
         return nullptr;
     }
     bool number = false;
@@ -130,15 +176,16 @@ std::unique_ptr<Instance> run() {
     }
     app::g().gJnall = QString::number(periods);
 
-    instance->readOnly = !dataWritable || db::isReadOnly();
+    instance->readOnly = (!server && !dataWritable) || db::isReadOnly();
     if (!instance->readOnly) db::guard(QStringLiteral("更新教师的拼音首字母"), [] { schema::upgrade(); });
 
     // What works only in part is told in one message; the program goes on.
     QStringList notes;
     if (instance->readOnly)
-        notes << QStringLiteral("数据库文件“%1”%2，程序只能查看数据，不能保存修改。")
-                     .arg(native(path), dataWritable ? QStringLiteral("是只读的")
-                                                     : QStringLiteral("所在的文件夹不能写入"));
+        notes << (server ? QStringLiteral("%1只允许读取，程序只能查看数据，不能保存修改。").arg(where)
+                         : QStringLiteral("数据库文件“%1”%2，程序只能查看数据，不能保存修改。")
+                               .arg(native(path), dataWritable ? QStringLiteral("是只读的")
+                                                               : QStringLiteral("所在的文件夹不能写入")));
     QStringList missing;
     for (const QString& folder : {scratch::backupFolder(), QDir(app::workDir()).filePath(QStringLiteral("photos"))})
         if (!QDir().mkpath(folder)) missing << QFileInfo(folder).fileName();

@@ -1,4 +1,6 @@
 #pragma once
+#include "db.h"
+
 #include <QString>
 
 #include <memory>
@@ -25,6 +27,12 @@ struct Instance {
     ~Instance();
 };
 std::unique_ptr<Instance> run();
+
+// Opens the shared connection on a server database, asking the clerk for the
+// password (through the message facade) while the server wants one and the
+// clerk gives one; the password given stays with the connection
+// (db::server()) for the program's run. False with the reason.
+bool connect(db::Server server, QString* why);
 
 // A lock file left by earlier versions of the program (no longer used; removed
 // at start-up when it can be).

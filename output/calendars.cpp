@@ -79,7 +79,7 @@ ics::Calendar forClass(int nj, const QString& njmc, int bj, const termdays::Term
     QList<Lesson> lessons;
     const QString where = classLabel(njmc, QString::number(bj)) + QStringLiteral("班");
     QSqlQuery q = db::exec(
-        QStringLiteral("select jc, xk, xm from tbkebiao where nj=? and bj=? order by jc, xk collate GBK, ID"), {nj, bj});
+        QStringLiteral("select jc, xk, xm from tbkebiao where nj=? and bj=? order by jc, gbk(xk), ID"), {nj, bj});
     while (q.next()) {
         const QString xm = q.value(2).toString();
         lessons << Lesson{q.value(0).toInt(), xm.isEmpty() ? q.value(1).toString() : q.value(1).toString() + u' ' + xm,

@@ -39,7 +39,7 @@ QString gradeTemplate(int jnall) { return QDir(folder()).filePath(QStringLiteral
 QMap<int, QString> slotTexts(int nj, int bj) {
     QMap<int, QString> m;
     QSqlQuery q = db::exec(
-        QStringLiteral("select jc, xk from tbkebiao where nj=? and bj=? order by jc, xk collate GBK, ID"), {nj, bj});
+        QStringLiteral("select jc, xk from tbkebiao where nj=? and bj=? order by jc, gbk(xk), ID"), {nj, bj});
     while (q.next()) {
         QString& t = m[q.value(0).toInt()];
         if (!t.isEmpty()) t += QLatin1Char('\r');

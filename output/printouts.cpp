@@ -183,7 +183,7 @@ pdf::Document teachers(const QStringList& names, const QString& remark, int jnal
                                   : QStringLiteral("教师课表（%1位）").arg(names.size());
     for (const QString& xm : names) {
         QStringList subjects;
-        QSqlQuery q = db::exec(QStringLiteral("select distinct xk from tbkebiao where xm=? order by xk collate GBK"), {xm});
+        QSqlQuery q = db::exec(QStringLiteral("select xk from (select distinct xk from tbkebiao where xm=?) d order by gbk(xk)"), {xm});
         while (q.next()) subjects << q.value(0).toString();
         int lessons = 0;
         const QMap<int, QStringList> codes = teacherSlots(xm, subjects.size() > 1);
@@ -216,7 +216,7 @@ SchoolWeek::SchoolWeek(const Scope& s, bool names) {
             }
         }
         QSqlQuery q = db::exec(
-            QStringLiteral("select nj, bj, jc, xk, xm from tbkebiao%1 order by nj, bj, jc, xk collate GBK, ID").arg(where),
+            QStringLiteral("select nj, bj, jc, xk, xm from tbkebiao%1 order by nj, bj, jc, gbk(xk), ID").arg(where),
             args);
         while (q.next()) {
             const QString xk = q.value(3).toString(), xm = q.value(4).toString();
@@ -302,7 +302,7 @@ QList<TeacherRow> teacherRows(std::optional<int> nj) {
     }
     QSqlQuery q = db::exec(QStringLiteral("select t.xm, coalesce(j.xk, ''), coalesce(x.px, 999999) as o from (%1) t "
                                           "left join tbjsmd j on j.xm=t.xm left join tbxueke x on x.xk=j.xk "
-                                          "order by o, t.xm collate GBK")
+                                          "order by o, gbk(t.xm)")
                                .arg(inner),
                            args);
     while (q.next()) out << TeacherRow{q.value(0).toString(), q.value(1).toString()};

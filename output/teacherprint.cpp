@@ -55,8 +55,8 @@ QList<Entry> searchSchool(const Filters& f) {
     QVariantList args;
     const bool filtered = !f.search.isEmpty() || !f.subject.isEmpty() || !f.nj.isEmpty();
     const QString w = filtered ? where(f, args, true) : QStringLiteral(" where ID is not null and xm<>''");
-    return entries(QStringLiteral("select distinct xm, xk, njmc, nj, py, xkpx from tbbjjs") + w +
-                       QStringLiteral(" order by nj, xkpx, xm collate GBK"),
+    return entries(QStringLiteral("select * from (select distinct xm, xk, njmc, nj, py, xkpx from tbbjjs") + w +
+                       QStringLiteral(") d order by nj, xkpx, gbk(xm)"),
                    args, true);
 }
 
@@ -65,10 +65,11 @@ QList<Entry> gradeList(const Filters& f, Order order) {
     Filters g = f;
     g.search.clear();
     const QString w = where(g, args, false);
-    const QString by = order == Order::Subject ? QStringLiteral(" order by xkpx, nj, xm collate GBK")
-                       : order == Order::Name  ? QStringLiteral(" order by xm collate GBK, nj, xkpx")
-                                               : QStringLiteral(" order by nj, xkpx, xm collate GBK");
-    return entries(QStringLiteral("select distinct xm, xk, njmc, nj, xkpx from tbbjjs") + w + by, args, false);
+    const QString by = order == Order::Subject ? QStringLiteral(" order by xkpx, nj, gbk(xm)")
+                       : order == Order::Name  ? QStringLiteral(" order by gbk(xm), nj, xkpx")
+                                               : QStringLiteral(" order by nj, xkpx, gbk(xm)");
+    return entries(QStringLiteral("select * from (select distinct xm, xk, njmc, nj, xkpx from tbbjjs") + w + QStringLiteral(") d") + by,
+                   args, false);
 }
 
 int pages(int teachers) { return teachers / kBlocksPerPage + (teachers % kBlocksPerPage > 0 ? 1 : 0); }

@@ -4,6 +4,8 @@
 #include "breaches.h"
 #include "appcontext.h"
 #include "db.h"
+#include "dialect.h"
+#include "initialize.h"
 #include "locks.h"
 #include "schoolrules.h"
 #include "slotcode.h"
@@ -77,8 +79,7 @@ Settings defaultSettings() {
 Settings loadSettings() {
     Settings s = defaultSettings();
     s[NoGap].hard = rules::options().gapsHard;
-    if (!db::exists(QStringLiteral("select name from sqlite_master where type='table' and name='tb_set_zdpk_gz'")))
-        return s;
+    if (!db::hasTable(QStringLiteral("tb_set_zdpk_gz"))) return s;
     QSqlQuery q = db::exec(QStringLiteral("select gz, qy, qz from tb_set_zdpk_gz order by ID"));
     while (q.next()) {
         const int r = q.value(0).toInt() - 1;
@@ -697,6 +698,8 @@ bool same(const Row& a, const QSqlQuery& q) {
 
 bool write(const Input& in, const Solution& s, Run* run, QString* why) {
     db::Transaction t;
+    // No clerk places a lesson between the check below and the end of the write.
+    dialect::lockTimetable();
     if (watchedDigest(in.scope, in.watchedTeachers) != in.watched) {
         if (why) *why = QStringLiteral("课表在自动排课期间已被改动，本次结果没有保存。请重新自动排课。");
         return false;
@@ -725,21 +728,32 @@ bool write(const Input& in, const Solution& s, Run* run, QString* why) {
     }
     // The rows above the highest ID before the insertion are exactly this
     // run's, in the order written: the transaction holds the database.
+    // Many rows a statement: on a server each statement is a round trip.
     {
-        const QString sql = QStringLiteral("insert into tbkebiao (nj, njmc, bj, xm, xk, jc) values (?,?,?,?,?,?)");
+        constexpr qsizetype kBatch = 200;
+        auto statement = [](qsizetype rows) {
+            QStringList marks(rows, QStringLiteral("(?,?,?,?,?,?)"));
+            return QStringLiteral("insert into tbkebiao (nj, njmc, bj, xm, xk, jc) values ") + marks.join(u',');
+        };
         QSqlQuery insert(db::connection());
+        QString sql;
         auto fail = [&] {
             const int code = db::codeOf(insert.lastError());
             return db::Error(db::explain(code, insert.lastError().databaseText()), sql, code);
         };
-        if (!insert.prepare(sql)) throw fail();
-        for (const Row& r : done.inserted) {
-            insert.bindValue(0, r.nj);
-            insert.bindValue(1, r.njmc);
-            insert.bindValue(2, r.bj);
-            insert.bindValue(3, r.xm);
-            insert.bindValue(4, r.xk);
-            insert.bindValue(5, r.jc);
+        for (qsizetype from = 0; from < done.inserted.size(); from += kBatch) {
+            const qsizetype rows = std::min(kBatch, done.inserted.size() - from);
+            if (const QString next = statement(rows); next != sql) {
+                sql = next;
+                if (!insert.prepare(sql)) throw fail();
+            }
+            int v = 0;
+            for (qsizetype k = from; k < from + rows; ++k) {
+                const Row& r = done.inserted[k];
+                for (const QVariant& value : {QVariant(r.nj), QVariant(r.njmc), QVariant(r.bj), QVariant(r.xm),
+                                              QVariant(r.xk), QVariant(r.jc)})
+                    insert.bindValue(v++, value);
+            }
             if (!insert.exec()) throw fail();
         }
     }
@@ -809,6 +823,7 @@ QString undoRefusal(const Run& run) {
 
 bool undo(Run& run, QString* why) {
     db::Transaction t;
+    dialect::lockTimetable();
     const QString refusal = undoRefusal(run);
     if (!refusal.isEmpty()) {
         if (why) *why = refusal;

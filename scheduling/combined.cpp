@@ -17,7 +17,7 @@ QString key(int nj, int bj, const QString& xk) {
 }
 
 bool hasTable() {
-    return db::exists(QStringLiteral("select name from sqlite_master where type='table' and name='tb_set_heban'"));
+    return db::hasTable(QStringLiteral("tb_set_heban"));
 }
 
 }  // namespace
@@ -161,7 +161,8 @@ QStringList subjectsOf(int nj) {
 
 QStringList teachersOf(int nj, const QString& xk) {
     QStringList out;
-    QSqlQuery q = db::exec(QStringLiteral("select distinct xm from tbbjjs where nj=? and xk=? and xm<>'' order by xm collate GBK"),
+    QSqlQuery q = db::exec(QStringLiteral("select xm from (select distinct xm from tbbjjs where nj=? and xk=? and xm<>'') d "
+                                          "order by gbk(xm)"),
                            {nj, xk});
     while (q.next()) out << q.value(0).toString();
     return out;
@@ -169,9 +170,9 @@ QStringList teachersOf(int nj, const QString& xk) {
 
 QList<Choice> classesOf(int nj, const QString& xk, const QString& xm) {
     QList<Choice> out;
-    QSqlQuery q = db::exec(QStringLiteral("select b.bj, (select ks from tbbjxkkeshi k where k.nj=b.nj and k.bj=b.bj and "
-                                          "k.xk=b.xk order by k.ID limit 1) from tbbjjs b where b.nj=? and b.xk=? and b.xm=? "
-                                          "group by b.bj order by b.bj"),
+    QSqlQuery q = db::exec(QStringLiteral("select distinct b.bj, (select ks from tbbjxkkeshi k where k.nj=b.nj and "
+                                          "k.bj=b.bj and k.xk=b.xk order by k.ID limit 1) from tbbjjs b where b.nj=? and "
+                                          "b.xk=? and b.xm=? order by b.bj"),
                            {nj, xk, xm});
     while (q.next()) out << Choice{q.value(0).toInt(), q.value(1).toInt()};
     return out;

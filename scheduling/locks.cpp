@@ -10,7 +10,7 @@ namespace {
 
 // A database of an older version gets the table when it is brought up to date.
 bool hasTable() {
-    return db::exists(QStringLiteral("select name from sqlite_master where type='table' and name='tb_kebiao_sd'"));
+    return db::hasTable(QStringLiteral("tb_kebiao_sd"));
 }
 
 }  // namespace

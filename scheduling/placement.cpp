@@ -2,6 +2,8 @@
 
 #include "combined.h"
 #include "db.h"
+#include "dialect.h"
+#include "grids.h"
 #include "prompt.h"
 #include "slotcode.h"
 
@@ -72,30 +74,43 @@ bool place(Grid from, const Selection& s, int jc, const GridView& view, Change* 
     if (!s.complete() || !slot::valid(jc)) return false;
     const int nj = s.gradeNo();
     const int bj = s.classNo();
-    const QString shown = view.classCaption(jc);
+    QString shown = view.classCaption(jc);
 
     db::Transaction t;
+    // Clerks placing at one slot at once come one after the other.
+    dialect::lockSlot(jc);
+    // On the server another clerk may have changed the slot since the screen
+    // showed it: the click is judged on what is there now, and a lesson of
+    // the teacher the screen did not show is asked about, as though it had
+    // been shown before the click.
+    bool teacherUnseen = false;
+    if (db::onServer()) {
+        shown = classSlot(nj, bj, jc);
+        teacherUnseen = teacherSlot(s, jc).caption != view.teacherCaption(jc);
+    }
     // A combined lesson goes into the group's other classes of this teacher too.
     const std::optional<combined::Group> group = combined::groupOf(nj, bj, s.xk);
     const QList<int> others = group && combined::classesWith(*group, s.xm, -1).contains(bj)
                                   ? combined::classesWith(*group, s.xm, bj)
                                   : QList<int>();
-    if (!shown.isEmpty()) {
+    if (!shown.isEmpty() || teacherUnseen) {
         // The same teacher twice in one class slot is never allowed, whatever the subject.
         if (db::exists(QStringLiteral("select xm from tbkebiao where nj=? and bj=? and jc=? and xm=? limit 1"),
                        {nj, bj, jc, s.xm})) {
             ui::warning(sameTeacherText(s), QStringLiteral("提示"));
             return false;
         }
-        if (from == Grid::Class) {
+        if (from == Grid::Class || teacherUnseen) {
             // The group's own lesson in its other classes is no other lesson of the teacher.
             const int c = db::count(QStringLiteral("select count(*) from tbkebiao where jc=? and xm=?"), {jc, s.xm}) -
                           (group ? int(combined::lessonRows(*group, s.xm, jc).size()) : 0);
             if (c > 0 && !ui::askYesNo(teacherBusyText(s, c), kTitleRepeat)) return false;
         }
-        const int n =
-            db::count(QStringLiteral("select count(*) from tbkebiao where nj=? and bj=? and jc=?"), {nj, bj, jc});
-        if (!ui::askYesNo(classTakenText(s, n, shown), kTitleRepeat)) return false;
+        if (!shown.isEmpty()) {
+            const int n =
+                db::count(QStringLiteral("select count(*) from tbkebiao where nj=? and bj=? and jc=?"), {nj, bj, jc});
+            if (!ui::askYesNo(classTakenText(s, n, shown), kTitleRepeat)) return false;
+        }
     }
     QList<int> missing;  // the other classes that do not have it yet
     for (int other : others)
@@ -131,6 +146,7 @@ bool remove(Grid from, const Selection& s, int jc, const GridView& view, Change*
     if (shown.isEmpty()) return false;
 
     db::Transaction t;
+    dialect::lockSlot(jc);
     QList<Lesson> rows;
     QString head;
     if (from == Grid::Class) {

@@ -14,8 +14,7 @@ namespace scheduling::rules {
 namespace {
 
 bool hasTable(const char* name) {
-    return db::exists(QStringLiteral("select name from sqlite_master where type='table' and name=?"),
-                      {QString::fromLatin1(name)});
+    return db::hasTable(QString::fromLatin1(name));
 }
 
 // Names of the settings in tb_set_zdpk_cs.
@@ -249,8 +248,8 @@ QString halfDayText(int halfDay) {
 QStringList meetingTeachers(const QString& xk) {
     QStringList out;
     QSet<QString> seen;
-    QSqlQuery q = db::exec(QStringLiteral("select xm from tbjsmd where xk=? and xm<>'' union "
-                                          "select xm from tbbjjs where xk=? and xm<>'' order by 1 collate GBK"),
+    QSqlQuery q = db::exec(QStringLiteral("select xm from (select xm from tbjsmd where xk=? and xm<>'' union "
+                                          "select xm from tbbjjs where xk=? and xm<>'') u order by gbk(xm)"),
                            {xk, xk});
     while (q.next()) {
         const QString xm = q.value(0).toString();

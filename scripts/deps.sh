@@ -6,17 +6,20 @@ set -euo pipefail
 pkgs=(cmake g++ ninja-build pkg-config
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev
       qt6-translations-l10n fonts-wqy-microhei libzip-dev ccache
-      libsodium-dev libssl-dev libfreexl-dev)
+      libsodium-dev libssl-dev libfreexl-dev
+      libqt6sql6-psql)
 # making the Debian package: dpkg-shlibdeps finds the libraries it depends on
 package_pkgs=(dpkg-dev)
 # tests only: the benchmarks' library; LibreOffice opens the workbooks and
 # documents we write; PDF read back (poppler), the web page in a real browser,
 # calendars parsed by an independent reader; the package is checked by
-# lintian, desktop-file-validate and appstreamcli
+# lintian, desktop-file-validate and appstreamcli; a PostgreSQL server of
+# the tests' own (scripts/test-postgresql.sh)
 test_pkgs=(libbenchmark-dev
            libreoffice-calc-nogui libreoffice-writer-nogui
            poppler-utils chromium python3-icalendar
-           "${package_pkgs[@]}" lintian desktop-file-utils appstream)
+           "${package_pkgs[@]}" lintian desktop-file-utils appstream
+           postgresql)
 case "${1:-}" in
   --tests) pkgs+=("${test_pkgs[@]}") ;;
   --package) pkgs+=("${package_pkgs[@]}") ;;

@@ -81,7 +81,7 @@ void remove(qint64 id) { db::exec(QStringLiteral("delete from tb_gudingPk where 
 
 QMap<int, QString> slotTexts() {
     QMap<int, QString> m;
-    QSqlQuery q = db::exec(QStringLiteral("select jc, mc from tb_gudingPk order by jc, mc collate GBK, ID"));
+    QSqlQuery q = db::exec(QStringLiteral("select jc, mc from tb_gudingPk order by jc, gbk(mc), ID"));
     while (q.next()) {
         QString& t = m[q.value(0).toInt()];
         if (!t.isEmpty()) t += QLatin1Char('\r');

@@ -10,7 +10,7 @@ namespace {
 
 QList<Teacher> read(const QString& where, const QVariantList& args) {
     QSqlQuery q = db::exec(
-        QStringLiteral("select ID, xm, py, xk from tbjsmd %1 order by xm collate GBK asc, ID").arg(where), args);
+        QStringLiteral("select ID, xm, py, xk from tbjsmd %1 order by gbk(xm) asc, ID").arg(where), args);
     QList<Teacher> rows;
     while (q.next())
         rows << Teacher{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
@@ -116,7 +116,7 @@ int takeFromAssignments() {
     db::Transaction t;
     // Pairs by name, then subject: a teacher with two subjects gets the first.
     QSqlQuery q = db::exec(QStringLiteral(
-        "select distinct xm, xk from tbbjjs where xm<>'' order by xm collate GBK, xk collate GBK"));
+        "select xm, xk from (select distinct xm, xk from tbbjjs where xm<>'') d order by gbk(xm), gbk(xk)"));
     int added = 0;
     while (q.next()) {
         const QString xm = q.value(0).toString();

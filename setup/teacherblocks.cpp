@@ -6,19 +6,10 @@ namespace teacherblocks {
 
 namespace {
 
-// The text as a literal part of a LIKE pattern.
-QString likeLiteral(const QString& text) {
-    QString t = text;
-    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return t;
-}
-
 const QString kSearch = QStringLiteral(" (py like ? escape '\\' or xm like ? escape '\\') ");
 
 QVariantList searchArgs(const QString& search) {
-    const QString s = likeLiteral(search);
+    const QString s = db::likeLiteral(search);
     return {s + QLatin1Char('%'), QLatin1Char('%') + s + QLatin1Char('%')};
 }
 
@@ -35,7 +26,7 @@ QList<Teacher> available(const QString& search, const QString& subject) {
     }
     if (!subject.isEmpty()) {
         sql += QStringLiteral(" and xk like ? escape '\\'");
-        args << QLatin1Char('%') + likeLiteral(subject) + QLatin1Char('%');
+        args << QLatin1Char('%') + db::likeLiteral(subject) + QLatin1Char('%');
     }
     sql += QStringLiteral(" and xm<>'' and xm not in (select distinct xm from tb_set_js_hd where xm is not null)"
                           " order by xkpx");
@@ -52,8 +43,8 @@ bool searchHitsStored(const QString& search) {
 
 QList<Teacher> stored() {
     QList<Teacher> list;
-    QSqlQuery q = db::exec(QStringLiteral("select distinct xm, py, xk from tb_set_js_hd where ID is not null"
-                                          " and xm<>'' order by xm collate GBK"));
+    QSqlQuery q = db::exec(QStringLiteral("select xm, py, xk from (select distinct xm, py, xk from tb_set_js_hd "
+                                          "where ID is not null and xm<>'') d order by gbk(xm)"));
     while (q.next()) list << teacher(q);
     return list;
 }

@@ -1,12 +1,13 @@
 #include "unitinfo.h"
 
 #include "db.h"
+#include "dialect.h"
 #include "names.h"
 
 namespace unitinfo {
 
 std::optional<QStringList> read() {
-    QSqlQuery q = db::exec(QStringLiteral("select * from 单位信息 order by rowid limit 1"));
+    QSqlQuery q = db::exec(QStringLiteral("select * from 单位信息 order by %1 limit 1").arg(dialect::rowKey()));
     if (!q.next()) return std::nullopt;
     QStringList v;
     for (int i = 0; i < 4; ++i) v << q.value(i).toString();
@@ -30,9 +31,10 @@ void save(const QStringList& values) {
     QVariantList args;
     for (int i = 0; i < 4; ++i) args << names::clean(values.value(i));
     db::Transaction t;
-    if (db::exists(QStringLiteral("select rowid from 单位信息 limit 1"))) {
+    if (db::exists(QStringLiteral("select 1 from 单位信息 limit 1"))) {
         db::exec(QStringLiteral("update 单位信息 set 单位名称=?, 负责人=?, 联系电话=?, 移动电话=?"
-                                " where rowid=(select min(rowid) from 单位信息)"),
+                                " where %1=(select %1 from 单位信息 order by %1 limit 1)")
+                     .arg(dialect::rowKey()),
                  args);
     } else {
         db::exec(QStringLiteral("insert into 单位信息 (单位名称, 负责人, 联系电话, 移动电话) values (?,?,?,?)"), args);

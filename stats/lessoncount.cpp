@@ -173,9 +173,10 @@ Result compute(const Request& r, std::optional<qint64> replace) {
     QList<std::pair<QString, QString>> pairs;
     QSet<std::pair<QString, QString>> seen;
     QSqlQuery p = db::exec(
-        r.byName ? QStringLiteral("select distinct xm, xk from tbkebiao where nj=? order by xm collate GBK, xk collate GBK")
-                 : QStringLiteral("select distinct xk, xkpx, xm from tbkebiao where nj=? "
-                                  "order by xkpx, xm collate GBK, xk collate GBK"),
+        r.byName ? QStringLiteral("select xm, xk from (select distinct xm, xk from tbkebiao where nj=?) d "
+                                  "order by gbk(xm), gbk(xk)")
+                 : QStringLiteral("select xk, xkpx, xm from (select distinct xk, xkpx, xm from tbkebiao where nj=?) d "
+                                  "order by xkpx, gbk(xm), gbk(xk)"),
         {r.nj});
     while (p.next()) {
         const auto pair = r.byName ? std::pair{p.value(0).toString(), p.value(1).toString()}

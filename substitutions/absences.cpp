@@ -19,10 +19,10 @@ QList<Absence> absences(const AbsenceFilter& f) {
         args << dates::iso(f.from);
     }
     if (!names::clean(f.teacher).isEmpty()) {
-        sql += QStringLiteral(" and instr(xm, ?) > 0");
-        args << names::clean(f.teacher);
+        sql += QStringLiteral(" and xm like ? escape '\\'");
+        args << u'%' + db::likeLiteral(names::clean(f.teacher)) + u'%';
     }
-    sql += QStringLiteral(" order by rq1, jie1, xm collate GBK, ID");
+    sql += QStringLiteral(" order by rq1, jie1, gbk(xm), ID");
     QList<Absence> out;
     QSqlQuery q = db::exec(sql, args);
     while (q.next()) out << absenceFrom(q);

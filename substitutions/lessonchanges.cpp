@@ -254,8 +254,9 @@ QList<ListedRecord> listRecords(const Calendar& calendar, const RecordFilter& f)
         args << dates::iso(f.to);
     }
     if (const QString t = names::clean(f.teacher); !t.isEmpty()) {
-        sql += QStringLiteral(" and (instr(xm, ?) > 0 or instr(dkxm, ?) > 0)");
-        args << t << t;
+        sql += QStringLiteral(" and (xm like ? escape '\\' or dkxm like ? escape '\\')");
+        const QString pattern = u'%' + db::likeLiteral(t) + u'%';
+        args << pattern << pattern;
     }
     if (f.nj > 0) {
         sql += QStringLiteral(" and nj=?");

@@ -20,8 +20,8 @@ QList<GradeSubject> gradeTeachers(std::optional<int> nj) {
 
     // Each grade's teachers of each subject, in name order.
     QHash<QPair<int, QString>, QStringList> teachers;
-    QSqlQuery t = db::exec(QStringLiteral("select distinct nj, xk, xm from tbbjjs where xm is not null and xm<>''%1 "
-                                          "order by nj, xm collate GBK")
+    QSqlQuery t = db::exec(QStringLiteral("select nj, xk, xm from (select distinct nj, xk, xm from tbbjjs where xm is not null "
+                                          "and xm<>''%1) d order by nj, gbk(xm)")
                                .arg(only),
                            args);
     while (t.next()) teachers[{t.value(0).toInt(), t.value(1).toString().toCaseFolded()}] << t.value(2).toString();

@@ -57,7 +57,7 @@ QList<SubjectTeacher> subjectTeachers(int nj, int bj) {
         QStringLiteral("select b.ID, b.nj, b.njmc, b.bj, b.xk, b.xm,"
                        " (select count(*) from tbkebiao k where k.nj=b.nj and k.bj=b.bj and k.xk=b.xk),"
                        " (select ks from tbbjxkkeshi q where q.nj=b.nj and q.bj=b.bj and q.xk=b.xk order by ID limit 1)"
-                       " from tbbjjs b where b.nj=? and b.bj=? order by b.xk collate GBK asc, b.ID"),
+                       " from tbbjjs b where b.nj=? and b.bj=? order by gbk(b.xk) asc, b.ID"),
         {nj, bj});
     QList<SubjectTeacher> out;
     while (q.next())

@@ -109,7 +109,6 @@ ClassGrid<Check> checkMatrix(const Scope& s) {
     QVariantList args;
     const QString where = s.where(args);
     QSqlQuery q = db::exec(QStringLiteral("select nj, bj, xk from tbkebiao%1").arg(where), args);
-    q.setForwardOnly(true);
     while (q.next())
         if (const int i = at.cell(q); i >= 0) ++placed[size_t(i)];
     for (size_t i = 0; i < m.cells.size(); ++i) m.cells[i] = check(placed[i], quota[i]);

@@ -6,6 +6,7 @@
 #include "mdifrm.h"
 #include "notice.h"
 #include "prompt.h"
+#include "servermove.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,6 +65,31 @@ void compact() {
         return;
     }
     ui::information(QStringLiteral("压缩成功！\r\n\r\n （压缩后数据库文件大小：【%1字节】） ").arg(after));
+}
+
+void exportLocal() {
+    const QString file = ui::files().saveFile(QStringLiteral("导出为本地数据库"),
+                                              QDir(scratch::backupFolder()).filePath(QStringLiteral("pkmaindata.db")),
+                                              QStringLiteral("数据库文件 (*.db);;所有文件 (*)"));
+    if (file.isEmpty()) return;
+    if (QFileInfo::exists(file)) {
+        ui::warning(QStringLiteral("文件已经存在，请换一个文件名：\r\n%1").arg(QDir::toNativeSeparators(file)),
+                    QStringLiteral("提示"));
+        return;
+    }
+    QString why;
+    bool done;
+    {
+        const BusyCursor busy;
+        done = servermove::exportToFile(file, &why);
+    }
+    if (!done) {
+        ui::warning(QStringLiteral("导出失败！\r\n\r\n原因：") + why, QStringLiteral("运行错误"));
+        return;
+    }
+    ui::information(QStringLiteral("服务器上的数据已导出到本地数据库文件并核对无误：\r\n%1\r\n\r\n"
+                                   "把它放到数据文件夹中（名为 pkmaindata.db），不设置服务器时本程序就使用它。")
+                        .arg(QDir::toNativeSeparators(file)));
 }
 
 }  // namespace dbcommands

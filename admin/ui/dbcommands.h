@@ -2,7 +2,7 @@
 
 class QWidget;
 
-// The restore and compaction commands of the menu 数据库管理.
+// The restore, compaction and export commands of the menu 数据库管理.
 namespace dbcommands {
 
 // Asks for a backup, checks it and puts it in place of the live database;
@@ -11,5 +11,8 @@ namespace dbcommands {
 void restore(QWidget* parent);
 // Compacts the live database after a question, telling the sizes.
 void compact();
+// 导出为本地数据库: the school on the server into a new database file the
+// clerk names (to take a copy home); the program stays on the server.
+void exportLocal();
 
 }  // namespace dbcommands

@@ -1,6 +1,7 @@
 #include "frmpk_db_backup.h"
 
 #include "appcontext.h"
+#include "db.h"
 #include "dbfiles.h"
 #include "scratch.h"
 #include "notice.h"
@@ -115,6 +116,13 @@ FrmPk_db_backup::FrmPk_db_backup(QWidget* parent) : QDialog(parent) {
 }
 
 void FrmPk_db_backup::showFacts() {
+    if (const std::optional<db::Server> server = db::server()) {
+        lbl_db_info->setText(QStringLiteral("当前数据库信息："));
+        lbl_db_lujin->setText(QStringLiteral("数据库：") + server->text() + QStringLiteral("（备份用 pg_dump）"));
+        lbl_db_daxiao->hide();
+        lbl_db_xgsj->hide();
+        return;
+    }
     const QFileInfo live(app::databasePath());
     if (!live.isFile() || !live.isReadable()) return;
     lbl_db_lujin->setText(QStringLiteral("文件路径：") + native(live.absoluteFilePath()));

@@ -1,6 +1,7 @@
 #include "dbcommands.h"
 #include "frmabout.h"
 #include "frmpk_db_backup.h"
+#include "frmpk_db_server.h"
 #include "frmpk_help_liucheng.h"
 #include "frmpkset_user.h"
 #include "frmpkset_user_pwd_upd.h"
@@ -19,6 +20,11 @@ void registerAdminScreens() {
     });
     screens::add(QStringLiteral("munSJyasuo"), Mode::Command, [](QWidget*) -> QWidget* {
         dbcommands::compact();
+        return nullptr;
+    });
+    screens::add(QStringLiteral("munSJServer"), Mode::Modal, [](QWidget* p) { return new FrmPk_db_server(p); });
+    screens::add(QStringLiteral("munSJLocal"), Mode::Command, [](QWidget*) -> QWidget* {
+        dbcommands::exportLocal();
         return nullptr;
     });
     screens::add(QStringLiteral("munHelp_liucheng"), Mode::Modeless,

@@ -1,6 +1,7 @@
 #include "mdifrm.h"
 
 #include "appcontext.h"
+#include "db.h"
 #include "prompt.h"
 #include "screens.h"
 
@@ -122,7 +123,11 @@ const std::vector<MenuDef>& menuDefs() {
         {"munUser", "用户管理(&U)",
          {{"munDLYHGL", "登陆用户管理", "Ctrl+U"}, {"munMMXG", "密码修改", "Ctrl+M"}}},
         {"munDb", "数据库管理(&D)",
-         {{"munSJBF", "数据库备份", "Ctrl+D"}, {"munSJHY", "数据库还原", "Ctrl+Z"}, {"munSJyasuo", "数据库压缩", ""}}},
+         {{"munSJBF", "数据库备份", "Ctrl+D"},
+          {"munSJHY", "数据库还原", "Ctrl+Z"},
+          {"munSJyasuo", "数据库压缩", ""},
+          {"munSJServer", "迁移到服务器", ""},
+          {"munSJLocal", "导出为本地数据库", ""}}},
         {"munHelp", "帮助(&H)",
          {{"munHelp_liucheng", "软件使用简易操作流程", ""},
           {"munXTBZ", "排课软件使用详细帮助", "F1"},
@@ -360,6 +365,15 @@ void MDIfrm::tickClock() {
 }
 
 void MDIfrm::applyRole() {
+    // The file's own upkeep, or the server's: each shows where it applies.
+    const bool server = db::onServer();
+    const std::pair<const char*, bool> engineItems[] = {
+        {"munSJyasuo", !server}, {"munSJHY", !server}, {"munSJServer", !server}, {"munSJLocal", server}};
+    for (const auto& [item, shown] : engineItems) {
+        QAction* a = items_.value(QString::fromUtf8(item));
+        a->setVisible(shown);
+        a->setEnabled(shown && screens::has(QString::fromUtf8(item)));
+    }
     if (!app::g().readOnly()) return;
     for (int pos : {2, 3, 4, 5, 6, 7, 8, 12, 16, 18, 19, 20}) tools_.value(pos)->setVisible(false);
     // The extra buttons go with their groups.

@@ -11,6 +11,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -138,6 +140,22 @@ public:
         case QMessageBox::Cancel: return ui::Answer::Cancel;
         default: return m.buttons == ui::Buttons::Ok ? ui::Answer::Ok : ui::Answer::Cancel;
         }
+    }
+
+    std::optional<QString> askSecret(const ui::Message& m) override {
+        QInputDialog box(QApplication::activeWindow());
+        box.setObjectName(QStringLiteral("frmPassword"));
+        box.setWindowTitle(m.title);
+        box.setLabelText(QString(m.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        box.setTextEchoMode(QLineEdit::Password);
+        box.setOkButtonText(QStringLiteral("确定"));
+        box.setCancelButtonText(QStringLiteral("取消"));
+        const bool busy = QApplication::overrideCursor() != nullptr;
+        if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+        const int answer = box.exec();
+        if (busy) QApplication::restoreOverrideCursor();
+        if (answer != QDialog::Accepted) return std::nullopt;
+        return box.textValue();
     }
 };
 

@@ -3,6 +3,7 @@
 #include "classfinder.h"
 #include "db.h"
 #include "grids.h"
+#include "livechanges.h"
 #include "prompt.h"
 #include "reportlist.h"
 #include "slotcode.h"
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -268,6 +270,25 @@ void ScheduleBoard::connectClicks(QObject* screen, std::function<const Selection
             afterChange(s, jc);
         });
     };
+    // Another clerk's change on the server shows within a second. While a
+    // question of this screen is open the grids stay as the clerk saw them
+    // when it was asked; they follow when it is closed.
+    auto later = std::make_shared<QTimer>();
+    later->setSingleShot(true);
+    later->setInterval(200);
+    QObject::connect(later.get(), &QTimer::timeout, screen, [this, selection, later] {
+        if (ui::prompting()) {
+            later->start();
+            return;
+        }
+        db::guard(QStringLiteral("刷新课表"), [&] { refresh(selection()); });
+    });
+    QObject::connect(&db::changes(), &db::LiveChanges::changed, screen, [later](const QSet<QString>& tables) {
+        static const QSet<QString> shown{QStringLiteral("tbkebiao"),     QStringLiteral("tb_gudingpk"),
+                                         QStringLiteral("tb_set_js_hd"), QStringLiteral("tb_set_xk_hd"),
+                                         QStringLiteral("tbbjjs"),       QStringLiteral("tbbjxkkeshi")};
+        if (tables.intersects(shown)) later->start(0);
+    });
     QObject::connect(cmdbjkb, &SlotGrid::leftPressed, screen, [click](int jc) { click(Grid::Class, true, jc); });
     QObject::connect(cmdbjkb, &SlotGrid::rightPressed, screen, [click](int jc) { click(Grid::Class, false, jc); });
     QObject::connect(cmdgrkb, &SlotGrid::leftPressed, screen, [click](int jc) { click(Grid::Teacher, true, jc); });
@@ -276,3 +297,16 @@ void ScheduleBoard::connectClicks(QObject* screen, std::function<const Selection
 
 QString ScheduleBoard::classCaption(int jc) const { return cmdbjkb->caption(jc); }
 QString ScheduleBoard::teacherCaption(int jc) const { return cmdgrkb->caption(jc); }
+
+void ScheduleBoard::refresh(const Selection& s) {
+    if (!s.hasClass()) return;
+    const std::function<void()> listed = std::exchange(classTeachersListed, nullptr);
+    listClassTeachers(s);
+    classTeachersListed = listed;
+    paintClassGrid(s);
+    if (s.xm.isEmpty()) return;
+    paintTeacherGrid(s);
+    listTeacherClasses(s);
+    txt_sel_jskeshi->setText(counterText(tally(s)));
+    if (currentClass) currentClass->setText(currentClassText(s, classBoxText ? classBoxText() : s.bj, tally(s)));
+}

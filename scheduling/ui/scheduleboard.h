@@ -110,6 +110,11 @@ public:
     // A class-grid slot's tooltip with its breaches (empty: the caption shows).
     QString classTip(int jc) const;
 
+    // Repaints what s shows from the database as it is now (another clerk's
+    // changes on the server), keeping the selection and the list rows
+    // chosen; no warnings.
+    void refresh(const scheduling::Selection& s);
+
     // Teacher-grid caption after a selection ("个班," form).
     QString teacherTitle(const scheduling::Selection& s) const;
 

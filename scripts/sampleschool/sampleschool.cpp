@@ -101,7 +101,7 @@ void build(const Size& size) {
     for (const char* table : {"tbnianji", "tbxueke", "tbjsmd", "tbbjjs", "tbbjxkkeshi", "tb_banzhuren", "tbkebiao",
                               "tb_set_xk_hd", "tb_set_js_hd", "tb_gudingPk", "tb_set_liantang", "tb_set_heban",
                               "tb_set_changdi", "tb_set_changdi_xk", "tb_set_js_zd", "tb_set_jyhd"})
-        if (db::exists(QStringLiteral("select name from sqlite_master where type='table' and name=?"), {QString::fromUtf8(table)}))
+        if (db::hasTable(QString::fromUtf8(table)))
             db::exec(QStringLiteral("delete from %1").arg(QString::fromUtf8(table)));
 
     // Grades: the first without streams, the others with liberal-arts classes
@@ -305,6 +305,18 @@ QString openTemporary(const Size& size) {
     app::setProgramDir(dir.path());
     const QString path = app::databasePath();
     QString why;
+    // PAIKE_BENCH_SERVER names a server database the school is made in
+    // instead (emptied first), to time the same work there.
+    if (const QString url = qEnvironmentVariable("PAIKE_BENCH_SERVER"); !url.isEmpty()) {
+        const std::optional<db::Server> server = db::parseServer(url, &why);
+        if (!server || !db::openServer(*server, &why)) qFatal("PAIKE_BENCH_SERVER: %s", qPrintable(why));
+        db::exec(QStringLiteral("drop schema if exists public cascade"));
+        db::exec(QStringLiteral("create schema public"));
+        if (!schema::createOnServer(&why) || !settings::setDatabaseServer(server, &why)) qFatal("%s", qPrintable(why));
+        build(size);
+        app::g().gJnall = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu")).toString();
+        return server->url();
+    }
     if (!schema::createDatabase(path, &why) || !db::open(path, &why)) qFatal("%s", qPrintable(why));
     build(size);
     app::g().gJnall = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu")).toString();

@@ -39,6 +39,8 @@ void changes(const QDate& today, int absent = 2);
 // For benchmarks: a throw-away program folder (kept until the process ends)
 // holding a new database with a school of this size, open as the shared
 // connection, its periods per day in gJnall. Returns the database's path.
+// With PAIKE_BENCH_SERVER=postgresql://… the school is made in that server
+// database instead (everything in it is dropped first); its URL is returned.
 QString openTemporary(const Size& size);
 
 // For benchmarks: copies the folders that ship beside the program (xlt,

@@ -57,7 +57,7 @@ QComboBox* teacherBox(const QString& name, QWidget* parent) {
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMinimumWidth(110);
     db::guard(QStringLiteral("读取教师名单"), [&] {
-        QSqlQuery q = db::exec(QStringLiteral("select distinct xm from tbjsmd where xm<>'' order by xm collate GBK"));
+        QSqlQuery q = db::exec(QStringLiteral("select xm from tbjsmd where xm<>'' group by xm order by gbk(xm)"));
         while (q.next()) box->addItem(q.value(0).toString());
     });
     box->setCurrentIndex(-1);

@@ -178,9 +178,14 @@ void AdminBackup::screenShowsTheDatabaseAndBackups() {
     BackupScreen s;
     QCOMPARE(s.w.windowTitle(), QString("数据库备份"));
     const QFileInfo live(app::databasePath());
-    QCOMPARE(child<QLabel>(&s.w, "lbl_db_lujin")->text(), "文件路径：" + QDir::toNativeSeparators(live.absoluteFilePath()));
-    QCOMPARE(child<QLabel>(&s.w, "lbl_db_daxiao")->text(), QString("文件大小：%1 字节").arg(live.size()));
-    QVERIFY(child<QLabel>(&s.w, "lbl_db_xgsj")->text().startsWith("最后修改时间：" + live.lastModified().toString("yyyy-M-d")));
+    if (const std::optional<db::Server> server = db::server()) {
+        QCOMPARE(child<QLabel>(&s.w, "lbl_db_lujin")->text(), "数据库：" + server->text() + "（备份用 pg_dump）");
+        QVERIFY(child<QLabel>(&s.w, "lbl_db_daxiao")->isHidden());
+    } else {
+        QCOMPARE(child<QLabel>(&s.w, "lbl_db_lujin")->text(), "文件路径：" + QDir::toNativeSeparators(live.absoluteFilePath()));
+        QCOMPARE(child<QLabel>(&s.w, "lbl_db_daxiao")->text(), QString("文件大小：%1 字节").arg(live.size()));
+        QVERIFY(child<QLabel>(&s.w, "lbl_db_xgsj")->text().startsWith("最后修改时间：" + live.lastModified().toString("yyyy-M-d")));
+    }
     QCOMPARE(child<QGroupBox>(&s.w, "frm_list")->title(), QString("当前存在的数据库备份的文件列表2个"));
     QCOMPARE(child<QLineEdit>(&s.w, "txt_lujin")->text(), QDir::toNativeSeparators(scratch::backupFolder()));
     QCOMPARE(s.names().size(), 2);
@@ -206,7 +211,9 @@ void AdminBackup::backupNamesAndTheSecondOfADay() {
     QCOMPARE(fake.last().text, "数据已备份到  " + QDir::toNativeSeparators(plain));
     QCOMPARE(fake.last().icon, ui::Icon::Information);
     QVERIFY(QFile::exists(plain));
-    QCOMPARE(dbfiles::checkDatabase(plain), QString());
+    // On the server the backup is the server's own dump (custom format).
+    if (db::onServer()) QVERIFY(fileBytes(plain).startsWith("PGDMP"));
+    else QCOMPARE(dbfiles::checkDatabase(plain), QString());
     QCOMPARE(s.names(), QStringList{"1|排课_" + today() + ".bak"});
 
     // The same name again is refused, naming the file.
@@ -227,6 +234,7 @@ void AdminBackup::backupNamesAndTheSecondOfADay() {
     QCOMPARE(child<QGroupBox>(&s.w, "frm_list")->title(), QString("当前存在的数据库备份的文件列表2个"));
     // A backup holds the data and nothing half-written is left beside it.
     QCOMPARE(QDir(scratch::backupFolder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    if (db::onServer()) return;  // a dump, read by the server's pg_restore
     QSqlDatabase copy = QSqlDatabase::addDatabase("QSQLITE", "copy");
     copy.setDatabaseName(labelled);
     QVERIFY(copy.open());
@@ -316,6 +324,7 @@ void AdminBackup::deletingTickedBackupsAsksTwice() {
 }
 
 void AdminBackup::roundTripBringsBackEveryRow() {
+    SQLITE_ONLY();
     TempSchool school;
     sampleSchool();
     const QStringList before = dump();
@@ -361,6 +370,7 @@ void AdminBackup::roundTripBringsBackEveryRow() {
 }
 
 void AdminBackup::restoreAsksFirst() {
+    SQLITE_ONLY();
     TempSchool school;
     school.grade(1, "高一", 3);
     QString why;
@@ -396,6 +406,7 @@ void AdminBackup::restoreRefusesFiles_data() {
 }
 
 void AdminBackup::restoreRefusesFiles() {
+    SQLITE_ONLY();
     QFETCH(QString, kind);
     QFETCH(QString, reason);
     TempSchool school;
@@ -465,16 +476,17 @@ void AdminBackup::restoreRefusesFiles() {
 }
 
 void AdminBackup::restoreBringsAnOlderBackupUpToDate() {
+    SQLITE_ONLY();
     TempSchool school;
     school.teacher("吕布", "语文");
     const QString file = scratch::backupFolder() + "/旧版.bak";
     QString why;
     // A database of an earlier version: its initials computed by an older rule.
     db::exec("update tbjsmd set py='X'");
-    db::exec("pragma user_version = 0");
+    setSchemaVersion(0);
     QVERIFY2(dbfiles::backup(file, &why), qPrintable(why));
     db::exec("delete from tbjsmd");
-    db::exec("pragma user_version = 1");
+    setSchemaVersion(1);
     FakeUi fake;
     Main main;
     main.restore(fake, file, {Answer::Yes, Answer::No});
@@ -487,6 +499,7 @@ void AdminBackup::restoreBringsAnOlderBackupUpToDate() {
 }
 
 void AdminBackup::failureAtTheReplacementChangesNothing() {
+    SQLITE_ONLY();
     TempSchool school;
     sampleSchool();
     const QString file = scratch::backupFolder() + "/好的.bak";
@@ -512,6 +525,7 @@ void AdminBackup::failureAtTheReplacementChangesNothing() {
 }
 
 void AdminBackup::compactionShrinksAndKeepsEveryRow() {
+    SQLITE_ONLY();
     TempSchool school;
     school.grade(1, "高一", 30);
     {
@@ -551,6 +565,7 @@ void AdminBackup::compactionShrinksAndKeepsEveryRow() {
 }
 
 void AdminBackup::compactionFailureChangesNothing() {
+    SQLITE_ONLY();
     TempSchool school;
     sampleSchool();
     const QByteArray live = bytes(app::databasePath());
@@ -592,6 +607,7 @@ void AdminBackup::backupTellsWhyItFailed_data() {
 }
 
 void AdminBackup::backupTellsWhyItFailed() {
+    SQLITE_ONLY();
     QFETCH(QString, kind);
     QFETCH(QString, reason);
     TempSchool school;
@@ -625,6 +641,7 @@ void AdminBackup::backupTellsWhyItFailed() {
 }
 
 void AdminBackup::restoreOfAMissingFileTellsSo() {
+    SQLITE_ONLY();
     TempSchool school;
     const QByteArray live = bytes(app::databasePath());
     FakeUi fake;
@@ -648,6 +665,7 @@ void AdminBackup::replacingWaitsForAnotherProgramsWrite_data() {
 // Another program in the middle of a write keeps its changes: the live file
 // is not replaced under it.
 void AdminBackup::replacingWaitsForAnotherProgramsWrite() {
+    SQLITE_ONLY();
     QFETCH(bool, restore);
     TempSchool school;
     sampleSchool();
@@ -679,6 +697,7 @@ void AdminBackup::replacingWaitsForAnotherProgramsWrite() {
 }
 
 void AdminBackup::newFilesAreTheOwnersOnly() {
+    SQLITE_ONLY();
     TempSchool school;
     sampleSchool();
     const mode_t mask = ::umask(022);  // the usual mask: others could read what it lets through

@@ -584,6 +584,7 @@ void AdminUsers::namesStoredWithoutBlanks() {
 // A save that finds the database held by another program waits for it
 // under the wait indicator, then says why it failed.
 void AdminUsers::saveWaitsForAnotherProgramUnderTheWaitIndicator() {
+    SQLITE_ONLY();
     TempSchool school;
     const QStringList before = query("select * from admin_User");
     FakeUi fake;

@@ -136,11 +136,14 @@ void CoreLogic::schemaHasEveryTableAndColumn() {
         {"tb_check_bjjsxm", {"ID", "xm", "xk"}},
     };
     for (const auto& [table, cols] : expected) {
-        const QSqlRecord rec = db::connection().record(table);
+        const QSqlRecord rec = db::connection().record(db::onServer() ? table.toLower() : table);
         QVERIFY2(!rec.isEmpty(), qPrintable(table));
         QStringList have;
         for (int i = 0; i < rec.count(); ++i) have << rec.fieldName(i);
-        QCOMPARE(have, cols);
+        // The server keeps names in lower case.
+        QStringList want = cols;
+        if (db::onServer()) std::transform(want.begin(), want.end(), want.begin(), [](const QString& c) { return c.toLower(); });
+        QCOMPARE(have, want);
     }
     QVERIFY(schema::verify(db::connection()).isEmpty());
     // IDs are automatic and keep counting.
@@ -290,7 +293,7 @@ void makeOlderInitials() {
     db::exec("insert into tbbjjs (nj, njmc, bj, xk, xkpx, xm, py) values (1, '高一', 2, '语文', 1, '张琪', null)");
     db::exec("insert into tbbjjs (nj, njmc, bj, xk, xkpx, xm, py) values (1, '高一', 2, '数学', 2, '', '')");
     db::exec("insert into tb_set_js_hd (xm, xk, py, jc) values ('张琪', '语文', 'ZZ', 11)");
-    db::exec("pragma user_version = 0");
+    setSchemaVersion(0);
 }
 
 void CoreLogic::pinyinOfOlderDatabasesRecomputed() {
@@ -317,6 +320,7 @@ void CoreLogic::pinyinOfOlderDatabasesRecomputed() {
 }
 
 void CoreLogic::pinyinRecomputeIsOneTransaction() {
+    SQLITE_ONLY();
     FakeUi fake;
     TempSchool school;
     makeOlderInitials();
@@ -434,6 +438,7 @@ void CoreLogic::olderPasswordFormsUpgradeAtLogin() {
 }
 
 void CoreLogic::readOnlyDatabaseStillLogsIn() {
+    SQLITE_ONLY();
     FakeUi fake;
     TempSchool school;
     db::insert("admin_User", {{"login", "old"}, {"pwd", "3cd24fb0d6963f7d"}, {"xm", "老用户"}, {"qx", "超级管理员"}});
@@ -528,13 +533,14 @@ void CoreLogic::textComparesWithoutCase() {
 void CoreLogic::namesSortInPinyinOrder() {
     TempSchool school;
     for (const char* n : {"张三", "王五", "安娜", "李四", "陈晨", "bob", "Alice", "赵六"}) school.teacher(n, "语文");
-    QStringList got;
-    QSqlQuery q = db::exec("select xm from tbjsmd order by xm collate GBK asc");
-    while (q.next()) got << q.value(0).toString();
-    QCOMPARE(got, (QStringList{"Alice", "bob", "安娜", "陈晨", "李四", "王五", "张三", "赵六"}));
+    const QStringList pinyin{"Alice", "bob", "安娜", "陈晨", "李四", "王五", "张三", "赵六"};
+    QCOMPARE(query("select xm from tbjsmd order by gbk(xm) asc"), pinyin);
+    // The file's collation of the same name keeps the same order.
+    if (!db::onServer()) QCOMPARE(query("select xm from tbjsmd order by xm collate GBK asc"), pinyin);
 }
 
 void CoreLogic::fileOpensWithoutOurCollation() {
+    SQLITE_ONLY();
     TempSchool school;
     school.teacher("张三", "语文");
     // A plain connection, as any stock SQLite tool opens the file.
@@ -576,6 +582,7 @@ void CoreLogic::failedTransactionLeavesNothing() {
 }
 
 void CoreLogic::closingMidTransactionKeepsLaterOnesWhole() {
+    SQLITE_ONLY();
     TempSchool school;
     FakeUi fake;
     {
@@ -612,6 +619,7 @@ void CoreLogic::closingMidTransactionKeepsLaterOnesWhole() {
 }
 
 void CoreLogic::engineErrorsExplainedInChinese() {
+    SQLITE_ONLY();
     QCOMPARE(db::explain(db::Busy, "database is locked"),
              QString("数据库正被其他程序使用，请稍后再试。（database is locked）"));
     QCOMPARE(db::explain(db::ReadOnly, ""), QString("数据库文件是只读的，不能保存修改。"));
@@ -628,6 +636,7 @@ void CoreLogic::engineErrorsExplainedInChinese() {
 }
 
 void CoreLogic::startupRefusals() {
+    SQLITE_ONLY();
     FakeUi fake;
     {
         TempSchool school;
@@ -700,6 +709,8 @@ void CoreLogic::startupRefusesPeriodsOutOfRange_data() {
 void CoreLogic::startupRefusesPeriodsOutOfRange() {
     QFETCH(QVariant, jnall);
     QFETCH(bool, starts);
+    if (onTestServer() && jnall.typeId() != QMetaType::Int && !jnall.isNull())
+        QSKIP("the server's whole-number column holds neither text nor fractions");
     FakeUi fake;
     TempSchool school;
     db::exec("update tb_set_sys_jieshu set jnall=?", {jnall});
@@ -745,6 +756,7 @@ void CoreLogic::startupDamagedInputs_data() {
 }
 
 void CoreLogic::startupDamagedInputs() {
+    SQLITE_ONLY();
     QFETCH(QString, kind);
     QFETCH(bool, starts);
     QFETCH(QString, message);
@@ -753,7 +765,7 @@ void CoreLogic::startupDamagedInputs() {
     const QString path = app::databasePath();
     const QString data = app::dataDir();
     if (kind == "missing-table") db::exec("drop table tb_gudingPk");
-    if (kind == "newer") db::exec(QString("pragma user_version = %1").arg(schema::kVersion + 1));
+    if (kind == "newer") setSchemaVersion(schema::kVersion + 1);
     if (kind == "trigger")
         db::exec("create trigger wipe after insert on tbkebiao begin delete from admin_User; end");
     if (kind == "no-admin") db::exec("update admin_User set qx=?", {app::kRoleReadOnly});
@@ -949,6 +961,33 @@ void CoreLogic::namesCleanedAndChecked() {
 void CoreLogic::schemaObjectsOfOtherPrograms_data() {
     QTest::addColumn<QStringList>("statements");
     QTest::addColumn<QString>("refusal");  // part of verify()'s answer; empty: accepted
+    if (onTestServer()) {
+        // The server's kinds of objects, its names in lower case.
+        const QString wipe = "create function wipe() returns trigger language plpgsql as "
+                             "$f$ begin delete from admin_User; return null; end $f$";
+        QTest::newRow("trigger") << QStringList{wipe, "create trigger t after insert on tbkebiao for each statement "
+                                                      "execute function wipe()"}
+                                 << "触发器 t";
+        QTest::newRow("view") << QStringList{"create view v as select * from admin_User"} << "视图 v";
+        QTest::newRow("rule") << QStringList{"create rule r as on insert to tbjsmd do instead nothing"}
+                              << "表 tbjsmd 上的规则 r";
+        QTest::newRow("row security") << QStringList{"alter table admin_User enable row level security"}
+                                      << "表 admin_user 上的行级安全策略";
+        QTest::newRow("check constraint") << QStringList{"alter table tbxueke add constraint c check (px > 0)"}
+                                          << "表 tbxueke 上的约束 c";
+        QTest::newRow("unique index") << QStringList{"create unique index one_per_slot on tbkebiao (jc)"}
+                                      << "表 tbkebiao 上的索引 one_per_slot";
+        QTest::newRow("generated column")
+            << QStringList{"alter table tbkebiao add column g integer generated always as (jc * 2) stored"}
+            << "表 tbkebiao 的计算列 g";
+        QTest::newRow("no administrator") << QStringList{"update admin_User set qx = '只读用户'"}
+                                          << "没有角色为“超级管理员”的用户";
+        QTest::newRow("table and index of another program")
+            << QStringList{"create table notes (x integer unique check (x > 0))", "create unique index n on notes (x)"}
+            << "";
+        QTest::newRow("plain index on our table") << QStringList{"create index by_subject on tbkebiao (xk)"} << "";
+        return;
+    }
     QTest::newRow("trigger") << QStringList{"create trigger t after insert on tbkebiao begin delete from admin_User; end"}
                              << "触发器 t";
     QTest::newRow("trigger on a table of another program")
@@ -1038,6 +1077,7 @@ void CoreLogic::loginWaitsAfterWrongPasswords() {
     }
 
     // A database that cannot be written counts for the run.
+    if (onTestServer()) return;  // a read-only file
     QVERIFY(db::open(app::databasePath(), nullptr, true));
     for (int i = 0; i < 3; ++i) QCOMPARE(login::authenticate("reader", "wrong"), R::WrongPassword);
     QCOMPARE(login::authenticate("reader", "secret"), R::MustWait);
@@ -1067,6 +1107,7 @@ void CoreLogic::loginNamesWithoutBlanksAndLimited() {
 }
 
 void CoreLogic::fullDiskWhileSavingSaysSo() {
+    SQLITE_ONLY();
     FakeUi fake;
     TempSchool school;
     school.teacher("张三", "语文");
@@ -1088,6 +1129,7 @@ void CoreLogic::fullDiskWhileSavingSaysSo() {
 }
 
 void CoreLogic::leftoversOfAKilledRunRemovedAtStart() {
+    SQLITE_ONLY();
     FakeUi fake;
     TempSchool school;
     db::close();
@@ -1113,6 +1155,7 @@ void CoreLogic::leftoversOfAKilledRunRemovedAtStart() {
 }
 
 void CoreLogic::newFilesAreTheOwnersOnly() {
+    SQLITE_ONLY();
     FakeUi fake;
     QTemporaryDir dir;
     app::setProgramDir(dir.path());

@@ -280,13 +280,18 @@ void CoreUi::mainWindowForAdministrator() {
     for (const auto& [name, key] : shortcuts) {
         QVERIFY2(w.item(name), qPrintable(name));
         QCOMPARE(w.item(name)->shortcut(), QKeySequence(key));
-        QVERIFY(w.item(name)->isVisible());
+        // Restoring a backup file over the live one is the file's own.
+        QCOMPARE(w.item(name)->isVisible(), !(db::onServer() && name == "munSJHY"));
     }
     QCOMPARE(w.menu("munSys")->actions().size(), 10);
     QCOMPARE(w.menu("munView")->actions().size(), 6);
     // Unbuilt screens are shown but disabled.
-    QVERIFY(!w.item("munSJyasuo")->isEnabled());
+    QVERIFY(!w.item("munGY")->isEnabled());
     QVERIFY(w.item("munExitSoft")->isEnabled());
+    // The file's upkeep, or the server's.
+    for (const char* item : {"munSJHY", "munSJyasuo", "munSJServer"})
+        QVERIFY2(w.item(item)->isVisible() != db::onServer(), item);
+    QVERIFY(w.item("munSJLocal")->isVisible() == db::onServer());
     // Tool bar: buttons at their positions, separators between the groups.
     const QMap<int, QString> captions = {{2, "系统设置"}, {3, "数据导入"}, {5, "排 课"}, {6, "课表微调"},
                                          {7, "课表迁移"}, {9, "课表查询"}, {10, "课表汇总"}, {12, "班级教师"},
@@ -438,13 +443,13 @@ void CoreUi::registeredScreenIsEnabledAndOpens() {
     TempSchool school;
     FakeUi fake;
     int opened = 0;
-    screens::add("munSJyasuo", screens::Mode::Command, [&](QWidget*) {
+    screens::add("munGY", screens::Mode::Command, [&](QWidget*) {
         ++opened;
         return nullptr;
     });
     MDIfrm w;
-    QVERIFY(w.item("munSJyasuo")->isEnabled());
-    w.item("munSJyasuo")->trigger();
+    QVERIFY(w.item("munGY")->isEnabled());
+    w.item("munGY")->trigger();
     QCOMPARE(opened, 1);
     fake.answer({ui::Answer::Yes});
     w.close();

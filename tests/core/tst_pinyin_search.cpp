@@ -41,7 +41,7 @@ void PinyinSearch::findsByInitials() {
         // As an earlier version stored them; opening the database mends them.
         db::exec("update tbjsmd set py='ZZ' where xm='张琪'");
         db::exec("update tbjsmd set py='LZ' where xm='李婷'");
-        db::exec("pragma user_version = 0");
+        setSchemaVersion(0);
         db::close();
         instance = startup::run();
         QVERIFY(instance);

@@ -269,7 +269,9 @@ Hidden plant(const Plan& p) {
 
 // Commits need not reach the disk in these tests (the machine's disk is
 // shared; what a transaction does is the same).
-void quickCommits() { db::exec("pragma synchronous=off"); }
+void quickCommits() {
+    if (!db::onServer()) db::exec("pragma synchronous=off");
+}
 
 // A program folder with a generated school.
 struct Planted : TempSchool {
@@ -466,7 +468,9 @@ void AutoScheduleTest::completesGeneratedSchools() {
     }
     // Teachers are never twice in one slot anywhere but in a group's lesson.
     const scheduling::combined::Index groups = scheduling::combined::Index::load();
-    QSqlQuery q = db::exec("select xm, jc, group_concat(nj || '/' || bj || '/' || xk, ',') from tbkebiao group by xm, jc having count(*)>1");
+    const QString joined = db::onServer() ? "string_agg(nj || '/' || bj || '/' || xk, ',')"
+                                          : "group_concat(nj || '/' || bj || '/' || xk, ',')";
+    QSqlQuery q = db::exec("select xm, jc, " + joined + " from tbkebiao group by xm, jc having count(*)>1");
     while (q.next()) {
         QList<scheduling::combined::Index::At> at;
         for (const QString& c : q.value(2).toString().split(','))
@@ -644,11 +648,11 @@ void AutoScheduleTest::keepsTheSchoolsRules() {
         QCOMPARE(slotsOf("bj=1 and xk='体育'").size(), 2);
         break;
     case 3:
-        QCOMPARE(countRows("select count(*) from (select jc from tbkebiao where xk in ('信息技术','物理') group by jc having count(*)>1)"), 0);
+        QCOMPARE(countRows("select count(*) from (select jc from tbkebiao where xk in ('信息技术','物理') group by jc having count(*)>1) d"), 0);
         break;
     case 4:
-        QCOMPARE(countRows("select count(*) from (select xm from tbkebiao where xm<>'语文1' group by xm, jc/10 having count(distinct jc)>2)"), 0);
-        QCOMPARE(countRows("select count(*) from (select xm from tbkebiao where xm='语文1' group by jc/10 having count(*)>1)"), 0);
+        QCOMPARE(countRows("select count(*) from (select xm from tbkebiao where xm<>'语文1' group by xm, jc/10 having count(distinct jc)>2) d"), 0);
+        QCOMPARE(countRows("select count(*) from (select jc/10 from tbkebiao where xm='语文1' group by jc/10 having count(*)>1) d"), 0);
         break;
     case 5:
         QCOMPARE(countRows("select count(*) from tbkebiao where xk='数学' and jc between 26 and 29"), 0);
@@ -1200,7 +1204,7 @@ void AutoScheduleTest::ruleSettingsAndTheirMigration() {
     // is, reads the defaults, and gets them when brought up to date.
     for (const schema::Table& t : schema::tables())
         if (t.since > 1) db::exec("drop table " + t.name);
-    db::exec("pragma user_version = 1");
+    setSchemaVersion(1);
     QVERIFY(schema::verify(db::connection()).isEmpty());
     QCOMPARE(loadSettings(), defaultSettings());
     QCOMPARE(rules::doubles(), QList<rules::Double>());

@@ -228,11 +228,11 @@ void AutoScheduleScreenTest::largeSchoolWithItsRulesFromEmpty() {
     QVERIFY2(s.report().contains("中间有空节（或第1节空着）的班级天数：0"), qPrintable(s.report()));
     // The double periods and the combined lessons as the workbench shows them.
     QCOMPARE(countRows("select count(*) from (select bj from tbkebiao a where nj=1 and xk='语文' and exists (select 1 from "
-                       "tbkebiao b where b.nj=1 and b.bj=a.bj and b.xk='语文' and b.jc=a.jc+1) group by bj)"),
+                       "tbkebiao b where b.nj=1 and b.bj=a.bj and b.xk='语文' and b.jc=a.jc+1) group by bj) d"),
              25);
     QCOMPARE(query("select jc from tbkebiao where nj=1 and bj=1 and xk='体育' order by jc"),
              query("select jc from tbkebiao where nj=1 and bj=2 and xk='体育' order by jc"));
-    QCOMPARE(countRows("select count(*) from (select jc from tbkebiao where nj=1 and xk='信息技术' group by jc having count(*)>1)"), 0);
+    QCOMPARE(countRows("select count(*) from (select jc from tbkebiao where nj=1 and xk='信息技术' group by jc having count(*)>1) d"), 0);
     QCOMPARE(countRows("select count(*) from tbkebiao where xk='数学' and jc between 46 and 48"), 0);
 }
 

@@ -56,7 +56,7 @@ void fill(TempSchool& s) {
 // Rows of every table, as "table: n".
 QStringList counts(const QStringList& tables) {
     QStringList c;
-    for (const QString& t : tables) c << QStringLiteral("%1: %2").arg(t).arg(countRows(QStringLiteral("select count(*) from \"%1\"").arg(t)));
+    for (const QString& t : tables) c << QStringLiteral("%1: %2").arg(t).arg(countRows(QStringLiteral("select count(*) from %1").arg(t)));
     return c;
 }
 

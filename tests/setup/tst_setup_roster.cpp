@@ -121,6 +121,14 @@ void prepareExport() {
 // Makes statements of a kind on a table fail for one teacher only.
 void failFor(const QString& table, const QString& event, const QString& xm) {
     const QString row = event == QLatin1String("delete") ? QStringLiteral("old") : QStringLiteral("new");
+    if (db::onServer()) {
+        db::exec(QStringLiteral("create or replace function fail_disk() returns trigger language plpgsql as "
+                                "$f$ begin raise exception 'disk full' using errcode = '53100'; end $f$"));
+        db::exec(QStringLiteral("create trigger fail_%1 before %2 on %1 for each row when (%3.xm='%4') "
+                                "execute function fail_disk()")
+                     .arg(table, event, row, xm));
+        return;
+    }
     db::exec(QStringLiteral("create trigger fail_%1 before %2 on %1 when %3.xm='%4' begin "
                             "select raise(abort, 'disk full'); end")
                  .arg(table, event, row, xm));
@@ -370,7 +378,7 @@ void SetupRoster::changeIsAllOrNothing() {
     QCOMPARE(fake.texts(), QStringList{"修改成功！（并同步更新了与该教师的相关数据）"});
 
     // A failure in the middle of a rename leaves no half-renamed teacher.
-    db::exec("drop trigger fail_tbkebiao");
+    failOff("tbkebiao");
     failOn("tb_banzhuren", "update");
     const QStringList before = query("select * from tbjsmd") + query("select * from tbkebiao") +
                                query("select * from tbbjjs") + query("select * from tb_banzhuren");

@@ -18,6 +18,7 @@
 #include "tdkoptions.h"
 #include "termcalendar.h"
 #include "termdays.h"
+#include "dialect.h"
 
 #include <QtTest>
 
@@ -589,13 +590,15 @@ void TdkLogic::olderDatabaseGainsTheTables() {
     TempSchool s(8);
     for (const char* t : {"tb_tdk_xq", "tb_tdk_rq", "tb_tdk_qj", "tb_tdk_jl", "tb_tdk_sz"})
         db::exec(QString("drop table %1").arg(t));
-    db::exec("pragma user_version = 3");
-    QCOMPARE(schema::verify(db::connection()), QString());  // a version 3 file is whole without them
+    QVERIFY(dialect::setVersion(db::connection(), 3));
+    QCOMPARE(schema::verify(db::connection()), QString());  // a version 3 database is whole without them
     schema::upgrade();
     QCOMPARE(schema::version(), schema::kVersion);
     QCOMPARE(schema::verify(db::connection()), QString());
-    QCOMPARE(countRows("select count(*) from sqlite_master where type='index' and name like 'ix_tdk_%'"), 6);
-    QCOMPARE(countRows("select count(*) from sqlite_master where type='index' and name='ix_kebiao_slot'"), 1);
+    const QString indexes = onTestServer() ? "select count(*) from pg_indexes where indexname like ?"
+                                           : "select count(*) from sqlite_master where type='index' and name like ?";
+    QCOMPARE(countRows(indexes, {"ix_tdk_%"}), 6);
+    QCOMPARE(countRows(indexes, {"ix_kebiao_slot"}), 1);
     // And the options work on it.
     Options o;
     o.dayLimit = 5;
@@ -610,7 +613,9 @@ void TdkLogic::olderDatabaseGainsTheTables() {
 
 void TdkLogic::versionFiveTermBecomesTheCalendar() {
     // A version 5 file kept the term of its calendar exports in tables of
-    // their own; the upgrade moves it into the term's calendar.
+    // their own; the upgrade moves it into the term's calendar. (Databases on
+    // a server begin at a later version.)
+    SQLITE_ONLY();
     TempSchool s(8);
     for (const char* t : {"tb_tdk_xq", "tb_tdk_rq", "tb_tdk_qj", "tb_tdk_jl", "tb_tdk_sz"})
         db::exec(QString("drop table %1").arg(t));

@@ -2,12 +2,15 @@
 
 #include "appcontext.h"
 #include "db.h"
+#include "dialect.h"
 #include "pinyin.h"
 #include "schema.h"
 #include "settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
 
@@ -125,11 +128,44 @@ void FakeUi::begin() {
 
 void FakeUi::end() { --waiting; }
 
+std::optional<db::Server> testServer() {
+    static const std::optional<db::Server> server = []() -> std::optional<db::Server> {
+        const QString url = qEnvironmentVariable("PAIKE_TEST_SERVER");
+        if (url.isEmpty()) return std::nullopt;
+        QString why;
+        std::optional<db::Server> s = db::parseServer(url, &why);
+        if (!s) qFatal("PAIKE_TEST_SERVER: %s", qPrintable(why));
+        // Each test process has a database of its own (ctest runs two at once).
+        const QString own = QStringLiteral("paike_t%1").arg(QCoreApplication::applicationPid());
+        {
+            QSqlDatabase admin = *db::addServerConnection(QStringLiteral("paike-test-admin"), *s, nullptr);
+            if (!admin.open()) qFatal("test server: %s", qPrintable(admin.lastError().text()));
+            QSqlQuery q(admin);
+            if (!q.exec(QStringLiteral("drop database if exists %1").arg(own)) ||
+                !q.exec(QStringLiteral("create database %1 encoding 'UTF8' template template0").arg(own)))
+                qFatal("test server: %s", qPrintable(q.lastError().text()));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("paike-test-admin"));
+        s->name = own;
+        return s;
+    }();
+    return server;
+}
+
 TempSchool::TempSchool(int jnall) {
     app::setProgramDir(dir_.path());
     QString why;
-    if (!schema::createDatabase(app::databasePath(), &why)) qFatal("cannot create database: %s", qPrintable(why));
-    if (!db::open(app::databasePath(), &why)) qFatal("cannot open database: %s", qPrintable(why));
+    if (const std::optional<db::Server> server = testServer()) {
+        if (!settings::setDatabaseServer(server, &why)) qFatal("cannot write settings: %s", qPrintable(why));
+        if (!db::openServer(*server, &why)) qFatal("cannot open the server: %s", qPrintable(why));
+        db::exec(QStringLiteral("drop schema if exists public cascade"));
+        db::exec(QStringLiteral("create schema public"));
+        if (!schema::createOnServer(&why)) qFatal("cannot create the school on the server: %s", qPrintable(why));
+    } else {
+        if (!schema::createDatabase(app::databasePath(), &why)) qFatal("cannot create database: %s", qPrintable(why));
+        if (!db::open(app::databasePath(), &why)) qFatal("cannot open database: %s", qPrintable(why));
+    }
     static const int split[][3] = {{1, 4, 2}, {2, 4, 3}, {3, 5, 3}, {4, 5, 4}};
     const auto& s = split[qBound(6, jnall, 9) - 6];
     db::exec(QStringLiteral("update tb_set_sys_jieshu set lb=?, jnall=?, jnam=?, jnpm=?"), {s[0], jnall, s[1], s[2]});
@@ -226,7 +262,25 @@ QStringList query(const QString& sql, const QVariantList& args) {
     return out;
 }
 
+void failOff(const QString& table) {
+    db::exec(db::onServer() ? QStringLiteral("drop trigger fail_%1 on %1").arg(table)
+                            : QStringLiteral("drop trigger fail_%1").arg(table));
+}
+
+void setSchemaVersion(int v) {
+    QSqlError e;
+    if (!dialect::setVersion(db::connection(), v, &e)) qFatal("cannot set the version: %s", qPrintable(e.text()));
+}
+
 void failOn(const QString& table, const QString& event) {
+    if (db::onServer()) {
+        // The server's own state for a full disk (53100).
+        db::exec(QStringLiteral("create or replace function fail_disk() returns trigger language plpgsql as "
+                                "$f$ begin raise exception 'disk full' using errcode = '53100'; end $f$"));
+        db::exec(QStringLiteral("create trigger fail_%1 before %2 on %1 for each row execute function fail_disk()")
+                     .arg(table, event));
+        return;
+    }
     db::exec(QStringLiteral("create trigger fail_%1 before %2 on %1 begin select raise(abort, 'disk full'); end")
                  .arg(table, event));
 }

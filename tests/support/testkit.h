@@ -1,6 +1,7 @@
 #pragma once
 // Test kit: a scripted stand-in for every facade and a throw-away program
 // folder with a fresh database.
+#include "db.h"
 #include "prompt.h"
 
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QVariant>
 
 #include <deque>
+#include <optional>
 
 class FakeUi : public ui::Prompter,
                public ui::FileDialogs,
@@ -64,8 +66,21 @@ private:
     std::deque<ui::PrintResult> printAnswers_;
 };
 
+// The server the suite runs against (PAIKE_TEST_SERVER, set by
+// scripts/test-postgresql.sh): a database of this test process's own on it.
+// Nullopt on the usual run, on the file.
+std::optional<db::Server> testServer();
+inline bool onTestServer() { return testServer().has_value(); }
+// Skips a test about the database file itself (its bytes, journals, lock
+// file, the file engine's pragmas) on the server.
+#define SQLITE_ONLY()                                                      \
+    do {                                                                   \
+        if (onTestServer()) QSKIP("about the SQLite file: not on a server"); \
+    } while (false)
+
 // A program folder in a temporary directory holding a new database (opened as
-// the shared connection) with the given periods per day.
+// the shared connection) with the given periods per day. On the test server
+// the database is emptied and made anew, and the folder's settings name it.
 class TempSchool {
 public:
     explicit TempSchool(int jnall = 9);
@@ -104,6 +119,13 @@ int countRows(const QString& sql, const QVariantList& args = {});
 
 // Rows of a query, columns joined with "|" (NULL for a null value).
 QStringList query(const QString& sql, const QVariantList& args = {});
+
+// Ends failOn(table, …).
+void failOff(const QString& table);
+
+// Sets the version the database's contents claim (as an older or newer
+// program's database would), on either engine.
+void setSchemaVersion(int v);
 
 // Makes every later statement of the given kind ("insert", "update",
 // "delete") on a table fail, as a full disk would; to prove rollbacks.

@@ -1,0 +1,112 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+
+// What differs between the two engines the program runs on: the embedded
+// SQLite file (the default) and a PostgreSQL server shared by several
+// clerks. Statements that both engines accept are written once in the
+// subsystems; this layer holds the rest: column types and identity columns,
+// the functions both must know (gbk() for the pinyin order of names, the
+// nocase comparison), the schema's version, the checks of a database's
+// schema objects, the locks that keep concurrent clerks apart, and how an
+// engine's errors are told.
+namespace dialect {
+
+enum class Engine { SQLite, PostgreSQL };
+
+// The engine behind a connection (by its driver).
+Engine of(const QSqlDatabase& conn);
+inline bool onServer(const QSqlDatabase& conn) { return of(conn) == Engine::PostgreSQL; }
+
+// Qt's driver name for an engine ("QSQLITE", "QPSQL").
+QString driverName(Engine e);
+
+// Column kinds of the schema.
+enum class Kind {
+    Id,     // the automatic key "ID"
+    Text,   // compared without regard to case
+    Int,
+    BigInt, // 64 bits (milliseconds since 1970)
+    Real,
+    Date,   // a date or time as the text the program writes
+    Now,    // a date and time the database fills when a row is added
+};
+QString columnType(Engine e, Kind k);
+
+// Prepares a freshly opened connection: on SQLite the GBK collation and the
+// functions gbk(text) (sort key of the pinyin order) and the wait for a
+// locked file; on the server the session's settings (the lock wait, the
+// client encoding) and the notifications of other clerks' changes. False
+// with the reason when the connection cannot be used.
+bool prepare(QSqlDatabase& conn, QString* why);
+
+// The server's own schema objects of this program, created once with the
+// tables (on SQLite there are none): the case-insensitive text type, the
+// gbk() function, the nocase collation, the notification of changes after
+// every statement that writes one of the program's tables, the version
+// table. Idempotent. Empty on success, else why not.
+QString installServerObjects(QSqlDatabase conn);
+// The statements that make one table on an engine: create table, then on
+// the server the trigger that tells other clerks of its changes.
+QStringList createTable(Engine e, const QString& name, const QList<std::pair<QString, Kind>>& columns);
+// After rows were copied into a server table with their IDs: the identity
+// continues above the highest.
+QString resetIdentity(Engine e, const QString& table);
+
+// The schema's version: pragma user_version on SQLite, a one-row table on
+// the server. -1 when it cannot be read.
+int version(QSqlDatabase conn);
+bool setVersion(QSqlDatabase conn, int v, QSqlError* error = nullptr);
+
+// True when the database has this table of the program.
+bool hasTable(QSqlDatabase conn, const QString& table);
+// The columns of a table, in order (empty when it does not exist); false
+// with the error when the catalogue cannot be read.
+bool columns(QSqlDatabase conn, const QString& table, QStringList* out, QSqlError* error = nullptr);
+// Every table of the database (the program's and others').
+QStringList tables(QSqlDatabase conn);
+// The database holds no table at all (a new server database).
+bool isEmpty(QSqlDatabase conn);
+
+// Schema objects the program never makes that change what its statements
+// do, each as its kind and name (see schema::foreignObjects).
+QStringList foreignObjects(QSqlDatabase conn, const QStringList& ownTables,
+                           const QHash<QString, QString>& ownDdl);
+
+// The engine's own check of the stored data: empty when sound. The server
+// keeps its own data sound; nothing is checked there.
+QString integrityProblems(QSqlDatabase conn);
+
+// True when the connection can only read (a read-only file or folder; a
+// server account without the right to write, a standby server).
+bool readOnly(QSqlDatabase conn);
+
+// The hidden key of a row in tables without an ID, in the order rows were
+// added (SQLite's rowid; the server's physical row address, in place of it),
+// for the shared connection's engine.
+QString rowKey();
+
+// The statement that inserts one row and answers its new ID: the suffix
+// after "insert … values (…)"; empty on SQLite (the driver tells the ID).
+QString returningId(Engine e);
+
+// ---- clerks working at once (no-ops on the one-user file) -------------------
+
+// Inside a transaction: the slot jc of the week stays this transaction's
+// until it ends, so two clerks' checks and writes of lessons at one slot
+// come one after the other. Waits for another clerk's (the wait indicator
+// on); throws db::Error(Busy) after the lock wait.
+void lockSlot(int jc);
+// Inside a transaction: every slot of the week (a write of the automatic
+// completion, a whole-timetable change): no placement comes between its
+// checks and its end.
+void lockTimetable();
+
+// ---- errors --------------------------------------------------------------------
+
+// The program's result code of an engine's error (db::Code; 0 when unknown).
+int codeOf(Engine e, const QSqlError& err);
+
+}  // namespace dialect

@@ -1,0 +1,41 @@
+#pragma once
+#include <QObject>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QString>
+#include <QTimer>
+
+// Other clerks' changes on the server. After every statement that writes one
+// of the program's tables the server tells every connected program which
+// table changed (when the writing transaction commits); the program's own
+// changes are left out. Several changes within a short time come as one.
+// Nothing is ever told on the one-user file.
+namespace db {
+
+class LiveChanges : public QObject {
+    Q_OBJECT
+public:
+    LiveChanges();
+    // Starts listening on a server connection (the shared one), stops.
+    void attach(QSqlDatabase conn);
+    void detach();
+    bool attached() const { return attached_; }
+
+    // How long changes are gathered before they are told (milliseconds).
+    static constexpr int kGatherMs = 120;
+
+signals:
+    // Lower-case names of the tables another clerk changed.
+    void changed(const QSet<QString>& tables);
+
+private:
+    void notified(const QString& name, int source, const QVariant& payload);
+    QSet<QString> pending_;
+    QTimer timer_;
+    bool attached_ = false;
+    QString connection_;
+};
+
+LiveChanges& changes();
+
+}  // namespace db

@@ -1,0 +1,230 @@
+// Several clerks on one school on the server. The other clerk is a second
+// program: this test binary started again with --clerk, on a connection of
+// its own. Only on the test server (scripts/test-postgresql.sh).
+#include "appcontext.h"
+#include "autoschedule.h"
+#include "db.h"
+#include "frmpaike.h"
+#include "placement.h"
+#include "slotgrid.h"
+#include "testkit.h"
+#include "uikit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <cstdio>
+#include <memory>
+
+using ui::Answer;
+
+namespace {
+
+// What the other clerk's screen showed: nothing at any slot.
+struct EmptyScreen : scheduling::GridView {
+    QString classCaption(int) const override { return {}; }
+    QString teacherCaption(int) const override { return {}; }
+};
+
+// The other clerk: --clerk <database> <nj> <bj> <xm> <xk> <jc> [stall]. It
+// places the lesson by a click on a class slot its screen showed empty,
+// answers No to every question and prints "placed", "refused" or "asked:"
+// with the question. With stall it stops after its insert, inside the
+// transaction, prints "inside" and waits to be killed.
+int clerk(const QStringList& a) {
+    std::optional<db::Server> server = db::parseServer(a.value(0), nullptr);
+    QString why;
+    if (!server || !db::openServer(*server, &why)) {
+        std::printf("cannot open: %s\n", qPrintable(why));
+        return 2;
+    }
+    app::g().gJnall = QStringLiteral("9");
+    FakeUi fake;
+    if (a.value(6) == QLatin1String("stall"))
+        db::setStatementHook([](const QString& sql) {
+            if (!sql.startsWith(QLatin1String("insert into tbkebiao"))) return;
+            std::printf("inside\n");
+            std::fflush(stdout);
+            QThread::sleep(120);
+        });
+    scheduling::Selection s{a.value(1), QStringLiteral("高一"), a.value(2), a.value(3), a.value(4)};
+    bool placed = false;
+    db::guard(QStringLiteral("排课"), [&] { placed = scheduling::place(scheduling::Grid::Class, s, a.value(5).toInt(), EmptyScreen{}); });
+    if (!fake.shown.isEmpty()) std::printf("asked: %s\n", qPrintable(fake.shown.first().text));
+    std::printf("%s\n", placed ? "placed" : "refused");
+    std::fflush(stdout);
+    db::close();
+    return 0;
+}
+
+// The other clerk started; its output when it ended (or was killed).
+class OtherClerk {
+public:
+    explicit OtherClerk(const QStringList& args) {
+        p.setProgram(QCoreApplication::applicationFilePath());
+        p.setArguments(QStringList{QStringLiteral("--clerk"), db::server()->url()} + args);
+        p.start();
+    }
+    ~OtherClerk() {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+        }
+    }
+    QString result() {
+        p.waitForFinished(30000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    }
+    QProcess p;
+};
+
+void fillSchool(TempSchool& s) {
+    s.grade(1, "高一", 4);
+    s.subject("语文", 1);
+    s.teacher("张三", "语文");
+    for (int bj : {1, 2, 3}) {
+        s.assign(1, bj, "语文", "张三");
+        s.quota(1, bj, "语文", 5);
+    }
+}
+
+}  // namespace
+
+class ClerksTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        if (!onTestServer()) QSKIP("several clerks share a school on a server only");
+    }
+    void oneTeacherOneSlotAtOnce();
+    void killedClerkLeavesNothing();
+    void completionWaitsForAPlacementInProgress();
+    void otherClerksLessonAppearsWithinASecond();
+};
+
+void ClerksTest::oneTeacherOneSlotAtOnce() {
+    TempSchool school;
+    fillSchool(school);
+    // Two other clerks place 张三 at 周一第1节 in 高一(1) and 高一(2) at the
+    // same moment, each on a screen that showed both slots empty.
+    OtherClerk first({"1", "1", "张三", "语文", "11"});
+    OtherClerk second({"1", "2", "张三", "语文", "11"});
+    QStringList results{first.result(), second.result()};
+    results.sort();
+    QCOMPARE(results.size(), 2);
+    QCOMPARE(results[1], QString("placed"));
+    QVERIFY2(results[0].startsWith("asked: 注意：\r\n\r\n该位置教师【张三】有 1 节课"), qPrintable(results[0]));
+    QVERIFY2(results[0].endsWith("refused"), qPrintable(results[0]));
+    QCOMPARE(countRows("select count(*) from tbkebiao where xm='张三' and jc=11"), 1);
+
+    // This clerk's screen showed the slot empty too: the same question, and
+    // Yes places the teacher's second lesson knowingly.
+    FakeUi fake;
+    fake.answer({Answer::Yes});
+    scheduling::Selection s{"1", "高一", "3", "张三", "语文"};
+    QVERIFY(db::guard("排课", [&] { QVERIFY(scheduling::place(scheduling::Grid::Class, s, 11, EmptyScreen{})); }));
+    QCOMPARE(fake.texts().size(), 1);
+    QVERIFY(fake.texts()[0].startsWith("注意：\r\n\r\n该位置教师【张三】有 1 节课"));
+    QCOMPARE(countRows("select count(*) from tbkebiao where xm='张三' and jc=11"), 2);
+}
+
+void ClerksTest::killedClerkLeavesNothing() {
+    TempSchool school;
+    fillSchool(school);
+    OtherClerk other({"1", "1", "张三", "语文", "12", "stall"});
+    QVERIFY(other.p.waitForReadyRead(30000));
+    QCOMPARE(other.p.readLine().trimmed(), QByteArray("inside"));
+    // Its insert is not seen while its transaction is open, and is gone
+    // with it when the program dies.
+    QCOMPARE(countRows("select count(*) from tbkebiao"), 0);
+    other.p.kill();
+    other.p.waitForFinished();
+    // The server ends the dead program's transaction and its slot lock: the
+    // slot is free for this clerk at once, without a question.
+    FakeUi fake;
+    scheduling::Selection s{"1", "高一", "2", "张三", "语文"};
+    bool placed = false;
+    QVERIFY(db::guard("排课", [&] { placed = scheduling::place(scheduling::Grid::Class, s, 12, EmptyScreen{}); }));
+    QVERIFY(placed);
+    QVERIFY2(fake.shown.isEmpty(), qPrintable(fake.texts().join("\n")));
+    QCOMPARE(query("select bj from tbkebiao where jc=12"), QStringList{"2"});
+}
+
+void ClerksTest::completionWaitsForAPlacementInProgress() {
+    TempSchool school;
+    fillSchool(school);
+    using namespace autoschedule;
+    const Input in = read({1, "高一", 0}, false);
+    Options o = optionsOf(defaultSettings());
+    o.seed = 1;
+    o.seconds = 5;
+    const Solution s = solve(in.model, o);
+    // The other clerk is inside a placement of the grade when the completion
+    // comes to write: the write waits for it, and when it does not end
+    // within the lock wait the completion says so and writes nothing.
+    auto other = std::make_unique<OtherClerk>(QStringList{"1", "1", "张三", "语文", "15", "stall"});
+    QVERIFY(other->p.waitForReadyRead(30000));
+    QCOMPARE(other->p.readLine().trimmed(), QByteArray("inside"));
+    FakeUi fake;
+    QString why;
+    bool written = true;
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(!db::guard("自动排课", [&] { written = write(in, s, nullptr, &why); }));
+    QVERIFY(waited.elapsed() >= 2500);
+    QVERIFY(fake.waits > 0);  // the wait indicator was on
+    QVERIFY2(fake.last().text.contains("数据正被其他用户修改，请稍后再试。"), qPrintable(fake.last().text));
+    QCOMPARE(countRows("select count(*) from tbkebiao"), 0);
+    // The other program dies in the middle: its lesson never was, and the
+    // completion's result still fits the timetable.
+    other.reset();
+    Run run;
+    QVERIFY(db::guard("自动排课", [&] { written = write(in, s, &run, &why); }));
+    QVERIFY2(written, qPrintable(why));
+    QCOMPARE(countRows("select count(*) from tbkebiao"), int(run.inserted.size()));
+}
+
+void ClerksTest::otherClerksLessonAppearsWithinASecond() {
+    TempSchool school;
+    fillSchool(school);
+    FakeUi fake;
+    std::unique_ptr<FrmPaike> w(FrmPaike::create());
+    QVERIFY(w);
+    w->show();
+    ScheduleBoard& board = w->board();
+    child<QComboBox>(w.get(), "com_find_bj")->setEditText("1");
+    auto* teachers = board.lvw_bjjs;
+    clickRow(teachers, rowOf(teachers, "语文", 2));
+    QCOMPARE(board.cmdgrkb->caption(13), QString());
+    QCOMPARE(board.cmdbjkb->caption(14), QString());
+
+    OtherClerk other({"1", "2", "张三", "语文", "13"});
+    QCOMPARE(other.result(), QString("placed"));
+    QElapsedTimer seen;
+    seen.start();
+    QTRY_COMPARE_WITH_TIMEOUT(board.cmdgrkb->caption(13), QString("1.2"), 1000);
+    QVERIFY(seen.elapsed() < 1000);
+    // The clerk's choice stays.
+    QCOMPARE(teachers->currentItem(), teachers->topLevelItem(rowOf(teachers, "语文", 2)));
+
+    // A lesson put into this clerk's class shows in the class grid too.
+    OtherClerk again({"1", "1", "张三", "语文", "14"});
+    QCOMPARE(again.result(), QString("placed"));
+    QTRY_COMPARE_WITH_TIMEOUT(board.cmdbjkb->caption(14), QString("语文"), 1000);
+    QCOMPARE(board.cmdgrkb->caption(14), QString("1.1"));
+}
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--clerk") == 0) return clerk(app.arguments().mid(2));
+    ClerksTest t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_clerks.moc"
