@@ -1,6 +1,7 @@
 // Database, start-up, pinyin and password logic.
 #include "appcontext.h"
 #include "db.h"
+#include "dialect.h"
 #include "folders.h"
 #include "gbk.h"
 #include "login.h"
@@ -71,6 +72,8 @@ class CoreLogic : public QObject {
 private slots:
     void schemaHasEveryTableAndColumn();
     void newDatabaseSeedsAndDefaults();
+    void upgradeFromEachVersionKeepsTheData_data();
+    void upgradeFromEachVersionKeepsTheData();
     void pinyin_data();
     void pinyin();
     void pinyinBoundaries_data();
@@ -294,6 +297,49 @@ void makeOlderInitials() {
     db::exec("insert into tbbjjs (nj, njmc, bj, xk, xkpx, xm, py) values (1, '高一', 2, '数学', 2, '', '')");
     db::exec("insert into tb_set_js_hd (xm, xk, py, jc) values ('张琪', '语文', 'ZZ', 11)");
     setSchemaVersion(0);
+}
+
+void CoreLogic::upgradeFromEachVersionKeepsTheData_data() {
+    QTest::addColumn<int>("from");
+    for (int v = 1; v < schema::kVersion; ++v) QTest::newRow(qPrintable(QString("version %1").arg(v))) << v;
+}
+
+// A database of each earlier version, a row in every table it has: brought
+// up to date, every row stays as it was and the later tables are there, empty.
+void CoreLogic::upgradeFromEachVersionKeepsTheData() {
+    QFETCH(int, from);
+    TempSchool school;
+    QList<schema::Table> had, later;
+    for (const schema::Table& t : schema::tables()) (t.since <= from ? had : later) << t;
+    for (const schema::Table& t : later) db::exec("drop table " + t.name);
+    for (const schema::Table& t : had) {
+        QList<std::pair<QString, QVariant>> row;
+        for (const auto& [column, kind] : t.kinds) {
+            switch (kind) {
+            case dialect::Kind::Id:
+            case dialect::Kind::Now: break;
+            case dialect::Kind::Text: row << std::pair{column, QVariant(QString("旧值 " + t.name))}; break;
+            case dialect::Kind::Int:
+            case dialect::Kind::BigInt: row << std::pair{column, QVariant(7)}; break;
+            case dialect::Kind::Real: row << std::pair{column, QVariant(1.5)}; break;
+            case dialect::Kind::Date: row << std::pair{column, QVariant(QString("2026-09-01"))}; break;
+            }
+        }
+        db::insert(t.name, row);
+    }
+    setSchemaVersion(from);
+    auto dump = [&] {
+        QStringList all;
+        for (const schema::Table& t : had) all << t.name << query("select * from " + t.name + " order by 1");
+        return all;
+    };
+    const QStringList before = dump();
+    QCOMPARE(schema::verify(db::connection()), QString());  // whole as it is
+    schema::upgrade();
+    QCOMPARE(schema::version(), schema::kVersion);
+    QCOMPARE(schema::verify(db::connection()), QString());
+    QCOMPARE(dump(), before);
+    for (const schema::Table& t : later) QCOMPARE(countRows("select count(*) from " + t.name), 0);
 }
 
 void CoreLogic::pinyinOfOlderDatabasesRecomputed() {
