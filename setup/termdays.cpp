@@ -7,8 +7,6 @@
 
 namespace termdays {
 
-bool stored() { return tdk::Calendar::load().hasTerm(); }
-
 Term read(const QDate& today) {
     Term t;
     const tdk::Calendar c = tdk::Calendar::load();

@@ -25,7 +25,6 @@ struct Term {
 // term from 1 September to 20 January, the second from 1 March to 10 July)
 // without holidays.
 Term read(const QDate& today = QDate::currentDate());
-bool stored();
 // Why the term cannot be used: no first or last day, the last before the
 // first, longer than a year, a holiday outside the term.
 std::optional<Refusal> check(const Term& t);
