@@ -2,9 +2,11 @@
 
 #include "db.h"
 #include "gbk.h"
+#include "names.h"
 #include "prompt.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -18,8 +20,10 @@ namespace {
 
 // Locks of the clerks working at once are the server's advisory locks of
 // one transaction, in a space of this program's own.
-constexpr int kLockSpace = 0x50414b;  // "PAK"
-constexpr int kTimetableLock = 0;      // slots are 11..59
+constexpr int kLockSpace = 0x50414b;    // "PAK": the timetable (0) and its slots (11..59)
+constexpr int kGradeSpace = 0x50414c;   // grades by number
+constexpr int kTeacherSpace = 0x50414d; // teachers by a hash of their name
+constexpr int kTimetableLock = 0;
 
 // The table that keeps the schema's version on the server.
 const QString kVersionTable = QStringLiteral("tb_sys_banben");
@@ -394,36 +398,60 @@ QString returningId(Engine e) { return e == Engine::PostgreSQL ? QStringLiteral(
 
 namespace {
 
-// Takes one advisory lock of this transaction: at once when it is free, else
-// with the wait indicator on until it comes or the lock wait ends.
-void advisoryLock(int key) {
-    if (db::value(QStringLiteral("select pg_try_advisory_xact_lock(?, ?)"), {kLockSpace, key}).toBool()) return;
+// Takes one advisory lock of this transaction, alone or shared: at once when
+// it is free, else with the wait indicator on until it comes or the lock
+// wait ends.
+void advisoryLock(int space, int key, bool shared = false) {
+    const QString fn = shared ? QStringLiteral("pg_advisory_xact_lock_shared") : QStringLiteral("pg_advisory_xact_lock");
+    const QString attempt = shared ? QStringLiteral("pg_try_advisory_xact_lock_shared") : QStringLiteral("pg_try_advisory_xact_lock");
+    if (db::value(QStringLiteral("select %1(?, ?)").arg(attempt), {space, key}).toBool()) return;
     ui::waitIndicator().begin();
     struct End {
         ~End() { ui::waitIndicator().end(); }
     } end;
-    db::exec(QStringLiteral("select pg_advisory_xact_lock(?, ?)"), {kLockSpace, key});
+    db::exec(QStringLiteral("select %1(?, ?)").arg(fn), {space, key});
+}
+
+// A teacher's lock key: a hash of the name as the database compares names
+// (two names sharing a key only wait for each other).
+int teacherKey(const QString& xm) {
+    quint32 h = 2166136261u;
+    for (const char c : names::key(names::clean(xm)).toUtf8()) h = (h ^ quint8(c)) * 16777619u;
+    return int(h & 0x7fffffff);
+}
+
+QList<int> sortedUnique(QList<int> keys) {
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+void lockTeachers(const QStringList& teachers) {
+    QList<int> keys;
+    for (const QString& xm : teachers)
+        if (!xm.trimmed().isEmpty()) keys << teacherKey(xm);
+    for (int k : sortedUnique(keys)) advisoryLock(kTeacherSpace, k);
 }
 
 }  // namespace
 
-void lockSlot(int jc) {
+void lockLessons(const QList<int>& jcs, const QList<int>& grades, const QStringList& teachers) {
     if (!db::onServer()) return;
-    // Shared with a whole-timetable lock, then the slot's own.
-    if (!db::value(QStringLiteral("select pg_try_advisory_xact_lock_shared(?, ?)"), {kLockSpace, kTimetableLock})
-             .toBool()) {
-        ui::waitIndicator().begin();
-        struct End {
-            ~End() { ui::waitIndicator().end(); }
-        } end;
-        db::exec(QStringLiteral("select pg_advisory_xact_lock_shared(?, ?)"), {kLockSpace, kTimetableLock});
-    }
-    advisoryLock(jc);
+    advisoryLock(kLockSpace, kTimetableLock, true);
+    for (int nj : sortedUnique(grades)) advisoryLock(kGradeSpace, nj, true);
+    for (int jc : sortedUnique(jcs)) advisoryLock(kLockSpace, jc);
+    lockTeachers(teachers);
 }
 
-void lockTimetable() {
+void lockScope(int nj, const QStringList& teachers) {
     if (!db::onServer()) return;
-    advisoryLock(kTimetableLock);
+    if (nj <= 0) {
+        advisoryLock(kLockSpace, kTimetableLock);
+        return;
+    }
+    advisoryLock(kLockSpace, kTimetableLock, true);
+    advisoryLock(kGradeSpace, nj);
+    lockTeachers(teachers);
 }
 
 int codeOf(Engine e, const QSqlError& err) {

@@ -93,16 +93,27 @@ QString rowKey();
 QString returningId(Engine e);
 
 // ---- clerks working at once (no-ops on the one-user file) -------------------
+//
+// Inside a transaction the locks below stay its own until it ends, so that
+// two clerks' checks and writes of the same lessons come one after the other.
+// A lock another clerk holds is waited for (the wait indicator on); after the
+// lock wait db::Error(Busy) is thrown. Locks are always taken in one order
+// (the whole timetable, grades, slots, teachers), so clerks never wait for
+// each other in a circle.
 
-// Inside a transaction: the slot jc of the week stays this transaction's
-// until it ends, so two clerks' checks and writes of lessons at one slot
-// come one after the other. Waits for another clerk's (the wait indicator
-// on); throws db::Error(Busy) after the lock wait.
-void lockSlot(int jc);
-// Inside a transaction: every slot of the week (a write of the automatic
-// completion, a whole-timetable change): no placement comes between its
-// checks and its end.
-void lockTimetable();
+// What a change of single lessons touches: the slots of the week it writes
+// (each taken alone), the grades of its classes and the teachers it places
+// or moves (shared with other lessons of the grade, alone for the teacher).
+// Waits while the automatic completion writes a grade or a teacher named
+// here, or the whole school.
+void lockLessons(const QList<int>& jcs, const QList<int>& grades, const QStringList& teachers);
+inline void lockSlot(int jc, int nj, const QStringList& teachers = {}) { lockLessons({jc}, {nj}, teachers); }
+// A write of the automatic completion (or its undo) in a grade (nj > 0) or
+// the whole school (nj 0): the grade alone, with the teachers whose lessons
+// it writes, or every slot of the week. Clerks working on other grades with
+// other teachers go on meanwhile.
+void lockScope(int nj, const QStringList& teachers);
+inline void lockTimetable() { lockScope(0, {}); }
 
 // ---- errors --------------------------------------------------------------------
 

@@ -47,4 +47,11 @@ QString problem(const QString& cleaned, const QString& what, int maxLength) {
     return {};
 }
 
+QString key(const QString& name) {
+    QString k = name;
+    for (QChar& c : k)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z') c = QChar(c.unicode() + 32);
+    return k;
+}
+
 }  // namespace names

@@ -25,4 +25,8 @@ bool hasControl(const QString& text);
 // ("教师姓名不能为空！"); empty when it can. maxLength 0: no limit.
 QString problem(const QString& cleaned, const QString& what, int maxLength = 0);
 
+// A name as the database compares names (ASCII letters without regard to
+// case), for keys of names kept in memory.
+QString key(const QString& name);
+
 }  // namespace names

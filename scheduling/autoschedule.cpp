@@ -698,8 +698,11 @@ bool same(const Row& a, const QSqlQuery& q) {
 
 bool write(const Input& in, const Solution& s, Run* run, QString* why) {
     db::Transaction t;
-    // No clerk places a lesson between the check below and the end of the write.
-    dialect::lockTimetable();
+    // No clerk places a lesson of the scope or of its teachers between the
+    // check below and the end of the write; other grades' work goes on.
+    QStringList teachers;
+    for (const Input::Teacher& x : in.teachers) teachers << x.xm;
+    dialect::lockScope(in.scope.nj, teachers);
     if (watchedDigest(in.scope, in.watchedTeachers) != in.watched) {
         if (why) *why = QStringLiteral("课表在自动排课期间已被改动，本次结果没有保存。请重新自动排课。");
         return false;
@@ -726,8 +729,9 @@ bool write(const Input& in, const Solution& s, Run* run, QString* why) {
             done.inserted << r;
         }
     }
-    // The rows above the highest ID before the insertion are exactly this
-    // run's, in the order written: the transaction holds the database.
+    // The rows of the scope above the highest ID before the insertion are
+    // exactly this run's, in the order written: the transaction holds the
+    // scope.
     // Many rows a statement: on a server each statement is a round trip.
     {
         constexpr qsizetype kBatch = 200;
@@ -757,8 +761,11 @@ bool write(const Input& in, const Solution& s, Run* run, QString* why) {
             if (!insert.exec()) throw fail();
         }
     }
-    QSqlQuery q = db::exec(QStringLiteral("select ID, nj, njmc, bj, xm, xk, jc from tbkebiao where ID>? order by ID"),
-                           {maxId});
+    // Other clerks may add lessons of other grades meanwhile; the scope's
+    // grade is this write's alone.
+    QSqlQuery q = db::exec(
+        QStringLiteral("select ID, nj, njmc, bj, xm, xk, jc from tbkebiao where ID>? and (?=0 or nj=?) order by ID"),
+        {maxId, in.scope.nj, in.scope.nj});
     qsizetype i = 0;
     for (; q.next(); ++i) {
         if (i >= done.inserted.size() || !same(done.inserted[i], q))
@@ -823,7 +830,10 @@ QString undoRefusal(const Run& run) {
 
 bool undo(Run& run, QString* why) {
     db::Transaction t;
-    dialect::lockTimetable();
+    QStringList teachers;
+    for (const QList<Row>* rows : {&run.inserted, &run.cleared})
+        for (const Row& r : *rows) teachers << r.xm;
+    dialect::lockScope(run.scope.nj, teachers);
     const QString refusal = undoRefusal(run);
     if (!refusal.isEmpty()) {
         if (why) *why = refusal;

@@ -1,6 +1,7 @@
 #include "history.h"
 
 #include "db.h"
+#include "dialect.h"
 #include "schoolrules.h"
 #include "slotcode.h"
 
@@ -102,6 +103,22 @@ void sortById(QStringList& rows) {
 
 }  // namespace
 
+void lockFor(const Change& c) {
+    if (!db::onServer()) return;
+    QList<int> jcs, grades;
+    QStringList teachers;
+    auto add = [&](const Row& r, int to) {
+        jcs << r.jc;
+        if (to) jcs << to;
+        grades << r.nj;
+        teachers << r.xm;
+    };
+    for (const Row& r : c.added) add(r, 0);
+    for (const Row& r : c.removed) add(r, 0);
+    for (const Change::Moved& m : c.moved) add(m.row, m.to);
+    dialect::lockLessons(jcs, grades, teachers);
+}
+
 QString stepName(const QString& verb, const Change& c) {
     if (!c.moved.isEmpty()) {
         const QList<Row> first = movedWithFirst(c);
@@ -163,6 +180,7 @@ bool History::go(bool back, QString* why, Change* done) {
     if (from.isEmpty()) return false;
     const Step& s = from.last();
     db::Transaction t;
+    lockFor(s.change);
     const QMap<QString, QStringList>& expected = back ? s.after : s.before;
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         if (rowsIn(it.key()) == it.value()) continue;

@@ -26,6 +26,11 @@ struct Change {
     Change& operator+=(const Change& c);
 };
 
+// Inside a transaction, on the server: the slots, grades and teachers a
+// change writes stay this transaction's (dialect::lockLessons), so no other
+// clerk places into them before it ends. Nothing on the file.
+void lockFor(const Change& c);
+
 // Verbs of the step names.
 inline const QString kPlace = QStringLiteral("排课");
 inline const QString kRemove = QStringLiteral("删除");

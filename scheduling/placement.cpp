@@ -77,8 +77,9 @@ bool place(Grid from, const Selection& s, int jc, const GridView& view, Change* 
     QString shown = view.classCaption(jc);
 
     db::Transaction t;
-    // Clerks placing at one slot at once come one after the other.
-    dialect::lockSlot(jc);
+    // Clerks placing at one slot at once come one after the other; a lesson
+    // of the grade or the teacher waits for the automatic completion's write.
+    dialect::lockSlot(jc, nj, {s.xm});
     // On the server another clerk may have changed the slot since the screen
     // showed it: the click is judged on what is there now, and a lesson of
     // the teacher the screen did not show is asked about, as though it had
@@ -146,7 +147,7 @@ bool remove(Grid from, const Selection& s, int jc, const GridView& view, Change*
     if (shown.isEmpty()) return false;
 
     db::Transaction t;
-    dialect::lockSlot(jc);
+    dialect::lockSlot(jc, s.gradeNo(), from == Grid::Teacher ? QStringList{s.xm} : QStringList{});
     QList<Lesson> rows;
     QString head;
     if (from == Grid::Class) {

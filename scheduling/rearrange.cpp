@@ -167,6 +167,20 @@ std::optional<Picked> pick(int nj, int bj, int jc, const QString& preferTeacher)
     return p;
 }
 
+bool lockDrop(const Picked& p, int jc) {
+    if (!db::onServer()) return true;
+    const Row& r = p.row();
+    auto there = [&] { return rowsWhere(QStringLiteral("nj=? and bj=? and jc=?"), {r.nj, r.bj, jc}); };
+    const QList<Row> before = there();
+    Change c;
+    for (const Row& own : p.rows) c.moved << Change::Moved{own, jc};
+    for (const Row& other : before) c.moved << Change::Moved{other, r.jc};
+    lockFor(c);
+    const QList<Row> after = there();
+    return std::equal(before.begin(), before.end(), after.begin(), after.end(),
+                      [](const Row& a, const Row& b) { return a.id == b.id && a.xm == b.xm; });
+}
+
 bool unchanged(const Picked& p) {
     const auto [where, args] = aroundOf(p.rows);
     return sameLessons(rowsWhere(where, args), p.seen);

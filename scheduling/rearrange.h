@@ -35,6 +35,11 @@ std::optional<Picked> pick(int nj, int bj, int jc, const QString& preferTeacher 
 // Whether the picked lesson, its class's and its teacher's lessons are still
 // as they were picked. Throws db::Error.
 bool unchanged(const Picked& p);
+// Inside a transaction, before a drop at jc is judged: on the server the
+// picked lesson's slot and jc, its grade, its teacher and the teachers of
+// its class's lessons at jc stay this transaction's (history.h lockFor).
+// False when another clerk changed the class's lessons at jc meanwhile.
+bool lockDrop(const Picked& p, int jc);
 
 enum class Colour {
     None,     // the picked lesson's own slot, or a slot beyond the day

@@ -27,12 +27,7 @@ QString classText(const QString& njmc, int bj) { return QStringLiteral("%1ï¼ˆ%2ï
 
 }  // namespace
 
-QString nameKey(const QString& name) {
-    QString k = name;
-    for (QChar& c : k)
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z') c = QChar(c.unicode() + 32);
-    return k;
-}
+QString nameKey(const QString& name) { return names::key(name); }
 
 // ---- settings ---------------------------------------------------------------------
 

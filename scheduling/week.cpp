@@ -57,6 +57,16 @@ int Week::internSubject(const QString& xk) {
     return int(subjectNames_.size()) - 1;
 }
 
+const QSet<QString>& Week::tables() {
+    static const QSet<QString> t{QStringLiteral("tbkebiao"),        QStringLiteral("tb_gudingpk"),    QStringLiteral("tb_set_js_hd"),
+                                 QStringLiteral("tb_set_xk_hd"),    QStringLiteral("tbbjjs"),         QStringLiteral("tbbjxkkeshi"),
+                                 QStringLiteral("tb_set_heban"),    QStringLiteral("tb_kebiao_sd"),   QStringLiteral("tb_set_changdi"),
+                                 QStringLiteral("tb_set_changdi_xk"), QStringLiteral("tb_set_js_zd"), QStringLiteral("tb_set_jyhd"),
+                                 QStringLiteral("tb_set_liantang"), QStringLiteral("tb_set_zdpk_cs"), QStringLiteral("tbjsmd"),
+                                 QStringLiteral("tbnianji")};
+    return t;
+}
+
 Week Week::read(const Reach& reach) {
     Week w;
     const int jnall = app::g().jnall();

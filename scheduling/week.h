@@ -56,6 +56,9 @@ public:
     };
     // Reads the database. Throws db::Error.
     static Week read(const Reach& reach);
+    // Every table a week is read from (lower-case names): the timetable's and
+    // its rules'.
+    static const QSet<QString>& tables();
 
     int periods = 9;
     Mask inDay = 0;        // the slots within the periods of the day

@@ -44,6 +44,12 @@ QString shortClass(const Lesson& l) { return QString::number(l.nj) + u'.' + QStr
 
 }  // namespace
 
+const QSet<QString>& datedTables() {
+    static const QSet<QString> tables{QStringLiteral("tb_tdk_xq"), QStringLiteral("tb_tdk_rq"), QStringLiteral("tb_tdk_qj"),
+                                      QStringLiteral("tb_tdk_sz"), QStringLiteral("tb_tdk_jl")};
+    return tables;
+}
+
 DatedWeek weekOf(const Calendar& calendar, const QDate& day) { return frame(calendar, day.addDays(1 - day.dayOfWeek())); }
 
 DatedWeek datedClassWeek(const Calendar& calendar, const QDate& day, int nj, int bj) {

@@ -2,6 +2,7 @@
 #include "termcalendar.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,9 @@ struct DatedWeek {
 
 // The week of the date without lessons: its dates and their notes.
 DatedWeek weekOf(const Calendar& calendar, const QDate& day);
+// The tables a dated week is read from besides the timetable's: the term's
+// calendar, the absences and the changes of lessons.
+const QSet<QString>& datedTables();
 // The week of the date. Throws db::Error.
 DatedWeek datedClassWeek(const Calendar& calendar, const QDate& day, int nj, int bj);
 DatedWeek datedTeacherWeek(const Calendar& calendar, const QDate& day, const QString& xm);

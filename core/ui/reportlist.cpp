@@ -55,6 +55,17 @@ QTreeWidgetItem* add(QTreeWidget* list, const QVariant& id, const QStringList& v
     return item;
 }
 
+bool selectId(QTreeWidget* list, qint64 id) {
+    const QString key = QString::number(id);
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (QTreeWidgetItem* item = list->topLevelItem(i); item->text(0) == key) {
+            list->setCurrentItem(item);
+            list->scrollToItem(item);
+            return true;
+        }
+    return false;
+}
+
 qint64 currentId(const QTreeWidget* list) {
     const QTreeWidgetItem* item = list->currentItem();
     bool ok = false;

@@ -17,6 +17,9 @@ void setup(QTreeWidget* list, const QStringList& headers, const QList<int>& hidd
 QTreeWidgetItem* add(QTreeWidget* list, const QVariant& id, const QStringList& values);
 // ID of the current row, or -1.
 qint64 currentId(const QTreeWidget* list);
+// Makes the row of this ID current and scrolls to it; false when no row has
+// it (the current row is left as it is then).
+bool selectId(QTreeWidget* list, qint64 id);
 // Text of a column of the current row.
 QString currentText(const QTreeWidget* list, int column);
 

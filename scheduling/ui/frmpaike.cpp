@@ -656,7 +656,7 @@ void FrmPaike::dropAt(int jc) {
     db::guard(QStringLiteral("调课"), [&] {
         db::Transaction t;
         // What was judged at the pick-up must still hold.
-        if (!rearrange::unchanged(p)) {
+        if (!rearrange::lockDrop(p, jc) || !rearrange::unchanged(p)) {
             changedMeanwhile = true;
             return;
         }
@@ -691,6 +691,20 @@ void FrmPaike::dropAt(int jc) {
                             .arg(v.partner.isEmpty() ? QStringLiteral("移动") : QStringLiteral("交换")),
                     QStringLiteral("调课 - 连环调课"), ui::Icon::Information, ui::Buttons::YesNoCancel);
                 if (a == ui::Answer::Yes) {
+                    // The chain's other slots are another clerk's to change
+                    // until they are this clerk's: the chain must still be
+                    // the one shown once they are.
+                    Change whole;
+                    for (const rearrange::Move& m : chain) whole.moved << Change::Moved{m.row, m.to};
+                    lockFor(whole);
+                    const QList<rearrange::Move> now = rearrange::chain(p, jc);
+                    if (!std::equal(chain.begin(), chain.end(), now.begin(), now.end(),
+                                    [](const rearrange::Move& x, const rearrange::Move& y) {
+                                        return x.row.id == y.row.id && x.to == y.to;
+                                    })) {
+                        changedMeanwhile = true;
+                        return;
+                    }
                     moves = chain;
                     verb = kChain;
                 } else if (a != ui::Answer::No) {

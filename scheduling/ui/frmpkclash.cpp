@@ -4,9 +4,11 @@
 #include "frmpaike.h"
 #include "grade.h"
 #include "inputs.h"
+#include "livefollow.h"
 #include "notice.h"
 #include "reportlist.h"
 #include "screens.h"
+#include "week.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -80,6 +82,9 @@ FrmPkClash::FrmPkClash(QWidget* parent) : QDialog(parent) {
 
     db::guard(QStringLiteral("读取年级"), [this] { inputs::fillGrades(com_find_nj, {QStringLiteral("所有年级")}); });
     refresh();
+    // Another clerk's change of the timetable or of its rules shows at once.
+    live::follow(this, scheduling::Week::tables(), [this] { refresh(); },
+                 QStringLiteral("冲突检查"));
     screens::fitToScreen(this, 1000);
 }
 
@@ -113,9 +118,16 @@ int FrmPkClash::chosenGrade(QString* name) const {
 void FrmPkClash::showRows() {
     QString what;
     const int nj = chosenGrade(&what);
+    // The row chosen stays chosen while it is listed.
+    QStringList chosen;
+    if (const QTreeWidgetItem* item = lvw_ct->currentItem())
+        for (int c = 1; c < lvw_ct->columnCount(); ++c) chosen << item->text(c);
     shown_ = clashes::filtered(all_, nj, com_lx->currentData().toInt());
     lvw_ct->clear();
-    for (int i = 0; i < shown_.size(); ++i) reportlist::add(lvw_ct, i, shown_[i].cells);
+    for (int i = 0; i < shown_.size(); ++i) {
+        QTreeWidgetItem* item = reportlist::add(lvw_ct, i, shown_[i].cells);
+        if (!chosen.isEmpty() && shown_[i].cells == chosen) lvw_ct->setCurrentItem(item);
+    }
     lbl_tj->setText(shown_.isEmpty() ? QStringLiteral("%1没有违反硬规则的地方。").arg(what)
                                      : QStringLiteral("%1共 %2 处：%3。").arg(what).arg(shown_.size()).arg(clashes::countText(shown_)));
     cmd_export->setEnabled(!shown_.isEmpty());

@@ -3,7 +3,7 @@
 #include "classfinder.h"
 #include "db.h"
 #include "grids.h"
-#include "livechanges.h"
+#include "livefollow.h"
 #include "prompt.h"
 #include "reportlist.h"
 #include "slotcode.h"
@@ -13,7 +13,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -255,7 +254,7 @@ void ScheduleBoard::afterChanges(const Selection& s, const QList<int>& where, bo
     paintSight(s);
 }
 
-void ScheduleBoard::connectClicks(QObject* screen, std::function<const Selection&()> selection, bool classOnly) {
+void ScheduleBoard::connectClicks(QWidget* screen, std::function<const Selection&()> selection, bool classOnly) {
     auto click = [this, selection, classOnly](Grid grid, bool left, int jc) {
         if (intercept && intercept(grid, left, jc)) return;
         const Selection& s = selection();
@@ -270,25 +269,9 @@ void ScheduleBoard::connectClicks(QObject* screen, std::function<const Selection
             afterChange(s, jc);
         });
     };
-    // Another clerk's change on the server shows within a second. While a
-    // question of this screen is open the grids stay as the clerk saw them
-    // when it was asked; they follow when it is closed.
-    auto later = std::make_shared<QTimer>();
-    later->setSingleShot(true);
-    later->setInterval(200);
-    QObject::connect(later.get(), &QTimer::timeout, screen, [this, selection, later] {
-        if (ui::prompting()) {
-            later->start();
-            return;
-        }
-        db::guard(QStringLiteral("刷新课表"), [&] { refresh(selection()); });
-    });
-    QObject::connect(&db::changes(), &db::LiveChanges::changed, screen, [later](const QSet<QString>& tables) {
-        static const QSet<QString> shown{QStringLiteral("tbkebiao"),     QStringLiteral("tb_gudingpk"),
-                                         QStringLiteral("tb_set_js_hd"), QStringLiteral("tb_set_xk_hd"),
-                                         QStringLiteral("tbbjjs"),       QStringLiteral("tbbjxkkeshi")};
-        if (tables.intersects(shown)) later->start(0);
-    });
+    // Another clerk's change on the server shows within a second.
+    live::follow(screen, live::timetableTables(), [this, selection] { refresh(selection()); },
+                 QStringLiteral("刷新课表"));
     QObject::connect(cmdbjkb, &SlotGrid::leftPressed, screen, [click](int jc) { click(Grid::Class, true, jc); });
     QObject::connect(cmdbjkb, &SlotGrid::rightPressed, screen, [click](int jc) { click(Grid::Class, false, jc); });
     QObject::connect(cmdgrkb, &SlotGrid::leftPressed, screen, [click](int jc) { click(Grid::Teacher, true, jc); });

@@ -93,7 +93,7 @@ public:
     // selection the screen gives. Placing needs a complete selection;
     // removing from the class grid needs a class only when classOnly is set
     // (teacher adjustment), else a complete selection as well.
-    void connectClicks(QObject* screen, std::function<const scheduling::Selection&()> selection, bool classOnly);
+    void connectClicks(QWidget* screen, std::function<const scheduling::Selection&()> selection, bool classOnly);
     // A press the screen takes for itself first (true: nothing else happens).
     std::function<bool(scheduling::Grid grid, bool left, int jc)> intercept;
     // Told of every placement and removal made by a press ("排课", "删除").

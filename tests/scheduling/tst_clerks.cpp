@@ -5,6 +5,9 @@
 #include "autoschedule.h"
 #include "db.h"
 #include "frmpaike.h"
+#include "frmpkbjkebiaolist.h"
+#include "frmpkclash.h"
+#include "frmpkkbview.h"
 #include "placement.h"
 #include "slotgrid.h"
 #include "testkit.h"
@@ -12,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -52,7 +56,8 @@ int clerk(const QStringList& a) {
             std::fflush(stdout);
             QThread::sleep(120);
         });
-    scheduling::Selection s{a.value(1), QStringLiteral("高一"), a.value(2), a.value(3), a.value(4)};
+    const QString njmc = a.value(1) == QLatin1String("2") ? QStringLiteral("高二") : QStringLiteral("高一");
+    scheduling::Selection s{a.value(1), njmc, a.value(2), a.value(3), a.value(4)};
     bool placed = false;
     db::guard(QStringLiteral("排课"), [&] { placed = scheduling::place(scheduling::Grid::Class, s, a.value(5).toInt(), EmptyScreen{}); });
     if (!fake.shown.isEmpty()) std::printf("asked: %s\n", qPrintable(fake.shown.first().text));
@@ -104,7 +109,9 @@ private slots:
     void oneTeacherOneSlotAtOnce();
     void killedClerkLeavesNothing();
     void completionWaitsForAPlacementInProgress();
+    void completionLocksItsGradeAndTeachersOnly();
     void otherClerksLessonAppearsWithinASecond();
+    void lookUpScreensFollowWithinASecond();
 };
 
 void ClerksTest::oneTeacherOneSlotAtOnce() {
@@ -189,6 +196,54 @@ void ClerksTest::completionWaitsForAPlacementInProgress() {
     QCOMPARE(countRows("select count(*) from tbkebiao"), int(run.inserted.size()));
 }
 
+void ClerksTest::completionLocksItsGradeAndTeachersOnly() {
+    TempSchool school;
+    fillSchool(school);
+    school.grade(2, "高二", 2);
+    school.subject("数学", 2);
+    school.teacher("李四", "数学");
+    school.assign(2, 1, "数学", "李四");
+    school.quota(2, 1, "数学", 5);
+    school.assign(2, 2, "语文", "张三");
+    school.quota(2, 2, "语文", 5);
+    using namespace autoschedule;
+    const Input in = read({1, "高一", 0}, false);
+    Options o = optionsOf(defaultSettings());
+    o.seed = 1;
+    o.seconds = 5;
+    const Solution s = solve(in.model, o);
+    // While the completion of 高一 writes, two other clerks place lessons of
+    // 高二: 李四, who teaches no class of 高一, goes in at once; 张三, whom the
+    // completion places in 高一, waits for the write and, since it does not
+    // end within the lock wait, is told so and placed nowhere.
+    QString free, held;
+    db::setStatementHook([&](const QString& sql) {
+        // The write reads the highest ID once it holds its locks.
+        if (!free.isEmpty() || !sql.startsWith(QLatin1String("select coalesce(max(ID), 0) from tbkebiao"))) return;
+        free = OtherClerk({"2", "1", "李四", "数学", "11"}).result();
+        held = OtherClerk({"2", "2", "张三", "语文", "11"}).result();
+    });
+    FakeUi fake;
+    Run run;
+    QString why;
+    bool written = false;
+    const bool ok = db::guard("自动排课", [&] { written = write(in, s, &run, &why); });
+    db::setStatementHook(nullptr);
+    QVERIFY2(ok, qPrintable(fake.texts().join("\n")));
+    QVERIFY2(written, qPrintable(why));
+    QVERIFY2(free == "placed", qPrintable(free + " | " + held));
+    QVERIFY2(held.contains("数据正被其他用户修改，请稍后再试。") && held.endsWith("refused"), qPrintable(held));
+    QCOMPARE(countRows("select count(*) from tbkebiao where nj=2"), 1);
+    QCOMPARE(countRows("select count(*) from tbkebiao where nj=1"), int(run.inserted.size()));
+    // With the write done, 张三 goes into 高二 where the completion left him free.
+    const QStringList busy = query("select jc from tbkebiao where xm='张三'");
+    QString freeSlot;
+    for (int d = 1; d <= 5 && freeSlot.isEmpty(); ++d)
+        for (int p = 1; p <= 9 && freeSlot.isEmpty(); ++p)
+            if (!busy.contains(QString::number(d * 10 + p))) freeSlot = QString::number(d * 10 + p);
+    QCOMPARE(OtherClerk({"2", "2", "张三", "语文", freeSlot}).result(), QString("placed"));
+}
+
 void ClerksTest::otherClerksLessonAppearsWithinASecond() {
     TempSchool school;
     fillSchool(school);
@@ -217,6 +272,49 @@ void ClerksTest::otherClerksLessonAppearsWithinASecond() {
     QCOMPARE(again.result(), QString("placed"));
     QTRY_COMPARE_WITH_TIMEOUT(board.cmdbjkb->caption(14), QString("语文"), 1000);
     QCOMPARE(board.cmdgrkb->caption(14), QString("1.1"));
+}
+
+void ClerksTest::lookUpScreensFollowWithinASecond() {
+    TempSchool school;
+    fillSchool(school);
+    FakeUi fake;
+    // 课表查询 on 高一(1) with its 语文 row chosen, 各班课表汇总 with the
+    // class chosen, and 冲突检查 (the quota of 高一(1) 语文 not met).
+    std::unique_ptr<FrmPkkbview> look(FrmPkkbview::create());
+    QVERIFY(look);
+    look->show();
+    child<QComboBox>(look.get(), "com_find_bj")->setEditText("1");
+    auto* teachers = child<QTreeWidget>(look.get(), "lvw_bjjs");
+    clickRow(teachers, rowOf(teachers, "语文", 2));
+    SlotGrid* lookGrid = child<QGroupBox>(look.get(), "frmbjkb")->findChild<SlotGrid*>();
+    std::unique_ptr<FrmPkbjkebiaolist> summary(FrmPkbjkebiaolist::create());
+    QVERIFY(summary);
+    summary->show();
+    auto* classes = child<QTreeWidget>(summary.get(), "lvw_xxjs");
+    // The list is wider than its window: its row is clicked where it shows.
+    const QRect first = classes->visualItemRect(classes->topLevelItem(0));
+    QTest::mouseClick(classes->viewport(), Qt::LeftButton, {}, QPoint(first.left() + 40, first.center().y()));
+    SlotGrid* summaryGrid = child<QGroupBox>(summary.get(), "frmbjkb")->findChild<SlotGrid*>();
+    FrmPkClash clash;
+    clash.show();
+    auto* breaches = child<QTreeWidget>(&clash, "lvw_ct");
+    const QStringList before = rows(breaches);
+    QVERIFY(!before.isEmpty());
+    QCOMPARE(lookGrid->caption(13), QString());
+    QCOMPARE(summaryGrid->caption(13), QString());
+
+    OtherClerk other({"1", "1", "张三", "语文", "13"});
+    QCOMPARE(other.result(), QString("placed"));
+    QElapsedTimer seen;
+    seen.start();
+    QTRY_COMPARE_WITH_TIMEOUT(lookGrid->caption(13), QString("语文"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(summaryGrid->caption(13), QString("语文"), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(rows(breaches) != before, 1000);
+    QVERIFY(seen.elapsed() < 1000);
+    // What the clerk chose stays chosen.
+    QCOMPARE(teachers->currentItem(), teachers->topLevelItem(rowOf(teachers, "语文", 2)));
+    QCOMPARE(classes->currentItem(), classes->topLevelItem(0));
+    QCOMPARE(child<QTreeWidget>(look.get(), "lvw_onejs")->topLevelItem(0)->text(4), QString("1"));
 }
 
 int main(int argc, char* argv[]) {

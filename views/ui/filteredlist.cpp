@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "gradefilter.h"
+#include "livefollow.h"
 #include "notice.h"
 #include "reportlist.h"
 
@@ -21,6 +22,18 @@ FilteredList::FilteredList(QWidget* owner, const QString& listName, bool withCla
     QObject::connect(Picture1, &GradeFilter::onlyRowSelected, list, [this] { pick(); });
     QObject::connect(list, &QTreeWidget::itemClicked, list, [this] { pick(); });
     reportlist::onKeyUp(list, [this] { pick(); });
+    // Another clerk's change shows: the list is read again, and what the
+    // screen shows of the class chosen.
+    live::follow(owner, followed(), [this] {
+        rebuild();
+        if (shown) pick();
+    }, QStringLiteral("刷新列表"));
+}
+
+const QSet<QString>& FilteredList::followed() {
+    static const QSet<QString> tables = live::timetableTables() + QSet<QString>{QStringLiteral("tbnianji"), QStringLiteral("tbjsmd"),
+                                                                               QStringLiteral("tb_banzhuren"), QStringLiteral("tbxueke")};
+    return tables;
 }
 
 void FilteredList::layOut(QWidget* side) {

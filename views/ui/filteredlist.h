@@ -3,6 +3,7 @@
 #include "viewwidgets.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -50,6 +51,8 @@ public:
 
 private:
     void pick();
+    // The tables whose changes by another clerk the list follows.
+    static const QSet<QString>& followed();
 
     QWidget* owner_;
 };

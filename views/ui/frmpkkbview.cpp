@@ -7,6 +7,7 @@
 #include "dates.h"
 #include "db.h"
 #include "grids.h"
+#include "livefollow.h"
 #include "lookup.h"
 #include "notice.h"
 #include "printouts.h"
@@ -145,7 +146,23 @@ FrmPkkbview::FrmPkkbview(QWidget* parent) : QDialog(parent) {
         frm_lvw_alljs->load();
         Frame1->fillGrades();
     });
+    live::follow(this, live::timetableTables() + tdk::datedTables(), [this] { showAgain(); }, QStringLiteral("刷新课表"));
     screens::fitToScreen(this, 1200);
+}
+
+void FrmPkkbview::showAgain() {
+    const qint64 classRow = reportlist::currentId(lvw_bjjs), teacherRow = reportlist::currentId(lvw_onejs);
+    if (sel_.hasClass()) {
+        listClassTeachers();
+        paintClassGrid();
+    }
+    if (!sel_.xm.isEmpty()) {
+        listTeacherClasses();
+        frmgrkb->setTitle(teacherTitle());
+    }
+    if (sel_.hasClass() || !sel_.xm.isEmpty()) paintTeacherGrid();
+    reportlist::selectId(lvw_bjjs, classRow);
+    reportlist::selectId(lvw_onejs, teacherRow);
 }
 
 void FrmPkkbview::buildLayout() {

@@ -41,6 +41,10 @@ private:
     void teacherFromClass();
     void classFromTeacher();
 
+    // Another clerk changed the timetable: the class, the teacher and the
+    // rows chosen stay; what they show is read again.
+    void showAgain();
+
     void listClassTeachers();
     void listTeacherClasses();
     void paintClassGrid();
