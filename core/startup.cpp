@@ -4,6 +4,7 @@
 #include "db.h"
 #include "dialect.h"
 #include "folders.h"
+#include "handover.h"
 #include "prompt.h"
 #include "schema.h"
 #include "scratch.h"
@@ -103,13 +104,21 @@ std::unique_ptr<Instance> run() {
         scratch::removeLeftovers();  // of a run killed in a backup, restore or compaction
     }
 
-    const QString where = server ? server->text() : native(path);
+    QString where = server ? server->text() : native(path);
     QString why;
     if (server) {
         if (!connect(*server, &why)) {
             fatal(QStringLiteral("无法连接数据库服务器，程序无法运行：\r\n%1").arg(why));
             return nullptr;
         }
+        // A school restored by another clerk lives on in a new database.
+        if (handover::follow(&why) == handover::Followed::Failed) {
+            db::close();
+            fatal(why);
+            return nullptr;
+        }
+        handover::watch();
+        where = db::server()->text();
         // An empty database on the server becomes a new school, as a missing file does.
         if (dialect::isEmpty(db::connection()) && !schema::createOnServer(&why)) {
             db::close();
