@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -68,6 +69,15 @@ QString quoted(QSqlDatabase conn, const QString& name) {
 QByteArray head(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.read(16) : QByteArray();
+}
+
+// Drops a database of the restore's own. A connection just closed may still
+// be ending on the server: its session is ended with the drop.
+void dropDatabase(QSqlDatabase conn, const QString& name) {
+    QSqlQuery q(conn);
+    const QString drop = QStringLiteral("drop database if exists %1").arg(quoted(conn, name));
+    if (q.exec(drop + QStringLiteral(" with (force)"))) return;
+    for (int tries = 0; tries < 10 && !q.exec(drop); ++tries) QThread::msleep(200);  // a server before version 13
 }
 
 }  // namespace
@@ -162,8 +172,7 @@ dbfiles::Outcome restore(const QString& source, QString* why, QString* kept) {
             QString again;
             db::openServer(live, &again);
         }
-        QSqlQuery drop(admin.conn());
-        drop.exec(QStringLiteral("drop database if exists %1").arg(quoted(admin.conn(), fresh.name)));
+        dropDatabase(admin.conn(), fresh.name);
         *why = reason;
         return outcome;
     };
