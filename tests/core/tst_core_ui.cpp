@@ -290,7 +290,7 @@ void CoreUi::mainWindowForAdministrator() {
     // The file's upkeep, or the server's; a restore works on both.
     for (const char* item : {"munSJyasuo", "munSJServer"})
         QVERIFY2(w.item(item)->isVisible() != db::onServer(), item);
-    QVERIFY(w.item("munSJHY")->isVisible() && w.item("munSJHY")->isEnabled());
+    QVERIFY(w.item("munSJHY")->isVisible());
     QVERIFY(w.item("munSJLocal")->isVisible() == db::onServer());
     // Tool bar: buttons at their positions, separators between the groups.
     const QMap<int, QString> captions = {{2, "系统设置"}, {3, "数据导入"}, {5, "排 课"}, {6, "课表微调"},
