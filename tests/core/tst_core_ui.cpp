@@ -346,6 +346,8 @@ void CoreUi::mainWindowForReadOnlyUser() {
         QVERIFY2(!w.item(hidden)->isVisible() || !w.item(hidden)->isEnabled(), hidden);
     QVERIFY(!w.item("munSetbjjslist")->isVisible());
     QVERIFY(!w.item("munPaike")->isEnabled());
+    // Restoring writes: not even its shortcut reaches it (on the file or the server).
+    QVERIFY(!w.item("munSJHY")->isEnabled());
     for (const char* shown : {"munPkkbview", "munSetbjkebiaolist", "munnjjs_view", "munSetbjxkkeshiView", "munMMXG",
                               "munPrint_kebiaobj", "munGY", "munExitSoft"})
         QVERIFY2(w.item(shown)->isVisible(), shown);
