@@ -31,7 +31,13 @@ QString successor(QSqlDatabase conn) {
         !q.next())
         return {};
     const QString comment = q.value(0).toString();
-    return comment.startsWith(kPrefix) ? comment.mid(kPrefix.size()) : QString();
+    if (!comment.startsWith(kPrefix)) return {};
+    // The way back: once the new database is dropped, the former one is the
+    // school again.
+    const QString next = comment.mid(kPrefix.size());
+    if (!q.prepare(QStringLiteral("select 1 from pg_database where datname = ?"))) return {};
+    q.addBindValue(next);
+    return q.exec() && q.next() ? next : QString();
 }
 
 bool mark(QSqlDatabase conn, const QString& next, QString* why) {

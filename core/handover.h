@@ -15,7 +15,8 @@
 namespace handover {
 
 // The name of the database that replaced conn's database, from its mark;
-// empty when it carries none (or is no server database).
+// empty when it carries none, when that database is gone (dropped to go
+// back to the former one), or when conn is on no server.
 QString successor(QSqlDatabase conn);
 
 // Marks conn's database as replaced by next and tells the programs connected

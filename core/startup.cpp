@@ -55,7 +55,12 @@ bool connect(db::Server server, QString* why) {
     bool needsPassword = false;
     QString reason;
     for (int tries = 0;; ++tries) {
-        if (db::openServer(server, &reason, &needsPassword)) return true;
+        if (db::openServer(server, &reason, &needsPassword)) {
+            // A school restored by another clerk lives on in a new database.
+            if (handover::follow(&reason) != handover::Followed::Failed) return true;
+            db::close();
+            break;
+        }
         if (!needsPassword || tries == 3) break;
         const std::optional<QString> password = ui::askPassword(
             QStringLiteral("%1连接%2需要密码：").arg(tries > 0 ? QStringLiteral("密码不对。") : QString(), server.text()),
@@ -109,12 +114,6 @@ std::unique_ptr<Instance> run() {
     if (server) {
         if (!connect(*server, &why)) {
             fatal(QStringLiteral("无法连接数据库服务器，程序无法运行：\r\n%1").arg(why));
-            return nullptr;
-        }
-        // A school restored by another clerk lives on in a new database.
-        if (handover::follow(&why) == handover::Followed::Failed) {
-            db::close();
-            fatal(why);
             return nullptr;
         }
         handover::watch();

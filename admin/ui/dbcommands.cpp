@@ -43,7 +43,7 @@ void restore(QWidget* parent) {
         ui::warning(QStringLiteral("数据已经成功还原！请重新登陆！ "), QStringLiteral("提示"));
     else
         ui::warning(QStringLiteral("数据已经成功还原到服务器上新建的数据库 %1！\r\n\r\n"
-                                   "原来的数据库 %2 保留未动，如需退回，可让程序重新使用它。"
+                                   "原来的数据库 %2 保留未动，可作退回之用（删除新的数据库，再把各电脑设置中的数据库改回原来的）。"
                                    "其他用户的程序会自动改用还原后的数据库。\r\n\r\n请重新登陆！ ")
                         .arg(db::server() ? db::server()->name : QString(), kept),
                     QStringLiteral("提示"));

@@ -213,7 +213,7 @@ void ServerRestore::backupComesBackInANewDatabase() {
         QVERIFY2(fresh.startsWith(live + "_r"), qPrintable(fresh));
         QCOMPARE(fake.texts().size(), 3);
         QCOMPARE(fake.texts()[1], "数据已经成功还原到服务器上新建的数据库 " + fresh + "！\r\n\r\n原来的数据库 " + live +
-                                      " 保留未动，如需退回，可让程序重新使用它。其他用户的程序会自动改用还原后的数据库。"
+                                      " 保留未动，可作退回之用（删除新的数据库，再把各电脑设置中的数据库改回原来的）。其他用户的程序会自动改用还原后的数据库。"
                                       "\r\n\r\n请重新登陆！ ");
         // The program and its settings are on the new database, holding the backup's rows.
         QCOMPARE(db::server()->name, fresh);
@@ -350,6 +350,16 @@ void ServerRestore::otherProgramsFollow() {
         Follower after(later.dir.path(), "start");
         QCOMPARE(after.line(), "on " + fresh);
         QCOMPARE(after.rest(), "now " + fresh + " " + fresh + "\n" + told + "\ngrade: 高一");
+
+        // The way back: with the new database dropped, the former one is the
+        // school again for settings that name it.
+        QString why;
+        QVERIFY2(db::openServer(*testServer(), &why), qPrintable(why));
+        db::exec(QString("drop database \"%1\"").arg(fresh));
+        OtherFolder back;
+        Follower again(back.dir.path(), "start");
+        QCOMPARE(again.line(), "on " + live);
+        QCOMPARE(again.rest(), "now " + live + " " + live + "\ntold: \ngrade: 改过的");
     }
     cleanUp();
 }
