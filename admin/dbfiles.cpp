@@ -6,6 +6,8 @@
 #include "folders.h"
 #include "schema.h"
 #include "scratch.h"
+#include "serverdump.h"
+#include "sideconnection.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,42 +32,6 @@ QString gFailReplace;  // set by failNextReplace()
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
-// A connection of its own on a database file, beside the shared one.
-class SideConnection {
-public:
-    SideConnection(const QString& path, bool readOnly) {
-        static int serial = 0;
-        name_ = QStringLiteral("paike_side_%1").arg(++serial);
-        QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-        conn.setDatabaseName(path);
-        conn.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000;QSQLITE_OPEN_READONLY")
-                                        : QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
-        if (!conn.open()) {
-            why_ = engine(conn.lastError());
-            return;
-        }
-        dialect::prepare(conn, nullptr);
-    }
-    ~SideConnection() {
-        {
-            QSqlDatabase conn = QSqlDatabase::database(name_, false);
-            if (conn.isOpen()) conn.close();
-        }
-        QSqlDatabase::removeDatabase(name_);
-    }
-    SideConnection(const SideConnection&) = delete;
-    SideConnection& operator=(const SideConnection&) = delete;
-
-    bool ok() const { return why_.isEmpty(); }
-    QString why() const { return why_; }
-    QSqlDatabase conn() const { return QSqlDatabase::database(name_, false); }
-    static QString engine(const QSqlError& e) { return db::explain(db::codeOf(e), e.databaseText()); }
-
-private:
-    QString name_;
-    QString why_;
-};
 
 bool syncFile(const QString& path, QString* why) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -212,41 +178,6 @@ QList<Backup> backups() {
     return out;
 }
 
-namespace {
-
-// The server's own dump of the school (pg_dump, custom format) into part,
-// private to its owner. The password, when one was given, goes to pg_dump
-// in its environment only.
-bool serverDump(const db::Server& s, const QString& part, QString* why) {
-    if (!folders::createPrivate(part)) {
-        *why = QStringLiteral("无法写入文件 %1（%2）").arg(native(part), systemError());
-        return false;
-    }
-    QProcess dump;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGHOST"), s.host);
-    env.insert(QStringLiteral("PGPORT"), QString::number(s.port));
-    env.insert(QStringLiteral("PGUSER"), s.user);
-    env.insert(QStringLiteral("PGDATABASE"), s.name);
-    if (!s.password.isEmpty()) env.insert(QStringLiteral("PGPASSWORD"), s.password);
-    dump.setProcessEnvironment(env);
-    dump.setProcessChannelMode(QProcess::MergedChannels);
-    dump.start(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
-                                           QStringLiteral("--file"), part});
-    if (!dump.waitForStarted()) {
-        *why = QStringLiteral("找不到数据库服务器的备份程序 pg_dump（Debian 软件包 postgresql-client）。");
-        return false;
-    }
-    dump.waitForFinished(-1);
-    if (dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0) {
-        *why = QStringLiteral("pg_dump 备份失败：%1").arg(QString::fromLocal8Bit(dump.readAll()).trimmed());
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool backup(const QString& target, QString* why) {
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
@@ -274,7 +205,7 @@ bool backup(const QString& target, QString* why) {
     scratch::removeWithJournals(part);
     bool ok = false;
     if (server) {
-        ok = serverDump(*server, part, why);
+        ok = serverdump::dump(*server, part, why);
     } else {
         SideConnection side(live, true);
         if (!side.ok()) *why = side.why();
@@ -306,6 +237,11 @@ QString checkDatabase(const QString& path) {
         return QStringLiteral("数据库文件已损坏（%1）").arg(problems.mid(0, 3).join(QStringLiteral("；")));
     why = schema::verify(side.conn());
     if (!why.isEmpty()) return why;
+    return checkPeriods(side.conn());
+}
+
+QString checkPeriods(QSqlDatabase conn) {
+    QSqlQuery q(conn);
     if (!q.exec(QStringLiteral("select jnall from tb_set_sys_jieshu")) || !q.next() || q.value(0).toInt() < 6 ||
         q.value(0).toInt() > 9)
         return QStringLiteral("数据库中没有每天排课节数的设置。");
@@ -333,6 +269,7 @@ bool reopen(QString* why) {
 }
 
 Outcome restore(const QString& source, QString* why) {
+    if (db::onServer()) return serverdump::restore(source, why);
     const QString scratchCopy = scratch::restoreCopy();
     scratch::removeWithJournals(scratchCopy);
     if (!QFileInfo(source).isFile()) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 
 // The database file as a whole: backups in the folder backup_数据库备份,
@@ -42,6 +43,9 @@ bool backup(const QString& target, QString* why);
 // "超级管理员", no periods-per-day setting (schema::verify). Empty when it
 // can. Opens it read-only.
 QString checkDatabase(const QString& path);
+// Why the database open on conn has no usable periods-per-day setting; empty
+// when it has one.
+QString checkPeriods(QSqlDatabase conn);
 
 enum class Outcome {
     Done,     // the live database was replaced
@@ -57,6 +61,8 @@ enum class Outcome {
 // replacement and opened again on the live file (checked and brought up to
 // date as at start-up, periods per day read into gJnall) in every outcome;
 // why tells what failed. The scratch file is gone afterwards.
+// On a server the backup goes into a new database instead and the program
+// switches to it (serverdump::restore).
 Outcome restore(const QString& source, QString* why);
 
 // Compacts the live database: a leftover compaction scratch file is removed,

@@ -4,6 +4,7 @@
 #include "dialect.h"
 #include "schema.h"
 #include "settings.h"
+#include "sideconnection.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,46 +19,7 @@ namespace servermove {
 
 namespace {
 
-QString engine(const QSqlError& e) { return db::explain(db::codeOf(e), e.databaseText()); }
-
-// A connection of its own beside the shared one: on a file or on a server.
-class Side {
-public:
-    explicit Side(const QString& file) : name_(next()) {
-        QSqlDatabase conn = QSqlDatabase::addDatabase(dialect::driverName(dialect::Engine::SQLite), name_);
-        conn.setDatabaseName(file);
-        conn.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
-        opened(conn);
-    }
-    explicit Side(const db::Server& s) : name_(next()) {
-        if (std::optional<QSqlDatabase> conn = db::addServerConnection(name_, s, &why_)) opened(*conn);
-    }
-    ~Side() {
-        {
-            QSqlDatabase conn = QSqlDatabase::database(name_, false);
-            if (conn.isOpen()) conn.close();
-        }
-        QSqlDatabase::removeDatabase(name_);
-    }
-    Side(const Side&) = delete;
-    Side& operator=(const Side&) = delete;
-
-    bool ok() const { return why_.isEmpty(); }
-    QString why() const { return why_; }
-    QSqlDatabase conn() const { return QSqlDatabase::database(name_, false); }
-
-private:
-    static QString next() {
-        static int serial = 0;
-        return QStringLiteral("paike_move_%1").arg(++serial);
-    }
-    void opened(QSqlDatabase& conn) {
-        if (!conn.open()) why_ = engine(conn.lastError());
-        else dialect::prepare(conn, &why_);
-    }
-    QString name_;
-    QString why_;
-};
+QString engine(const QSqlError& e) { return SideConnection::engine(e); }
 
 // A table's rows as text, one string per row (a null apart from an empty
 // text), sorted: the same rows in any order give the same list.
@@ -145,7 +107,7 @@ bool moveToServer(const db::Server& server, QString* why) {
         return false;
     }
     {
-        Side side(server);
+        SideConnection side(server);
         if (!side.ok()) {
             *why = QStringLiteral("无法连接%1：%2").arg(server.text(), side.why());
             return false;
@@ -187,7 +149,7 @@ bool exportToFile(const QString& path, QString* why) {
     if (!schema::createDatabase(path, why)) return false;
     bool ok = false;
     {
-        Side side(path);
+        SideConnection side(path);
         ok = side.ok() ? copySchool(db::connection(), side.conn(), why) : (*why = side.why(), false);
     }
     if (!ok) QFile::remove(path);

@@ -1,5 +1,7 @@
 #include "livechanges.h"
 
+#include "schema.h"
+
 #include <QSqlDriver>
 #include <QVariant>
 
@@ -7,6 +9,17 @@ namespace db {
 
 namespace {
 const QString kChannel = QStringLiteral("paike");
+const QString kReplaced = QStringLiteral("*replaced:");
+}
+
+QString LiveChanges::replacedPayload(const QString& database) { return kReplaced + database; }
+
+void LiveChanges::tellEverything() {
+    timer_.stop();
+    pending_.clear();
+    QSet<QString> all;
+    for (const schema::Table& t : schema::tables()) all.insert(t.name.toLower());
+    emit changed(all);
 }
 
 LiveChanges& changes() {
@@ -52,6 +65,11 @@ void LiveChanges::detach() {
 
 void LiveChanges::notified(const QString& name, int source, const QVariant& payload) {
     if (name != kChannel || source == int(QSqlDriver::SelfSource)) return;
+    const QString text = payload.toString();
+    if (text.startsWith(kReplaced)) {
+        emit replaced(text.mid(kReplaced.size()));
+        return;
+    }
     pending_.insert(payload.toString().toLower());
     if (!timer_.isActive()) timer_.start();
 }

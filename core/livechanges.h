@@ -24,9 +24,20 @@ public:
     // How long changes are gathered before they are told (milliseconds).
     static constexpr int kGatherMs = 120;
 
+    // What another program tells, on the channel, when it restored the
+    // school from a backup into a new database: the prefix, then the new
+    // database's name (never a table's name: tables have no "*").
+    static QString replacedPayload(const QString& database);
+
+    // Tells every table as changed (the whole school was replaced).
+    void tellEverything();
+
 signals:
     // Lower-case names of the tables another clerk changed.
     void changed(const QSet<QString>& tables);
+    // Another program restored the school into that database and switched
+    // to it; this program should follow.
+    void replaced(const QString& database);
 
 private:
     void notified(const QString& name, int source, const QVariant& payload);

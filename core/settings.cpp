@@ -158,6 +158,14 @@ bool setDatabaseServer(const std::optional<db::Server>& server, QString* error) 
     return false;
 }
 
+bool switchDatabase(const db::Server& server, QString* error) {
+    if (serverOverride()) {
+        serverOverride() = server;
+        return true;
+    }
+    return setDatabaseServer(server, error);
+}
+
 QStringList problems() {
     QStringList out;
     const QVariant v = read(kPasswordKey);

@@ -48,6 +48,12 @@ void useServer(const std::optional<db::Server>& server);
 // reason when the settings file cannot be written.
 bool setDatabaseServer(const std::optional<db::Server>& server, QString* error = nullptr);
 
+// Names another database on the same server from now on (after a restore
+// into a new database): for this run when --server named the server, else
+// in [database]. False with the reason when the settings file cannot be
+// written.
+bool switchDatabase(const db::Server& server, QString* error = nullptr);
+
 // One line for each value of the settings file that was not accepted, saying
 // what is used instead. Empty when all is well (or there is no file).
 QStringList problems();

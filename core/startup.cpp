@@ -4,6 +4,7 @@
 #include "db.h"
 #include "dialect.h"
 #include "folders.h"
+#include "handover.h"
 #include "prompt.h"
 #include "schema.h"
 #include "scratch.h"
@@ -54,7 +55,12 @@ bool connect(db::Server server, QString* why) {
     bool needsPassword = false;
     QString reason;
     for (int tries = 0;; ++tries) {
-        if (db::openServer(server, &reason, &needsPassword)) return true;
+        if (db::openServer(server, &reason, &needsPassword)) {
+            // A school restored by another clerk lives on in a new database.
+            if (handover::follow(&reason) != handover::Followed::Failed) return true;
+            db::close();
+            break;
+        }
         if (!needsPassword || tries == 3) break;
         const std::optional<QString> password = ui::askPassword(
             QStringLiteral("%1连接%2需要密码：").arg(tries > 0 ? QStringLiteral("密码不对。") : QString(), server.text()),
@@ -103,13 +109,15 @@ std::unique_ptr<Instance> run() {
         scratch::removeLeftovers();  // of a run killed in a backup, restore or compaction
     }
 
-    const QString where = server ? server->text() : native(path);
+    QString where = server ? server->text() : native(path);
     QString why;
     if (server) {
         if (!connect(*server, &why)) {
             fatal(QStringLiteral("无法连接数据库服务器，程序无法运行：\r\n%1").arg(why));
             return nullptr;
         }
+        handover::watch();
+        where = db::server()->text();
         // An empty database on the server becomes a new school, as a missing file does.
         if (dialect::isEmpty(db::connection()) && !schema::createOnServer(&why)) {
             db::close();

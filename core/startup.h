@@ -31,7 +31,9 @@ std::unique_ptr<Instance> run();
 // Opens the shared connection on a server database, asking the clerk for the
 // password (through the message facade) while the server wants one and the
 // clerk gives one; the password given stays with the connection
-// (db::server()) for the program's run. False with the reason.
+// (db::server()) for the program's run. A database replaced by a restore is
+// left for the one that replaced it (handover::follow). False with the
+// reason.
 bool connect(db::Server server, QString* why);
 
 // A lock file left by earlier versions of the program (no longer used; removed

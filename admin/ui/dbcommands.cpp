@@ -6,6 +6,7 @@
 #include "mdifrm.h"
 #include "notice.h"
 #include "prompt.h"
+#include "serverdump.h"
 #include "servermove.h"
 
 #include <QDir>
@@ -20,11 +21,11 @@ void restore(QWidget* parent) {
     if (!ui::askYesNo(QStringLiteral("还原后将覆盖原有数据，确定【还原数据库】吗？？\r\n\r\n"
                                      "还原前建议先备份当前数据库，以免发生意外")))
         return;
-    QString why;
+    QString why, kept;
     dbfiles::Outcome outcome;
     {
         const BusyCursor busy;
-        outcome = dbfiles::restore(file, &why);
+        outcome = db::onServer() ? serverdump::restore(file, &why, &kept) : dbfiles::restore(file, &why);
     }
     switch (outcome) {
     case dbfiles::Outcome::Invalid:
@@ -38,7 +39,14 @@ void restore(QWidget* parent) {
     case dbfiles::Outcome::Done:
         break;
     }
-    ui::warning(QStringLiteral("数据已经成功还原！请重新登陆！ "), QStringLiteral("提示"));
+    if (kept.isEmpty())
+        ui::warning(QStringLiteral("数据已经成功还原！请重新登陆！ "), QStringLiteral("提示"));
+    else
+        ui::warning(QStringLiteral("数据已经成功还原到服务器上新建的数据库 %1！\r\n\r\n"
+                                   "原来的数据库 %2 保留未动，可作退回之用（删除新的数据库，再把各电脑设置中的数据库改回原来的）。"
+                                   "其他用户的程序会自动改用还原后的数据库。\r\n\r\n请重新登陆！ ")
+                        .arg(db::server() ? db::server()->name : QString(), kept),
+                    QStringLiteral("提示"));
     if (auto* main = parent ? qobject_cast<MDIfrm*>(parent->window()) : nullptr) main->returnToLogin();
 }
 

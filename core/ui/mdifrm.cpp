@@ -368,7 +368,7 @@ void MDIfrm::applyRole() {
     // The file's own upkeep, or the server's: each shows where it applies.
     const bool server = db::onServer();
     const std::pair<const char*, bool> engineItems[] = {
-        {"munSJyasuo", !server}, {"munSJHY", !server}, {"munSJServer", !server}, {"munSJLocal", server}};
+        {"munSJyasuo", !server}, {"munSJHY", true}, {"munSJServer", !server}, {"munSJLocal", server}};
     for (const auto& [item, shown] : engineItems) {
         QAction* a = items_.value(QString::fromUtf8(item));
         a->setVisible(shown);

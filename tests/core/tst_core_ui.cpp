@@ -280,17 +280,17 @@ void CoreUi::mainWindowForAdministrator() {
     for (const auto& [name, key] : shortcuts) {
         QVERIFY2(w.item(name), qPrintable(name));
         QCOMPARE(w.item(name)->shortcut(), QKeySequence(key));
-        // Restoring a backup file over the live one is the file's own.
-        QCOMPARE(w.item(name)->isVisible(), !(db::onServer() && name == "munSJHY"));
+        QVERIFY(w.item(name)->isVisible());
     }
     QCOMPARE(w.menu("munSys")->actions().size(), 10);
     QCOMPARE(w.menu("munView")->actions().size(), 6);
     // Unbuilt screens are shown but disabled.
     QVERIFY(!w.item("munGY")->isEnabled());
     QVERIFY(w.item("munExitSoft")->isEnabled());
-    // The file's upkeep, or the server's.
-    for (const char* item : {"munSJHY", "munSJyasuo", "munSJServer"})
+    // The file's upkeep, or the server's; a restore works on both.
+    for (const char* item : {"munSJyasuo", "munSJServer"})
         QVERIFY2(w.item(item)->isVisible() != db::onServer(), item);
+    QVERIFY(w.item("munSJHY")->isVisible());
     QVERIFY(w.item("munSJLocal")->isVisible() == db::onServer());
     // Tool bar: buttons at their positions, separators between the groups.
     const QMap<int, QString> captions = {{2, "系统设置"}, {3, "数据导入"}, {5, "排 课"}, {6, "课表微调"},
@@ -346,6 +346,8 @@ void CoreUi::mainWindowForReadOnlyUser() {
         QVERIFY2(!w.item(hidden)->isVisible() || !w.item(hidden)->isEnabled(), hidden);
     QVERIFY(!w.item("munSetbjjslist")->isVisible());
     QVERIFY(!w.item("munPaike")->isEnabled());
+    // Restoring writes: not even its shortcut reaches it (on the file or the server).
+    QVERIFY(!w.item("munSJHY")->isEnabled());
     for (const char* shown : {"munPkkbview", "munSetbjkebiaolist", "munnjjs_view", "munSetbjxkkeshiView", "munMMXG",
                               "munPrint_kebiaobj", "munGY", "munExitSoft"})
         QVERIFY2(w.item(shown)->isVisible(), shown);
