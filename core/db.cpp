@@ -220,25 +220,28 @@ std::optional<QSqlDatabase> addServerConnection(const QString& name, const Serve
 bool openServer(const Server& server, QString* error, bool* needsPassword) {
     close();
     if (needsPassword) *needsPassword = false;
-    std::optional<QSqlDatabase> added = addServerConnection(kConnection, server, error);
-    if (!added) return false;
-    QSqlDatabase conn = *added;
     QString why;
-    if (!conn.open()) {
-        const QSqlError e = conn.lastError();
-        if (needsPassword) *needsPassword = passwordMissing(e.databaseText());
-        why = QStringLiteral("无法连接%1。\r\n（%2）").arg(server.text(), e.databaseText().trimmed());
-    } else if (!dialect::prepare(conn, &why)) {
-        why = QStringLiteral("无法使用%1：%2").arg(server.text(), why);
+    {
+        std::optional<QSqlDatabase> added = addServerConnection(kConnection, server, error);
+        if (!added) return false;
+        QSqlDatabase conn = *std::exchange(added, std::nullopt);
+        if (!conn.open()) {
+            const QSqlError e = conn.lastError();
+            if (needsPassword) *needsPassword = passwordMissing(e.databaseText());
+            why = QStringLiteral("无法连接%1。\r\n（%2）").arg(server.text(), e.databaseText().trimmed());
+        } else if (!dialect::prepare(conn, &why)) {
+            why = QStringLiteral("无法使用%1：%2").arg(server.text(), why);
+        }
+        if (why.isEmpty()) {
+            gServer = server;
+            changes().attach(conn);
+            return true;
+        }
     }
-    if (!why.isEmpty()) {
-        if (error) *error = why;
-        close();
-        return false;
-    }
-    gServer = server;
-    changes().attach(conn);
-    return true;
+    // No copy of the failed connection is left when it is removed.
+    if (error) *error = why;
+    close();
+    return false;
 }
 
 bool onServer() { return gServer.has_value() && isOpen(); }

@@ -105,6 +105,7 @@ private slots:
     void startupDamagedInputs_data();
     void startupDamagedInputs();
     void startupCreatesDatabaseAndFolders();
+    void serverPasswordAskedAtStart();
     void sampleToolArguments();
     void schemaObjectsOfOtherPrograms_data();
     void schemaObjectsOfOtherPrograms();
@@ -1218,6 +1219,71 @@ void CoreLogic::newFilesAreTheOwnersOnly() {
         QCOMPARE(st.st_mode & 0777, mode_t(0600));
     }
     QCOMPARE(settings::outputFolder(), dir.filePath("out"));
+    db::close();
+}
+
+void CoreLogic::serverPasswordAskedAtStart() {
+    if (!onTestServer()) QSKIP("a password is asked by the server only");
+    FakeUi fake;
+    TempSchool school;
+    // An account that must give its password (scripts/test-postgresql.sh
+    // asks one of paike_pw only).
+    db::exec("do $$ begin if not exists (select from pg_roles where rolname = 'paike_pw') then "
+             "create role paike_pw login; end if; end $$");
+    db::exec("alter role paike_pw password 'geheim-7'");
+    db::Server server = *db::server();
+    server.user = "paike_pw";
+    server.password.clear();
+    db::close();
+    {
+        QSqlDatabase probe = *db::addServerConnection("probe", server, nullptr);
+        const bool trusted = probe.open();
+        probe.close();
+        probe = QSqlDatabase();
+        QSqlDatabase::removeDatabase("probe");
+        if (trusted) QSKIP("this test server asks no password of paike_pw");
+    }
+
+    // A wrong password is asked again; the right one opens the school and
+    // stays with the connection only, never in its address or the settings.
+    fake.answerSecrets({"falsch", "geheim-7"});
+    QString why;
+    QVERIFY2(startup::connect(server, &why), qPrintable(why));
+    QCOMPARE(fake.shown.size(), 2);
+    QVERIFY2(fake.shown[0].text.startsWith("连接服务器") && fake.shown[0].text.endsWith("需要密码："),
+             qPrintable(fake.shown[0].text));
+    QVERIFY2(fake.shown[1].text.startsWith("密码不对。连接服务器"), qPrintable(fake.shown[1].text));
+    QCOMPARE(db::server()->user, QString("paike_pw"));
+    QCOMPARE(db::server()->password, QString("geheim-7"));
+    QVERIFY(!db::server()->url().contains("geheim"));
+    QVERIFY(!db::server()->text().contains("geheim"));
+    QVERIFY(settings::setDatabaseServer(*db::server(), &why));
+    QFile ini(settings::filePath());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY(!ini.readAll().contains("geheim"));
+    db::close();
+
+    // Cancelled: no connection, and a reason.
+    fake.clear();
+    QVERIFY(!startup::connect(server, &why));
+    QCOMPARE(fake.shown.size(), 1);
+    QVERIFY(!db::isOpen());
+    QVERIFY2(!why.isEmpty(), "no reason given");
+
+    // The user's password file is read first: nothing is asked.
+    fake.clear();
+    const QString pgpass = QDir(school.dir()).filePath("pgpass");
+    {
+        QFile f(pgpass);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("*:*:*:paike_pw:geheim-7\n");
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    qputenv("PGPASSFILE", QFile::encodeName(pgpass));
+    const bool opened = startup::connect(server, &why);
+    qunsetenv("PGPASSFILE");
+    QVERIFY2(opened, qPrintable(why));
+    QVERIFY2(fake.shown.isEmpty(), qPrintable(fake.texts().join("\n")));
     db::close();
 }
 

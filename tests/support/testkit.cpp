@@ -70,12 +70,23 @@ void FakeUi::clear() {
     savedAnswers_.clear();
     answers_.clear();
     files_.clear();
+    secrets_.clear();
     unanswered = 0;
     ended = false;
     endCode = -1;
     opened.clear();
     dialogCaptions.clear();
     waits = 0;
+}
+
+void FakeUi::answerSecrets(std::initializer_list<QString> secrets) { secrets_.insert(secrets_.end(), secrets); }
+
+std::optional<QString> FakeUi::askSecret(const ui::Message& m) {
+    shown << m;
+    if (secrets_.empty()) return std::nullopt;
+    const QString s = secrets_.front();
+    secrets_.pop_front();
+    return s;
 }
 
 ui::Answer FakeUi::show(const ui::Message& m) {

@@ -32,6 +32,9 @@ public:
     // What the next print dialogs end in (Failed gives printFailure as the
     // reason). Without one the pages are printed.
     void answerPrint(std::initializer_list<ui::PrintResult> r);
+    // What the clerk types when a password is asked, in order; with none left
+    // the question is cancelled. The questions are recorded in shown.
+    void answerSecrets(std::initializer_list<QString> secrets);
     QString printFailure = QStringLiteral("打印机“教务处”没有响应");
 
     QList<ui::Message> shown;   // messages and questions
@@ -50,6 +53,7 @@ public:
     void clear();
 
     ui::Answer show(const ui::Message& m) override;
+    std::optional<QString> askSecret(const ui::Message& m) override;
     QString openFile(const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& dir, const QString& filter) override;
     QString existingDirectory(const QString& caption, const QString& dir) override;
@@ -64,6 +68,7 @@ private:
     std::deque<QString> files_;
     std::deque<ui::Answer> savedAnswers_;
     std::deque<ui::PrintResult> printAnswers_;
+    std::deque<QString> secrets_;
 };
 
 // The server the suite runs against (PAIKE_TEST_SERVER, set by
