@@ -2,9 +2,11 @@
 
 #include "appcontext.h"
 #include "datebox.h"
+#include "datedweek.h"
 #include "dates.h"
 #include "db.h"
 #include "frmtdk_qingjia.h"
+#include "livefollow.h"
 #include "occupancy.h"
 #include "prompt.h"
 #include "reportlist.h"
@@ -230,6 +232,8 @@ FrmTdk_anpai::FrmTdk_anpai(QWidget* parent, const QDate& day) : QDialog(parent) 
     });
     connect(rq2, &DateBox::dateChosen, this, [this] { refresh(); });
     connect(cmd_refresh, &QPushButton::clicked, this, &FrmTdk_anpai::refresh);
+    live::follow(this, live::timetableTables() + tdk::datedTables(), [this] { followOthers(); },
+                 QStringLiteral("读取需要安排的课"));
     connect(cmd_today, &QPushButton::clicked, this, [this] {
         rq1->setDate(QDate::currentDate());
         rq2->setDate(QDate::currentDate());
@@ -297,6 +301,22 @@ void FrmTdk_anpai::refresh() {
     }
     const tdk::BoardRow* row = currentRow();
     listRows(row ? keyOf(row->lesson) : QString());
+}
+
+void FrmTdk_anpai::followOthers() {
+    calendar_ = tdkui::calendar();
+    const QDate from = rq1->date(), to = rq2->date();
+    if (!from.isValid() || !to.isValid() || to < from || !calendar_.inTerm(from) || !calendar_.inTerm(to)) return;
+    const tdk::BoardRow* row = currentRow();
+    QStringList suggestion;
+    if (const QTreeWidgetItem* s = lvw_jy->currentItem()) suggestion = {s->text(1), s->text(2)};
+    listRows(row ? keyOf(row->lesson) : QString());
+    if (suggestion.isEmpty()) return;
+    for (int i = 0; i < lvw_jy->topLevelItemCount(); ++i)
+        if (QTreeWidgetItem* s = lvw_jy->topLevelItem(i); s->text(1) == suggestion[0] && s->text(2) == suggestion[1]) {
+            lvw_jy->setCurrentItem(s);
+            break;
+        }
 }
 
 const tdk::BoardRow* FrmTdk_anpai::currentRow() const {

@@ -29,6 +29,9 @@ public:
 
 private:
     void refresh();
+    // Another clerk's change: the list is read again without questions; the
+    // lesson and the suggestion chosen stay.
+    void followOthers();
     void listRows(const QString& keepKey);
     void lessonChosen();
     void suggestionChosen();
