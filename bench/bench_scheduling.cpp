@@ -64,6 +64,23 @@ std::unique_ptr<FrmPaike> openWorkbench() {
     return w;
 }
 
+// Counts the statements sent to the database while it lives (on a server
+// each is a round trip): the counter "statements" per iteration.
+class Statements {
+public:
+    explicit Statements(benchmark::State& state) : state_(state) {
+        db::setStatementHook([this](const QString&) { ++n_; });
+    }
+    ~Statements() {
+        db::setStatementHook(nullptr);
+        state_.counters["statements"] = benchmark::Counter(double(n_), benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    benchmark::State& state_;
+    qint64 n_ = 0;
+};
+
 void chooseClass(FrmPaike& w, int bj) {
     w.findChild<QComboBox*>(QStringLiteral("com_find_bj"))->setEditText(QString::number(bj));
 }
@@ -80,6 +97,7 @@ void BM_ChooseClass(benchmark::State& state) {
     auto w = openWorkbench();
     const int classes = w->findChild<QComboBox*>(QStringLiteral("com_find_bj"))->count();
     int bj = 0;
+    const Statements counted(state);
     for (auto _ : state) {
         chooseClass(*w, bj % classes + 1);
         settle(state);
@@ -116,6 +134,7 @@ void placeAndRemove(benchmark::State& state, bool timeRemoval) {
         return;
     }
     const int before = db::count(QStringLiteral("select count(*) from tbkebiao"));
+    const Statements counted(state);
     for (auto _ : state) {
         QTest::mouseClick(w->board().cmdbjkb->widget(jc), Qt::LeftButton);
         settle(state);
