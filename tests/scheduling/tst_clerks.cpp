@@ -9,6 +9,7 @@
 #include "frmpkclash.h"
 #include "frmpkkbview.h"
 #include "placement.h"
+#include "rearrange.h"
 #include "slotgrid.h"
 #include "testkit.h"
 #include "uikit.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QToolButton>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -112,6 +114,7 @@ private slots:
     void completionLocksItsGradeAndTeachersOnly();
     void otherClerksLessonAppearsWithinASecond();
     void lookUpScreensFollowWithinASecond();
+    void moveWaitsForAPlacementAtItsSlot();
 };
 
 void ClerksTest::oneTeacherOneSlotAtOnce() {
@@ -315,6 +318,39 @@ void ClerksTest::lookUpScreensFollowWithinASecond() {
     QCOMPARE(teachers->currentItem(), teachers->topLevelItem(rowOf(teachers, "语文", 2)));
     QCOMPARE(classes->currentItem(), classes->topLevelItem(0));
     QCOMPARE(child<QTreeWidget>(look.get(), "lvw_onejs")->topLevelItem(0)->text(4), QString("1"));
+}
+
+void ClerksTest::moveWaitsForAPlacementAtItsSlot() {
+    TempSchool school;
+    fillSchool(school);
+    school.lesson(1, 1, "张三", "语文", 11);
+    FakeUi fake;
+    std::unique_ptr<FrmPaike> w(FrmPaike::create());
+    QVERIFY(w);
+    w->show();
+    child<QComboBox>(w.get(), "com_find_bj")->setEditText("1");
+    QTest::mouseClick(child<QToolButton>(w.get(), "cmd_tiaoke"), Qt::LeftButton);
+    SlotGrid* grid = w->board().cmdbjkb;
+    QTest::mouseClick(grid->widget(11), Qt::LeftButton);
+    QVERIFY(w->picked());
+    QCOMPARE(grid->cell(12)->background(), tintColour(scheduling::rearrange::Colour::Move));
+
+    // Another clerk is placing 张三 at 周一第2节 in 高一(2) when this clerk
+    // drops the lesson there: the drop waits for that placement, and when it
+    // does not end within the lock wait says so and moves nothing.
+    auto other = std::make_unique<OtherClerk>(QStringList{"1", "2", "张三", "语文", "12", "stall"});
+    QVERIFY(other->p.waitForReadyRead(30000));
+    QCOMPARE(other->p.readLine().trimmed(), QByteArray("inside"));
+    QTest::mouseClick(grid->widget(12), Qt::LeftButton);
+    QVERIFY2(fake.last().text.contains("数据正被其他用户修改，请稍后再试。"), qPrintable(fake.last().text));
+    QCOMPARE(query("select jc from tbkebiao where bj=1"), QStringList{"11"});
+    // That program dies: its lesson never was, and the drop goes through.
+    other.reset();
+    fake.clear();
+    if (!w->picked()) QTest::mouseClick(grid->widget(11), Qt::LeftButton);
+    QTest::mouseClick(grid->widget(12), Qt::LeftButton);
+    QVERIFY2(fake.shown.isEmpty(), qPrintable(fake.texts().join("\n")));
+    QCOMPARE(query("select bj || '@' || jc from tbkebiao order by ID"), QStringList{"1@12"});
 }
 
 int main(int argc, char* argv[]) {
