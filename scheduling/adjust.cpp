@@ -1,6 +1,7 @@
 #include "adjust.h"
 
 #include "db.h"
+#include "dialect.h"
 #include "pinyin.h"
 
 namespace scheduling::adjust {
@@ -22,9 +23,22 @@ Overlap overlap(int nj, int bj, const QString& oldXm, const QString& newXm) {
 }
 
 int settleLessons(int nj, int bj, const QString& oldXm, const QString& newXm, Lessons lessons) {
-    if (lessons == Lessons::HandOver)
+    if (lessons == Lessons::HandOver) {
+        // The clerk was told the new teacher is free at the old one's
+        // lessons; on the server another clerk may have placed the new
+        // teacher there since. Those slots are this change's now, and the
+        // hand-over is judged again.
+        QList<int> jcs;
+        QSqlQuery q = db::exec(QStringLiteral("select jc from tbkebiao where xm=? and nj=? and bj=?"), {oldXm, nj, bj});
+        while (q.next()) jcs << q.value(0).toInt();
+        dialect::lockLessons(jcs, {nj}, {oldXm, newXm});
+        if (overlap(nj, bj, oldXm, newXm).clashes > 0)
+            throw db::Error(QStringLiteral("教师【") + newXm +
+                                QStringLiteral("】在原教师上课的时间已有别的课（刚被其他用户排入），课没有交给新教师，本次没有修改。"),
+                            QStringLiteral("update tbkebiao set xm=?"));
         return db::exec(QStringLiteral("update tbkebiao set xm=? where nj=? and bj=? and xm=?"), {newXm, nj, bj, oldXm})
             .numRowsAffected();
+    }
     if (lessons == Lessons::Delete)
         return db::exec(QStringLiteral("delete from tbkebiao where nj=? and bj=? and xm=?"), {nj, bj, oldXm})
             .numRowsAffected();

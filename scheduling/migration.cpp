@@ -1,6 +1,7 @@
 #include "migration.h"
 
 #include "db.h"
+#include "dialect.h"
 
 namespace scheduling::migration {
 
@@ -63,6 +64,8 @@ void migrate(int source, int target, const QString& targetName, const QVariant& 
     // The target's own rows are deleted before the source's are relabelled;
     // a failure in between must not leave the target empty.
     db::Transaction t;
+    // Both grades change: no other clerk places a lesson meanwhile.
+    dialect::lockTimetable();
     db::exec(QStringLiteral("delete from tbkebiao where nj=?"), {target});
     db::exec(QStringLiteral("delete from tbbjjs where nj=?"), {target});
     db::exec(QStringLiteral("update tbkebiao set nj=?, njmc=? where nj=?"), {target, targetName, source});

@@ -97,6 +97,7 @@ private slots:
     void refusals();
     void removeTeacherDeletesAllTheirLessonsInTheClass();
     void failedReplacementChangesNothing();
+    void handOverJudgedAgainWhenWritten();
     void otherClassesOnlyThroughTheFinder();
     void classGridRemovalNeedsOnlyAClass();
     void buttonsActOnlyOnAChosenClass_data();
@@ -298,6 +299,35 @@ void JsweitiaoTest::failedReplacementChangesNothing() {
     QCOMPARE(lessons(), lessonsBefore);  // the hand-over was rolled back
     QCOMPARE(classTeachers(), teachersBefore);
     QCOMPARE(s.w->board().cmdgrkb->caption(11), QString("1.1"));
+}
+
+void JsweitiaoTest::handOverJudgedAgainWhenWritten() {
+    School school;
+    FakeUi fake;
+    Screen s;
+    s.chooseClass(1);
+    s.pickClassTeacher("语文");
+    s.pickNewTeacher("孙七");
+    // Right after the screen found 孙七 free at 张三's lessons, another clerk
+    // places 孙七 at 周一第2节 in 高一(3): the hand-over answered Yes to must
+    // not double-book 孙七.
+    bool placed = false;
+    db::setStatementHook([&](const QString& sql) {
+        if (placed || !sql.contains("jc in (select jc from tbkebiao")) return;
+        placed = true;
+        db::exec("insert into tbkebiao (nj, njmc, bj, xm, xk, jc) values (1, '高一', 3, '孙七', '语文', 12)");
+    });
+    const QStringList teachersBefore = classTeachers();
+    fake.answer({Answer::Yes, Answer::Yes});
+    s.press("cmd_tobjjs");
+    db::setStatementHook(nullptr);
+    QVERIFY(placed);
+    QVERIFY2(fake.last().text.contains("教师【孙七】在原教师上课的时间已有别的课（刚被其他用户排入），课没有交给新教师，本次没有修改。"),
+             qPrintable(fake.last().text));
+    QCOMPARE(classTeachers(), teachersBefore);
+    QVERIFY(lessons().contains("1|张三|语文|11"));
+    QVERIFY(lessons().contains("1|张三|语文|12"));
+    QVERIFY(!lessons().contains("1|孙七|语文|12"));
 }
 
 void JsweitiaoTest::otherClassesOnlyThroughTheFinder() {
