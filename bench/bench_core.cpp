@@ -138,6 +138,20 @@ void BM_PinyinInitials10000Names(benchmark::State& state) {
 }
 BENCHMARK(BM_PinyinInitials10000Names)->Unit(benchmark::kMillisecond);
 
+// One small statement as the screens send them, on the small sample school:
+// with a value bound (Arg 1) and without (Arg 0). On a server its wall time
+// is the driver's round trips.
+void BM_OneStatement(benchmark::State& state) {
+    static const bool opened = (sample::openTemporary(sample::small()), true);
+    (void)opened;
+    const bool bound = state.range(0);
+    for (auto _ : state) {
+        if (bound) benchmark::DoNotOptimize(db::count(QStringLiteral("select count(*) from tbkebiao where nj=?"), {1}));
+        else benchmark::DoNotOptimize(db::count(QStringLiteral("select count(*) from tbkebiao where nj=1")));
+    }
+}
+BENCHMARK(BM_OneStatement)->ArgName("bound")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
