@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "inputs.h"
+#include "livefollow.h"
 #include "reportlist.h"
 #include "workbench.h"
 
@@ -12,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
+#include <algorithm>
 
 namespace {
 const QString kNoSubject = QStringLiteral("选择学科");
@@ -48,6 +50,8 @@ RosterPanel::RosterPanel(QWidget* parent, std::function<QString(int)> title, con
     connect(com_find_xk, &QComboBox::activated, this, [this] { subjectFilter(); });
     connect(txt_findjs, &QLineEdit::textChanged, this, [this](const QString& t) { searchChanged(t); });
     connect(cmd_findjs, &QPushButton::clicked, this, [this] { reset(); });
+    live::follow(this, {QStringLiteral("tbjsmd"), QStringLiteral("tbxueke")}, [this] { followOthers(); },
+                 QStringLiteral("查找教师"));
 }
 
 void RosterPanel::load() {
@@ -62,10 +66,31 @@ void RosterPanel::load() {
 }
 
 void RosterPanel::list(const QList<roster::Teacher>& rows) {
+    fill(rows);
+    emit listed();
+}
+
+void RosterPanel::fill(const QList<roster::Teacher>& rows) {
     lvw_alljs->clear();
     for (const roster::Teacher& r : rows) reportlist::add(lvw_alljs, r.id, {r.xm, r.py, r.xk});
     setTitle(title_(int(rows.size())));
-    emit listed();
+}
+
+void RosterPanel::followOthers() {
+    const qint64 current = reportlist::currentId(lvw_alljs);
+    const QString subject = com_find_xk->currentIndex() > 0 ? com_find_xk->currentText() : QString();
+    {
+        const QSignalBlocker b(com_find_xk);
+        com_find_xk->clear();
+        com_find_xk->addItem(kNoSubject);
+        com_find_xk->addItems(scheduling::subjects());
+        com_find_xk->setCurrentIndex(subject.isEmpty() ? 0 : std::max(0, com_find_xk->findText(subject)));
+    }
+    const QString t = txt_findjs->text();
+    if (com_find_xk->currentIndex() > 0) fill(roster::ofSubject(com_find_xk->currentText()));
+    else if (!t.isEmpty() && t != hint_) fill(roster::search(t));
+    else fill(roster::all());
+    reportlist::selectId(lvw_alljs, current);
 }
 
 void RosterPanel::showSubject(const QString& xk) {

@@ -49,6 +49,11 @@ protected:
 
 private:
     void list(const QList<roster::Teacher>& rows);
+    void fill(const QList<roster::Teacher>& rows);
+    // Another clerk changed the teachers or the subjects: listed again under
+    // the same filter, the teacher chosen staying chosen (nothing else of the
+    // screen is told: what it shows of that teacher is the same).
+    void followOthers();
     void selectNoSubject();
     void subjectFilter();
     void searchChanged(const QString& text);

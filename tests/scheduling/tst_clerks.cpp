@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 #include <QTreeWidget>
 #include <QtTest>
@@ -115,6 +117,7 @@ private slots:
     void otherClerksLessonAppearsWithinASecond();
     void lookUpScreensFollowWithinASecond();
     void moveWaitsForAPlacementAtItsSlot();
+    void rosterFollowsAnotherClerksTeachers();
 };
 
 void ClerksTest::oneTeacherOneSlotAtOnce() {
@@ -351,6 +354,33 @@ void ClerksTest::moveWaitsForAPlacementAtItsSlot() {
     QTest::mouseClick(grid->widget(12), Qt::LeftButton);
     QVERIFY2(fake.shown.isEmpty(), qPrintable(fake.texts().join("\n")));
     QCOMPARE(query("select bj || '@' || jc from tbkebiao order by ID"), QStringList{"1@12"});
+}
+
+void ClerksTest::rosterFollowsAnotherClerksTeachers() {
+    TempSchool school;
+    fillSchool(school);
+    school.teacher("王五", "语文");
+    FakeUi fake;
+    std::unique_ptr<FrmPaike> w(FrmPaike::create());
+    QVERIFY(w);
+    w->show();
+    auto* roster = child<QTreeWidget>(w.get(), "lvw_alljs");
+    clickRow(roster, rowOf(roster, "王五"));
+    QCOMPARE(rowOf(roster, "李四"), -1);
+    // Another clerk adds 李四 to the school's teachers, on a connection of its own.
+    {
+        QSqlDatabase other = *db::addServerConnection("other-clerk", *db::server(), nullptr);
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.prepare("insert into tbjsmd (xm, xk, py) values (?, ?, ?)"));
+        for (const char* v : {"李四", "语文", "LS"}) q.addBindValue(QString::fromUtf8(v));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        q = QSqlQuery();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other-clerk");
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(roster, "李四") >= 0, 1000);
+    QCOMPARE(roster->currentItem()->text(1), QString("王五"));
 }
 
 int main(int argc, char* argv[]) {
