@@ -102,6 +102,14 @@ void fillSchool(TempSchool& s) {
     }
 }
 
+// The automatic completion's result for what it read, ready to be written.
+autoschedule::Solution solved(const autoschedule::Input& in) {
+    autoschedule::Options o = autoschedule::optionsOf(autoschedule::defaultSettings());
+    o.seed = 1;
+    o.seconds = 5;
+    return autoschedule::solve(in.model, o);
+}
+
 }  // namespace
 
 class ClerksTest : public QObject {
@@ -173,10 +181,7 @@ void ClerksTest::completionWaitsForAPlacementInProgress() {
     fillSchool(school);
     using namespace autoschedule;
     const Input in = read({1, "高一", 0}, false);
-    Options o = optionsOf(defaultSettings());
-    o.seed = 1;
-    o.seconds = 5;
-    const Solution s = solve(in.model, o);
+    const Solution s = solved(in);
     // The other clerk is inside a placement of the grade when the completion
     // comes to write: the write waits for it, and when it does not end
     // within the lock wait the completion says so and writes nothing.
@@ -214,10 +219,7 @@ void ClerksTest::completionLocksItsGradeAndTeachersOnly() {
     school.quota(2, 2, "语文", 5);
     using namespace autoschedule;
     const Input in = read({1, "高一", 0}, false);
-    Options o = optionsOf(defaultSettings());
-    o.seed = 1;
-    o.seconds = 5;
-    const Solution s = solve(in.model, o);
+    const Solution s = solved(in);
     // While the completion of 高一 writes, two other clerks place lessons of
     // 高二: 李四, who teaches no class of 高一, goes in at once; 张三, whom the
     // completion places in 高一, waits for the write and, since it does not
