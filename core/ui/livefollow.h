@@ -10,8 +10,9 @@ class QWidget;
 // when another clerk changed one of the tables a screen shows, the screen's
 // refresh runs within a second, keeping what the clerk has chosen. While a
 // question or a message of the program is open the screen stays as the
-// clerk saw it when it was asked; it follows once that is closed. Nothing
-// happens on the one-user file.
+// clerk saw it when it was asked; it follows once that is closed. However
+// busy the other clerks are, a screen reads again at most every 0.4 s.
+// Nothing happens on the one-user file.
 namespace live {
 
 // Tables by their lower-case names. The refresh runs inside db::guard under
