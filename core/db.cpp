@@ -264,6 +264,8 @@ void close() {
     ++gEpoch;
 }
 
+bool inTransaction() { return gDepth > 0; }
+
 bool isOpen() {
     return QSqlDatabase::contains(kConnection) && QSqlDatabase::database(kConnection, false).isOpen();
 }

@@ -81,6 +81,8 @@ std::optional<QSqlDatabase> addServerConnection(const QString& name, const Serve
 // server asked for a password that was not given (or was wrong).
 bool openServer(const Server& server, QString* error = nullptr, bool* needsPassword = nullptr);
 bool isOpen();
+// True while a Transaction of the shared connection is open.
+bool inTransaction();
 // True when the shared connection is on a server (several clerks at once).
 bool onServer();
 // The server of the shared connection (with the password it was opened

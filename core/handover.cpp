@@ -9,6 +9,7 @@
 
 #include <QSqlDriver>
 #include <QSqlField>
+#include <QTimer>
 
 namespace handover {
 
@@ -125,20 +126,30 @@ Followed follow(QString* why) {
     return Followed::Moved;
 }
 
+namespace {
+
+// Follows once the clerk is between two steps: not while a question is open
+// (its step may hold a transaction) or a transaction runs.
+void followWhenFree() {
+    if (ui::prompting() || db::inTransaction()) {
+        QTimer::singleShot(200, &db::changes(), followWhenFree);
+        return;
+    }
+    QString why;
+    if (follow(&why) == Followed::Failed)
+        ui::warning(why + QStringLiteral("\r\n\r\n程序仍使用原来的数据库，在这里所作的修改其他用户看不到。"),
+                    QStringLiteral("运行错误"));
+}
+
+}  // namespace
+
 void watch() {
     static bool watching = false;
     if (watching) return;
     watching = true;
     // Queued: the connection the news came on is closed while following.
-    QObject::connect(
-        &db::changes(), &db::LiveChanges::replaced, &db::changes(),
-        [] {
-            QString why;
-            if (follow(&why) == Followed::Failed)
-                ui::warning(why + QStringLiteral("\r\n\r\n程序仍使用原来的数据库，在这里所作的修改其他用户看不到。"),
-                            QStringLiteral("运行错误"));
-        },
-        Qt::QueuedConnection);
+    QObject::connect(&db::changes(), &db::LiveChanges::replaced, &db::changes(), [] { followWhenFree(); },
+                     Qt::QueuedConnection);
 }
 
 }  // namespace handover

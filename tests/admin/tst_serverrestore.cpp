@@ -22,9 +22,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 #include <cstdio>
 
@@ -107,7 +110,29 @@ int follower(const QStringList& a) {
     }
     std::printf("on %s\n", qPrintable(db::server()->name));
     std::fflush(stdout);
-    if (a.value(1) == "wait") {
+    // busy: a step of the clerk holds a transaction when the school is
+    // replaced; it ends when a line comes on the standard input. The server
+    // tells a session in a transaction nothing until it ends: the step ends
+    // on the former database, then the program follows.
+    std::unique_ptr<db::Transaction> held;
+    std::unique_ptr<QSocketNotifier> input;
+    if (a.value(1) == "busy") {
+        held = std::make_unique<db::Transaction>();
+        db::exec("select count(*) from tbnianji");
+        input = std::make_unique<QSocketNotifier>(0, QSocketNotifier::Read);
+        QObject::connect(input.get(), &QSocketNotifier::activated, input.get(), [&] {
+            input->setEnabled(false);
+            try {
+                held->commit();
+                std::printf("ended\n");
+            } catch (const db::Error& e) {
+                std::printf("lost: %s\n", qPrintable(e.message));
+            }
+            std::fflush(stdout);
+            held.reset();
+        });
+    }
+    if (a.value(1) == "wait" || a.value(1) == "busy") {
         QEventLoop loop;
         QObject::connect(&db::changes(), &db::LiveChanges::changed, &loop, [&](const QSet<QString>& tables) {
             if (tables.contains("tbnianji") && tables.contains("admin_user")) loop.quit();
@@ -336,6 +361,10 @@ void ServerRestore::otherProgramsFollow() {
         OtherFolder running;
         Follower before(running.dir.path(), "wait");
         QCOMPARE(before.line(), "on " + live);
+        // Another is in the middle of a step.
+        OtherFolder stepping;
+        Follower busy(stepping.dir.path(), "busy");
+        QCOMPARE(busy.line(), "on " + live);
         FakeUi fake;
         Main main;
         main.restore(fake, file, {Answer::Yes, Answer::No});
@@ -344,6 +373,8 @@ void ServerRestore::otherProgramsFollow() {
         const QString told = "told: 学校数据已由其他用户从备份还原，程序将连接到还原后的数据库 " + fresh +
                              "。\r\n\r\n（原来的数据库 " + live + " 保留未动。）";
         QCOMPARE(before.rest(), "now " + fresh + " " + fresh + "\n" + told + "\ngrade: 高一");
+        busy.p.write("go\n");
+        QCOMPARE(busy.rest(), "ended\nnow " + fresh + " " + fresh + "\n" + told + "\ngrade: 高一");
 
         // Another starts later on settings that name the former database.
         OtherFolder later;
