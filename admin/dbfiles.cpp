@@ -257,8 +257,7 @@ bool reopen(QString* why) {
         if (reason.isEmpty()) {
             try {
                 if (writable && !db::isReadOnly()) schema::upgrade();
-                const int jnall = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu")).toInt();
-                if (jnall >= 6 && jnall <= 9) app::g().gJnall = QString::number(jnall);
+                if (const int periods = schema::periodsPerDay()) app::g().gJnall = QString::number(periods);
             } catch (const db::Error& e) {
                 reason = e.message;
             }

@@ -198,7 +198,7 @@ dbfiles::Outcome restore(const QString& source, QString* why, QString* kept) {
     int jnall = 0;
     try {
         schema::upgrade();
-        jnall = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu")).toInt();
+        jnall = schema::periodsPerDay();
     } catch (const db::Error& e) {
         return fail(Outcome::Failed, e.message);
     }

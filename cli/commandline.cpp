@@ -91,10 +91,10 @@ int open(bool write, Opened& o, QTextStream& err) {
     }
     const bool readOnly = db::isReadOnly();
     const bool ok = db::guard(QStringLiteral("读取每天节数"), [&] {
-        app::g().gJnall = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu")).toString();
+        app::g().gJnall = QString::number(schema::periodsPerDay());
         if (!readOnly && schema::version() < schema::kVersion) schema::upgrade();
     });
-    if (!ok || app::g().jnall() < 6 || app::g().jnall() > 9) {
+    if (!ok || app::g().jnall() == 0) {
         err << QStringLiteral("数据库中还没有设置每天排课节数：%1\n").arg(server ? path : native(path));
         return CannotOpen;
     }

@@ -107,8 +107,7 @@ Followed follow(QString* why) {
     }
     if (reason.isEmpty()) {
         try {
-            const int jnall = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu")).toInt();
-            if (jnall >= 6 && jnall <= 9) app::g().gJnall = QString::number(jnall);
+            if (const int periods = schema::periodsPerDay()) app::g().gJnall = QString::number(periods);
         } catch (const db::Error& e) {
             reason = e.message;
         }

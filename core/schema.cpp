@@ -362,6 +362,13 @@ QString verify(QSqlDatabase conn, int* code) {
 
 int version() { return dialect::version(db::connection()); }
 
+int periodsPerDay() {
+    const QVariant v = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu"));
+    bool number = false;
+    const int n = v.toString().toInt(&number);
+    return !v.isNull() && number && n >= 6 && n <= 9 ? n : 0;
+}
+
 bool hasId(const QString& table) {
     for (const Table& t : tables())
         if (t.name.compare(table, Qt::CaseInsensitive) == 0) return t.columns.first() == QLatin1String("ID");

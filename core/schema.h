@@ -90,4 +90,8 @@ QStringList foreignObjects(QSqlDatabase conn);
 void upgrade();
 int version();
 
+// The periods per day the school keeps, 6 to 9; 0 when none is set or the
+// value is out of that range. Throws db::Error.
+int periodsPerDay();
+
 }  // namespace schema

@@ -167,18 +167,16 @@ std::unique_ptr<Instance> run() {
         return nullptr;
     }
 
-    QVariant jnall;
+    int periods = 0;
     try {
-        jnall = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu"));
+        periods = schema::periodsPerDay();
     } catch (const db::Error& e) {
         db::close();
         if (isBusy(e.code)) inUse(where, e.message);
         else unusable(e.message);
         return nullptr;
     }
-    bool number = false;
-    const int periods = jnall.toString().toInt(&number);
-    if (jnall.isNull() || !number || periods < 6 || periods > 9) {
+    if (!periods) {
         missingPeriods();
         return nullptr;
     }

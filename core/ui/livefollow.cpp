@@ -39,11 +39,4 @@ void follow(QWidget* screen, const QSet<QString>& tables, std::function<void()> 
     });
 }
 
-const QSet<QString>& timetableTables() {
-    static const QSet<QString> tables{QStringLiteral("tbkebiao"),     QStringLiteral("tb_gudingpk"),
-                                      QStringLiteral("tb_set_js_hd"), QStringLiteral("tb_set_xk_hd"),
-                                      QStringLiteral("tbbjjs"),       QStringLiteral("tbbjxkkeshi")};
-    return tables;
-}
-
 }  // namespace live

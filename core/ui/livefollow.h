@@ -20,8 +20,4 @@ namespace live {
 void follow(QWidget* screen, const QSet<QString>& tables, std::function<void()> refresh,
             const QString& what = QStringLiteral("刷新"));
 
-// The tables of the timetable itself: lessons, fixed lessons, blocked slots,
-// who teaches what and the weekly quotas.
-const QSet<QString>& timetableTables();
-
 }  // namespace live

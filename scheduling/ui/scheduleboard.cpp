@@ -8,6 +8,7 @@
 #include "reportlist.h"
 #include "slotcode.h"
 #include "slotgrid.h"
+#include "week.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -270,7 +271,7 @@ void ScheduleBoard::connectClicks(QWidget* screen, std::function<const Selection
         });
     };
     // Another clerk's change on the server shows within a second.
-    live::follow(screen, live::timetableTables(), [this, selection] { refresh(selection()); },
+    live::follow(screen, scheduling::Week::tables(), [this, selection] { refresh(selection()); },
                  QStringLiteral("刷新课表"));
     QObject::connect(cmdbjkb, &SlotGrid::leftPressed, screen, [click](int jc) { click(Grid::Class, true, jc); });
     QObject::connect(cmdbjkb, &SlotGrid::rightPressed, screen, [click](int jc) { click(Grid::Class, false, jc); });

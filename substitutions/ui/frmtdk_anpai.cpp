@@ -12,6 +12,7 @@
 #include "reportlist.h"
 #include "screens.h"
 #include "tdkwidgets.h"
+#include "week.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -232,7 +233,7 @@ FrmTdk_anpai::FrmTdk_anpai(QWidget* parent, const QDate& day) : QDialog(parent) 
     });
     connect(rq2, &DateBox::dateChosen, this, [this] { refresh(); });
     connect(cmd_refresh, &QPushButton::clicked, this, &FrmTdk_anpai::refresh);
-    live::follow(this, live::timetableTables() + tdk::datedTables(), [this] { followOthers(); },
+    live::follow(this, scheduling::Week::tables() + tdk::datedTables(), [this] { followOthers(); },
                  QStringLiteral("读取需要安排的课"));
     connect(cmd_today, &QPushButton::clicked, this, [this] {
         rq1->setDate(QDate::currentDate());

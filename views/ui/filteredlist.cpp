@@ -5,6 +5,7 @@
 #include "livefollow.h"
 #include "notice.h"
 #include "reportlist.h"
+#include "week.h"
 
 #include <QHBoxLayout>
 #include <QTreeWidget>
@@ -31,8 +32,8 @@ FilteredList::FilteredList(QWidget* owner, const QString& listName, bool withCla
 }
 
 const QSet<QString>& FilteredList::followed() {
-    static const QSet<QString> tables = live::timetableTables() + QSet<QString>{QStringLiteral("tbnianji"), QStringLiteral("tbjsmd"),
-                                                                               QStringLiteral("tb_banzhuren"), QStringLiteral("tbxueke")};
+    static const QSet<QString> tables =
+        scheduling::Week::tables() + QSet<QString>{QStringLiteral("tb_banzhuren"), QStringLiteral("tbxueke")};
     return tables;
 }
 

@@ -20,6 +20,7 @@
 #include "slotcode.h"
 #include "slotgrid.h"
 #include "viewwidgets.h"
+#include "week.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -146,7 +147,7 @@ FrmPkkbview::FrmPkkbview(QWidget* parent) : QDialog(parent) {
         frm_lvw_alljs->load();
         Frame1->fillGrades();
     });
-    live::follow(this, live::timetableTables() + tdk::datedTables(), [this] { showAgain(); }, QStringLiteral("刷新课表"));
+    live::follow(this, scheduling::Week::tables() + tdk::datedTables(), [this] { showAgain(); }, QStringLiteral("刷新课表"));
     screens::fitToScreen(this, 1200);
 }
 
