@@ -30,6 +30,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QToolBar>
 #include <QtTest>
 
@@ -74,6 +76,7 @@ private slots:
     void calendarIsSetUp();
     void absenceRegisteredAndRefused();
     void twoDaysCoveredFromTheSuggestions();
+    void arrangementFollowsAnotherClerk();
     void noticeWrittenAndReadBack();
     void countsForTheMonth();
     void datedLookupMarksTheChanges();
@@ -169,6 +172,36 @@ void TdkScreens::absenceRegisteredAndRefused() {
     fake.answer({Answer::Yes});
     press(child<QPushButton>(&w, "cmd_del"));
     QCOMPARE(countRows("select count(*) from tb_tdk_qj"), 0);
+}
+
+void TdkScreens::arrangementFollowsAnotherClerk() {
+    if (!onTestServer()) QSKIP("another clerk's changes are told on a server only");
+    TempSchool s(8);
+    school(s);
+    calendar();
+    absent("张三", kMonday, 1, kMonday, 8, "事假");
+    FakeUi fake;
+    FrmTdk_anpai w(nullptr, kMonday);
+    w.show();
+    clickRow(list(&w, "lvw_qk"), 1);
+    QCOMPARE(list(&w, "lvw_qk")->currentItem()->text(3), QString("第3节"));
+    // Another clerk records 王五 away on Monday, on a connection of its own.
+    {
+        QSqlDatabase other = *db::addServerConnection("other-clerk", *db::server(), nullptr);
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.prepare("insert into tb_tdk_qj (xm, xk, rq1, jie1, rq2, jie2, lb, bz) values (?, '', ?, 1, ?, 8, '病假', '')"));
+        for (const QString& v : {QString("王五"), dates::iso(kMonday), dates::iso(kMonday)}) q.addBindValue(v);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        q = QSqlQuery();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other-clerk");
+    // 王五's lessons join the list; the lesson chosen stays chosen.
+    QTRY_VERIFY_WITH_TIMEOUT(lessons(&w).contains("2026-12-14|第2节|高一(1)班|王五|未安排"), 1000);
+    QCOMPARE(list(&w, "lvw_qk")->currentItem()->text(3), QString("第3节"));
+    QCOMPARE(list(&w, "lvw_qk")->currentItem()->text(6), QString("张三"));
+    QVERIFY2(fake.shown.isEmpty(), qPrintable(fake.texts().join('\n')));
 }
 
 void TdkScreens::twoDaysCoveredFromTheSuggestions() {
