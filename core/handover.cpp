@@ -76,13 +76,6 @@ bool mark(QSqlDatabase conn, const QString& next, QString* why) {
     return true;
 }
 
-void unmark(QSqlDatabase conn) {
-    QSqlQuery q(conn);
-    if (q.exec(QStringLiteral("select current_database()")) && q.next())
-        q.exec(QStringLiteral("comment on database %1 is null")
-                   .arg(conn.driver()->escapeIdentifier(q.value(0).toString(), QSqlDriver::TableName)));
-}
-
 Followed follow(QString* why) {
     const std::optional<db::Server> from = db::server();
     if (!from) return Followed::Stayed;

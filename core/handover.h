@@ -24,9 +24,6 @@ QString successor(QSqlDatabase conn);
 // the database's ownership. False with the reason.
 bool mark(QSqlDatabase conn, const QString& next, QString* why);
 
-// Removes the mark (the restore was taken back).
-void unmark(QSqlDatabase conn);
-
 enum class Followed {
     Stayed,  // the shared connection's database is not marked (or is a file)
     Moved,   // now on the successor (the end of a chain of restores)

@@ -84,7 +84,7 @@ void cleanUp() {
     QString why;
     QVERIFY2(db::openServer(*testServer(), &why), qPrintable(why));
     settings::setDatabaseServer(testServer());
-    handover::unmark(db::connection());
+    db::exec(QString("comment on database \"%1\" is null").arg(testServer()->name));
     for (const QString& name : restoredDatabases()) db::exec(QString("drop database if exists \"%1\"").arg(name));
 }
 

@@ -25,16 +25,12 @@ FilteredList::FilteredList(QWidget* owner, const QString& listName, bool withCla
     reportlist::onKeyUp(list, [this] { pick(); });
     // Another clerk's change shows: the list is read again, and what the
     // screen shows of the class chosen.
-    live::follow(owner, followed(), [this] {
+    static const QSet<QString> followed =
+        scheduling::Week::tables() + QSet<QString>{QStringLiteral("tb_banzhuren"), QStringLiteral("tbxueke")};
+    live::follow(owner, followed, [this] {
         rebuild();
         if (shown) pick();
     }, QStringLiteral("刷新列表"));
-}
-
-const QSet<QString>& FilteredList::followed() {
-    static const QSet<QString> tables =
-        scheduling::Week::tables() + QSet<QString>{QStringLiteral("tb_banzhuren"), QStringLiteral("tbxueke")};
-    return tables;
 }
 
 void FilteredList::layOut(QWidget* side) {

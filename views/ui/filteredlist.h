@@ -3,7 +3,6 @@
 #include "viewwidgets.h"
 
 #include <QList>
-#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -51,8 +50,6 @@ public:
 
 private:
     void pick();
-    // The tables whose changes by another clerk the list follows.
-    static const QSet<QString>& followed();
 
     QWidget* owner_;
 };
