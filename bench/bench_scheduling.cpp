@@ -176,11 +176,14 @@ void BM_ReplaceTeacherHandOver(benchmark::State& state) {
     if (to.isEmpty()) return state.SkipWithError("no free colleague");
     QString a = from, b = to;
     for (auto _ : state) {
-        if (scheduling::adjust::overlap(nj, bj, a, b).clashes != 0) state.SkipWithError("clash");
-        scheduling::adjust::replace(nj, bj, xk, a, b, scheduling::adjust::Lessons::HandOver);
+        const scheduling::adjust::Overlap o = scheduling::adjust::overlap(nj, bj, a, b);
+        if (o.clashes != 0) state.SkipWithError("clash");
+        scheduling::adjust::replace(nj, bj, xk, a, b, scheduling::adjust::Lessons::HandOver, o);
         std::swap(a, b);
     }
-    if (a != from) scheduling::adjust::replace(nj, bj, xk, a, from, scheduling::adjust::Lessons::HandOver);
+    if (a != from)
+        scheduling::adjust::replace(nj, bj, xk, a, from, scheduling::adjust::Lessons::HandOver,
+                                    scheduling::adjust::overlap(nj, bj, a, from));
     state.counters["lessons"] = lessons;
 }
 BENCHMARK(BM_ReplaceTeacherHandOver)->Unit(benchmark::kMillisecond);

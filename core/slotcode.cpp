@@ -35,4 +35,6 @@ QString dayName(int d) {
     return d >= 1 && d <= 5 ? days[d - 1] : QString();
 }
 
+QString shortDayName(int d) { return d >= 1 && d <= 5 ? QStringLiteral("周") + dayName(d).right(1) : QString(); }
+
 }  // namespace slot

@@ -33,5 +33,7 @@ QString text(int jc);
 QString name(int jc);
 // "星期一" .. "星期五".
 QString dayName(int day);
+// "周一" .. "周五", as a slot's name begins.
+QString shortDayName(int day);
 
 }  // namespace slot

@@ -22,38 +22,31 @@ Overlap overlap(int nj, int bj, const QString& oldXm, const QString& newXm) {
     return o;
 }
 
-int settleLessons(int nj, int bj, const QString& oldXm, const QString& newXm, Lessons lessons) {
-    if (lessons == Lessons::HandOver) {
-        // The clerk was told the new teacher is free at the old one's
-        // lessons; on the server another clerk may have placed the new
-        // teacher there since. Those slots are this change's now, and the
-        // hand-over is judged again.
-        QList<int> jcs;
-        QSqlQuery q = db::exec(QStringLiteral("select jc from tbkebiao where xm=? and nj=? and bj=?"), {oldXm, nj, bj});
-        while (q.next()) jcs << q.value(0).toInt();
-        dialect::lockLessons(jcs, {nj}, {oldXm, newXm});
-        if (overlap(nj, bj, oldXm, newXm).clashes > 0)
-            throw db::Error(QStringLiteral("教师【") + newXm +
-                                QStringLiteral("】在原教师上课的时间已有别的课（刚被其他用户排入），课没有交给新教师，本次没有修改。"),
-                            QStringLiteral("update tbkebiao set xm=?"));
+std::optional<int> settleLessons(int nj, int bj, const QString& oldXm, const QString& newXm, Lessons lessons,
+                                 const Overlap& asked) {
+    if (lessons == Lessons::Keep) return 0;
+    QList<int> jcs;
+    QSqlQuery q = db::exec(QStringLiteral("select jc from tbkebiao where xm=? and nj=? and bj=?"), {oldXm, nj, bj});
+    while (q.next()) jcs << q.value(0).toInt();
+    dialect::lockLessons(jcs, {nj}, newXm.isEmpty() ? QStringList{oldXm} : QStringList{oldXm, newXm});
+    if (overlap(nj, bj, oldXm, newXm) != asked) return std::nullopt;
+    if (lessons == Lessons::HandOver)
         return db::exec(QStringLiteral("update tbkebiao set xm=? where nj=? and bj=? and xm=?"), {newXm, nj, bj, oldXm})
             .numRowsAffected();
-    }
-    if (lessons == Lessons::Delete)
-        return db::exec(QStringLiteral("delete from tbkebiao where nj=? and bj=? and xm=?"), {nj, bj, oldXm})
-            .numRowsAffected();
-    return 0;
+    return db::exec(QStringLiteral("delete from tbkebiao where nj=? and bj=? and xm=?"), {nj, bj, oldXm})
+        .numRowsAffected();
 }
 
-bool replace(int nj, int bj, const QString& xk, const QString& oldXm, const QString& newXm, Lessons lessons) {
+Replaced replace(int nj, int bj, const QString& xk, const QString& oldXm, const QString& newXm, Lessons lessons,
+                 const Overlap& asked) {
     db::Transaction t;
-    settleLessons(nj, bj, oldXm, newXm, lessons);
+    if (!settleLessons(nj, bj, oldXm, newXm, lessons, asked)) return Replaced::Changed;
     const int changed = db::exec(QStringLiteral("update tbbjjs set xm=?, py=? where nj=? and bj=? and xk=?"),
                                  {newXm, get_pinyin_initials(newXm), nj, bj, xk})
                             .numRowsAffected();
-    if (changed <= 0) return false;  // the lessons settled above roll back with the transaction
+    if (changed <= 0) return Replaced::NoSubject;  // the lessons settled above roll back with the transaction
     t.commit();
-    return true;
+    return Replaced::Done;
 }
 
 bool removeTeacher(int nj, int bj, const QString& xk, const QString& xm) {
@@ -61,7 +54,8 @@ bool removeTeacher(int nj, int bj, const QString& xk, const QString& xm) {
     const int cleared = db::exec(QStringLiteral("update tbbjjs set xm='', py='' where xk=? and nj=? and bj=?"),
                                  {xk, nj, bj})
                             .numRowsAffected();
-    const int deleted = settleLessons(nj, bj, xm, {}, Lessons::Delete);
+    const int deleted = db::exec(QStringLiteral("delete from tbkebiao where nj=? and bj=? and xm=?"), {nj, bj, xm})
+                            .numRowsAffected();
     if (cleared <= 0 && deleted <= 0) return false;
     t.commit();
     return true;

@@ -17,6 +17,7 @@ std::optional<QString> teacherOf(int nj, int bj, const QString& xk);
 struct Overlap {
     int lessons = 0;
     int clashes = 0;
+    bool operator==(const Overlap&) const = default;
 };
 Overlap overlap(int nj, int bj, const QString& oldXm, const QString& newXm);
 
@@ -27,14 +28,24 @@ enum class Lessons {
 };
 
 // The old teacher's lessons in the class (every subject) handed over to the
-// new teacher or deleted (Keep: left alone); inside the caller's transaction.
-// The number of lessons changed.
-int settleLessons(int nj, int bj, const QString& oldXm, const QString& newXm, Lessons lessons);
+// new teacher or deleted (Keep: left alone); inside the caller's
+// transaction. The clerk was asked on the overlap `asked`, read before: the
+// lessons' slots are taken first (on the server), and when the overlap is
+// no longer that one (another clerk placed either teacher meanwhile)
+// nothing changes and nullopt tells the caller to ask again. Otherwise the
+// number of lessons changed.
+std::optional<int> settleLessons(int nj, int bj, const QString& oldXm, const QString& newXm, Lessons lessons,
+                                 const Overlap& asked);
 
+enum class Replaced {
+    Done,
+    NoSubject,  // the class no longer has the subject: nothing changed
+    Changed,    // the overlap is no longer the one asked about: nothing changed, ask again
+};
 // The subject xk of the class gets newXm (with its initials); the old
-// teacher's lessons in the class are handed over or deleted. All or nothing:
-// false, with nothing changed, when the class no longer has the subject.
-bool replace(int nj, int bj, const QString& xk, const QString& oldXm, const QString& newXm, Lessons lessons);
+// teacher's lessons in the class are handed over or deleted. All or nothing.
+Replaced replace(int nj, int bj, const QString& xk, const QString& oldXm, const QString& newXm, Lessons lessons,
+                 const Overlap& asked);
 
 // The subject stays in the class without a teacher, and every lesson of the
 // teacher in the class (whatever the subject) is deleted. All or nothing:

@@ -85,7 +85,7 @@ QString text(const Breach& b) {
     case Kind::GroupApart: return QStringLiteral("合班%1的课不在同一时间：%2").arg(asText(b.other), asText(b.detail));
     case Kind::DayMax:
         return QStringLiteral("教师%1%2有 %3 节课，每天最多 %4 节")
-            .arg(asText(teacherText(b.xm)), asText(slot::name(slot::code(b.day, 1)).left(2)), asText(b.count),
+            .arg(asText(teacherText(b.xm)), asText(slot::shortDayName(b.day)), asText(b.count),
                  asText(b.limit));
     case Kind::Room:
         return QStringLiteral("场地“%1”在 %2 有 %3 个班上课，只能容 %4 个班")
@@ -139,6 +139,18 @@ Mask teacherSlots(const Week& w, int t) {
     return m;
 }
 
+// The subjects of some lessons, each once, in their classes' order ("语文、数学").
+QString subjectsOf(const Week& w, QList<int> lessons) {
+    std::sort(lessons.begin(), lessons.end(), [&](int a, int b) {
+        const Week::Class &ca = w.classes()[size_t(w.lesson(a).cls)], &cb = w.classes()[size_t(w.lesson(b).cls)];
+        return std::tie(ca.nj, ca.bj, w.lesson(a).id) < std::tie(cb.nj, cb.bj, w.lesson(b).id);
+    });
+    QStringList out;
+    for (int i : lessons)
+        if (!out.contains(w.lesson(i).xk)) out << w.lesson(i).xk;
+    return out.join(QStringLiteral("、"));
+}
+
 std::optional<Breach> teacherTwice(const Week& w, int t, int jc) {
     if (t < 0) return std::nullopt;
     const auto at = w.atTeacher(t, jc);
@@ -154,6 +166,7 @@ std::optional<Breach> teacherTwice(const Week& w, int t, int jc) {
     b.kind = Kind::TeacherTwice;
     b.jc = jc;
     b.xm = w.lesson(first).xm;
+    b.xk = subjectsOf(w, lessons);
     b.count = int(lessons.size());
     b.places = placesOf(w, lessons);
     b.lessons = idsOf(w, lessons);
@@ -167,6 +180,7 @@ std::optional<Breach> classTwice(const Week& w, int cls, int jc) {
     Breach b;
     b.kind = Kind::ClassTwice;
     b.jc = jc;
+    b.xk = subjectsOf(w, lessons);
     b.count = int(lessons.size());
     b.places = {placeOf(w, cls)};
     b.lessons = idsOf(w, lessons);
@@ -309,6 +323,10 @@ QString identity(const Breach& b) {
     case Kind::DayMax: k << QString::number(b.day) << nameKey(b.xm); break;
     case Kind::Room: k << QString::number(b.jc) << b.other; break;
     case Kind::GroupApart: k << b.other; break;
+    case Kind::ClassTwice:  // the class and the slot, whatever its subjects
+        k << QString::number(b.jc);
+        for (const Place& p : b.places) k << QStringLiteral("%1/%2").arg(p.nj).arg(p.bj);
+        break;
     default:
         k << QString::number(b.jc) << nameKey(b.xk) << b.other;
         for (const Place& p : b.places) k << QStringLiteral("%1/%2").arg(p.nj).arg(p.bj);

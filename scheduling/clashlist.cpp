@@ -27,7 +27,7 @@ Row rowOf(const breach::Breach& b) {
         r.nj = b.places[0].nj;
         r.bj = b.places[0].bj;
     }
-    const QString when = b.jc ? slot::name(b.jc) : b.day ? slot::name(slot::code(b.day, 1)).left(2) : QString();
+    const QString when = b.jc ? slot::name(b.jc) : b.day ? slot::shortDayName(b.day) : QString();
     r.cells = QStringList{breach::kindText(b.kind), grades.join(QStringLiteral("、")), classes.join(QStringLiteral("、")), when,
                           b.xm, b.xk, breach::text(b)};
     return r;

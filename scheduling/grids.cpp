@@ -126,6 +126,7 @@ Sight sight(const Selection& s) {
     if (s.hasClass()) reach.classes << std::pair{s.gradeNo(), s.classNo()};
     if (!s.xm.isEmpty()) reach.teachers << s.xm;
     reach.classTeachers = reach.teacherClasses = true;
+    reach.rooms = true;
     const Week w = Week::read(reach);
     const int cls = s.hasClass() ? w.classOf(s.gradeNo(), s.classNo()) : -1;
     const int teacher = s.xm.isEmpty() ? -1 : w.teacherOf(s.xm);
@@ -139,8 +140,10 @@ Sight sight(const Selection& s) {
         if (ofClass) out.classSlots[size_t(slotIndex(l.jc))].locked |= l.locked;
         if (ofTeacher) out.teacherSlots[size_t(slotIndex(l.jc))].locked |= l.locked;
     }
+    // Every breach around them shows at the slots of its lessons: those of
+    // one slot, and a teacher's day beyond the maximum, a double period
+    // split and a room over its capacity at each of their lessons.
     for (const breach::Breach& b : breach::around(w, mine)) {
-        if (!breach::inSlot(b.kind)) continue;
         bool inClass = false, inTeacher = false;
         for (qint64 id : b.lessons) {
             const int i = w.lessonById(id);

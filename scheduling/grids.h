@@ -55,7 +55,8 @@ TeacherGrid teacherGrid(const Selection& s);
 TeacherCell teacherSlot(const Selection& s, int jc);
 
 // What the grids show over the captions: the breaches of the hard rules
-// that sit in each slot (breaches.h), as their tooltips, and whether it
+// at each slot's lessons (breaches.h: those of the slot, the teacher's day,
+// the double periods, the rooms), as their tooltips, and whether it
 // holds a locked lesson, for the class and the teacher of s; and how many
 // breaches concern each of them (those beyond the day's periods too).
 struct SlotMarks {

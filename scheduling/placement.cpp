@@ -9,6 +9,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace scheduling {
 
 namespace {
@@ -70,16 +72,26 @@ QString occupied(int nj, int bj, int jc) {
 
 }  // namespace
 
-bool place(Grid from, const Selection& s, int jc, const GridView& view, Change* done) {
-    if (!s.complete() || !slot::valid(jc)) return false;
+namespace {
+
+// What a click on a slot would do, judged on what is read: refused (the
+// teacher is in the class there already), or written after the questions,
+// with the group's other classes that get the lesson too.
+struct Question {
+    QString text, title;
+    bool operator==(const Question&) const = default;
+};
+struct Judgement {
+    bool refused = false;
+    QList<Question> questions;  // asked in order; the click is written only if each is answered Yes
+    QList<int> missing;     // the group's other classes that do not have the lesson yet
+    bool operator==(const Judgement&) const = default;
+};
+
+Judgement judgePlace(Grid from, const Selection& s, int jc, const GridView& view) {
     const int nj = s.gradeNo();
     const int bj = s.classNo();
     QString shown = view.classCaption(jc);
-
-    db::Transaction t;
-    // Clerks placing at one slot at once come one after the other; a lesson
-    // of the grade or the teacher waits for the automatic completion's write.
-    dialect::lockSlot(jc, nj, {s.xm});
     // On the server another clerk may have changed the slot since the screen
     // showed it: the click is judged on what is there now, and a lesson of
     // the teacher the screen did not show is asked about, as though it had
@@ -89,6 +101,7 @@ bool place(Grid from, const Selection& s, int jc, const GridView& view, Change* 
         shown = classSlot(nj, bj, jc);
         teacherUnseen = teacherSlot(s, jc).caption != view.teacherCaption(jc);
     }
+    Judgement j;
     // A combined lesson goes into the group's other classes of this teacher too.
     const std::optional<combined::Group> group = combined::groupOf(nj, bj, s.xk);
     const QList<int> others = group && combined::classesWith(*group, s.xm, -1).contains(bj)
@@ -98,116 +111,184 @@ bool place(Grid from, const Selection& s, int jc, const GridView& view, Change* 
         // The same teacher twice in one class slot is never allowed, whatever the subject.
         if (db::exists(QStringLiteral("select xm from tbkebiao where nj=? and bj=? and jc=? and xm=? limit 1"),
                        {nj, bj, jc, s.xm})) {
-            ui::warning(sameTeacherText(s), QStringLiteral("提示"));
-            return false;
+            j.refused = true;
+            return j;
         }
         if (from == Grid::Class || teacherUnseen) {
             // The group's own lesson in its other classes is no other lesson of the teacher.
             const int c = db::count(QStringLiteral("select count(*) from tbkebiao where jc=? and xm=?"), {jc, s.xm}) -
                           (group ? int(combined::lessonRows(*group, s.xm, jc).size()) : 0);
-            if (c > 0 && !ui::askYesNo(teacherBusyText(s, c), kTitleRepeat)) return false;
+            if (c > 0) j.questions << Question{teacherBusyText(s, c), kTitleRepeat};
         }
         if (!shown.isEmpty()) {
             const int n =
                 db::count(QStringLiteral("select count(*) from tbkebiao where nj=? and bj=? and jc=?"), {nj, bj, jc});
-            if (!ui::askYesNo(classTakenText(s, n, shown), kTitleRepeat)) return false;
+            j.questions << Question{classTakenText(s, n, shown), kTitleRepeat};
         }
     }
-    QList<int> missing;  // the other classes that do not have it yet
     for (int other : others)
         if (!db::exists(QStringLiteral("select ID from tbkebiao where nj=? and bj=? and jc=? and xm=? limit 1"),
                         {nj, other, jc, s.xm}))
-            missing << other;
-    if (!missing.isEmpty()) {
+            j.missing << other;
+    if (!j.missing.isEmpty()) {
         QString notes;
-        for (int other : missing)
+        for (int other : j.missing)
             if (const QString there = occupied(nj, other, jc); !there.isEmpty())
                 notes += QStringLiteral("\r\n注意：%1这个时间已有“%2”。").arg(combined::classesText(s.njmc, {other}), there);
-        if (!ui::askYesNo(QStringLiteral("“%1”是合班课%2，将同时排在 %3 的 %4。%5\r\n\r\n确定要排吗？")
-                              .arg(s.xk, combined::groupText(*group), combined::classesText(s.njmc, missing),
-                                   slot::name(jc), notes),
-                          kTitleGroup))
-            return false;
+        j.questions << Question{QStringLiteral("“%1”是合班课%2，将同时排在 %3 的 %4。%5\r\n\r\n确定要排吗？")
+                                    .arg(s.xk, combined::groupText(*group), combined::classesText(s.njmc, j.missing),
+                                         slot::name(jc), notes),
+                                kTitleGroup};
     }
-    Change written;
-    for (int c : QList<int>{bj} + missing) {
-        const qint64 id = db::insert(QStringLiteral("tbkebiao"),
-                                     {{"nj", nj}, {"njmc", s.njmc}, {"bj", c}, {"xm", s.xm}, {"xk", s.xk}, {"jc", jc}});
-        written.added << rowsWhere(QStringLiteral("ID=?"), {id});
+    return j;
+}
+
+// Asks the questions the clerk has not agreed to yet; false at the first No.
+bool agree(const QList<Question>& questions, QList<Question>& agreed) {
+    for (const Question& q : questions) {
+        if (agreed.contains(q)) continue;
+        if (!ui::askYesNo(q.text, q.title)) return false;
+        agreed << q;
     }
-    t.commit();
-    if (done) *done = written;
     return true;
 }
 
-bool remove(Grid from, const Selection& s, int jc, const GridView& view, Change* done) {
-    if (!slot::valid(jc)) return false;
-    if (from == Grid::Class ? !s.hasClass() : s.xm.isEmpty()) return false;
-    const QString shown = from == Grid::Class ? view.classCaption(jc) : view.teacherCaption(jc);
-    if (shown.isEmpty()) return false;
+bool covers(const QList<Question>& agreed, const QList<Question>& questions) {
+    return std::all_of(questions.begin(), questions.end(), [&](const Question& q) { return agreed.contains(q); });
+}
 
-    db::Transaction t;
-    dialect::lockSlot(jc, s.gradeNo(), from == Grid::Teacher ? QStringList{s.xm} : QStringList{});
+}  // namespace
+
+// A click is judged and asked about on what is read, with no lock held, so
+// that a question left open keeps no other clerk waiting. The locks are
+// taken for the write only, and the click judged again there: when that
+// differs from what the clerk agreed to, the transaction is left and the
+// clerk is asked again.
+bool place(Grid from, const Selection& s, int jc, const GridView& view, Change* done) {
+    if (!s.complete() || !slot::valid(jc)) return false;
+    const int nj = s.gradeNo();
+    QList<Question> agreed;
+    for (;;) {
+        const Judgement asked = judgePlace(from, s, jc, view);
+        if (asked.refused) {
+            ui::warning(sameTeacherText(s), QStringLiteral("提示"));
+            return false;
+        }
+        if (!agree(asked.questions, agreed)) return false;
+
+        db::Transaction t;
+        // Clerks placing at one slot at once come one after the other; a
+        // lesson of the grade or the teacher waits for the automatic
+        // completion's write.
+        dialect::lockSlot(jc, nj, {s.xm});
+        const Judgement now = db::onServer() ? judgePlace(from, s, jc, view) : asked;
+        if (now.refused || now.missing != asked.missing || !covers(agreed, now.questions)) continue;
+        Change written;
+        for (int c : QList<int>{s.classNo()} + now.missing) {
+            const qint64 id = db::insert(QStringLiteral("tbkebiao"),
+                                         {{"nj", nj}, {"njmc", s.njmc}, {"bj", c}, {"xm", s.xm}, {"xk", s.xk}, {"jc", jc}});
+            written.added << rowsWhere(QStringLiteral("ID=?"), {id});
+        }
+        t.commit();
+        if (done) *done = written;
+        return true;
+    }
+}
+
+namespace {
+
+// The lessons a right click at jc would choose from, read as they are.
+QList<Lesson> lessonsAt(Grid from, const Selection& s, int jc) {
     QList<Lesson> rows;
-    QString head;
     if (from == Grid::Class) {
         QSqlQuery q = db::exec(
             QStringLiteral("select ID, xk, xm from tbkebiao where nj=? and bj=? and jc=? order by xk asc, ID"),
             {s.gradeNo(), s.classNo(), jc});
         while (q.next())
             rows << Lesson{q.value(0).toLongLong(), q.value(1).toString() + QStringLiteral(" 的 ") + q.value(2).toString()};
-        head = QStringLiteral("因此位置有【");
     } else {
         QSqlQuery q = db::exec(
             QStringLiteral("select ID, nj, bj from tbkebiao where xm=? and jc=? order by nj, bj asc, ID"), {s.xm, jc});
         while (q.next())
             rows << Lesson{q.value(0).toLongLong(), q.value(1).toString() + u'.' + q.value(2).toString()};
-        head = QStringLiteral("因此位置【") + s.xm + QStringLiteral("】有【");
     }
+    return rows;
+}
 
-    if (rows.isEmpty()) {
-        ui::warning(QStringLiteral("当前位置没有排课，您不能执行删除操作！"), QStringLiteral("警告"));
-        return false;
-    }
-    qint64 id = rows[0].id;
-    // The teacher's lessons here are one combined lesson: nothing to choose.
-    std::optional<combined::Group> group = combined::groupOfLesson(id);
-    const bool oneLesson = group && rows.size() > 1 && from == Grid::Teacher &&
-                           combined::lessonRows(*group, s.xm, jc).size() == rows.size();
-    if (rows.size() > 1 && !oneLesson) {
-        const ui::Answer a = ui::show(removalText(head, rows), QStringLiteral("多节课删除提示"), ui::Icon::None,
-                                      ui::Buttons::YesNoCancel);
-        if (a == ui::Answer::No)
-            id = rows[1].id;
-        else if (a != ui::Answer::Yes)
+// The rows a removal of the chosen lesson takes (a combined lesson's rows
+// in every class of its group), and the question that says so.
+struct Removal {
+    QList<qint64> ids;
+    QString question;
+    bool operator==(const Removal&) const = default;
+};
+
+Removal removalOf(qint64 id, int jc, std::optional<combined::Group> group) {
+    Removal r{{id}, {}};
+    if (!group) group = combined::groupOfLesson(id);
+    if (!group) return r;
+    const QString xm = db::value(QStringLiteral("select xm from tbkebiao where ID=?"), {id}).toString();
+    const QList<qint64> lesson = combined::lessonRows(*group, xm, jc);
+    if (lesson.size() <= 1) return r;
+    QList<int> classes;
+    for (qint64 row : lesson) classes << db::value(QStringLiteral("select bj from tbkebiao where ID=?"), {row}).toInt();
+    r.ids = lesson;
+    r.question = QStringLiteral("“%1”是合班课%2，%3 这节课将从 %4 一起删除。\r\n\r\n确定要删除吗？")
+                     .arg(group->xk, combined::groupText(*group), slot::name(jc),
+                          combined::classesText(group->njmc, classes));
+    return r;
+}
+
+}  // namespace
+
+bool remove(Grid from, const Selection& s, int jc, const GridView& view, Change* done) {
+    if (!slot::valid(jc)) return false;
+    if (from == Grid::Class ? !s.hasClass() : s.xm.isEmpty()) return false;
+    const QString shown = from == Grid::Class ? view.classCaption(jc) : view.teacherCaption(jc);
+    if (shown.isEmpty()) return false;
+    const QString head = from == Grid::Class ? QStringLiteral("因此位置有【")
+                                             : QStringLiteral("因此位置【") + s.xm + QStringLiteral("】有【");
+    // Asked on what is read; written when the slot still holds what was asked
+    // about, else asked again.
+    for (;;) {
+        const QList<Lesson> rows = lessonsAt(from, s, jc);
+        if (rows.isEmpty()) {
+            ui::warning(QStringLiteral("当前位置没有排课，您不能执行删除操作！"), QStringLiteral("警告"));
             return false;
-    }
-    // A combined lesson goes from every class of its group at once.
-    if (!oneLesson) group = combined::groupOfLesson(id);
-    QList<qint64> ids{id};
-    if (group) {
-        const QString xm = db::value(QStringLiteral("select xm from tbkebiao where ID=?"), {id}).toString();
-        const QList<qint64> lesson = combined::lessonRows(*group, xm, jc);
-        if (lesson.size() > 1) {
-            QList<int> classes;
-            for (qint64 row : lesson)
-                classes << db::value(QStringLiteral("select bj from tbkebiao where ID=?"), {row}).toInt();
-            if (!ui::askYesNo(QStringLiteral("“%1”是合班课%2，%3 这节课将从 %4 一起删除。\r\n\r\n确定要删除吗？")
-                                  .arg(group->xk, combined::groupText(*group), slot::name(jc),
-                                       combined::classesText(group->njmc, classes)),
-                              kTitleGroup))
-                return false;
-            ids = lesson;
         }
+        qint64 id = rows[0].id;
+        // The teacher's lessons here are one combined lesson: nothing to choose.
+        std::optional<combined::Group> group = combined::groupOfLesson(id);
+        const bool oneLesson = group && rows.size() > 1 && from == Grid::Teacher &&
+                               combined::lessonRows(*group, s.xm, jc).size() == rows.size();
+        if (rows.size() > 1 && !oneLesson) {
+            const ui::Answer a = ui::show(removalText(head, rows), QStringLiteral("多节课删除提示"), ui::Icon::None,
+                                          ui::Buttons::YesNoCancel);
+            if (a == ui::Answer::No)
+                id = rows[1].id;
+            else if (a != ui::Answer::Yes)
+                return false;
+        }
+        if (!oneLesson) group.reset();
+        const Removal asked = removalOf(id, jc, group);
+        if (!asked.question.isEmpty() && !ui::askYesNo(asked.question, kTitleGroup)) return false;
+
+        db::Transaction t;
+        dialect::lockSlot(jc, s.gradeNo(), from == Grid::Teacher ? QStringList{s.xm} : QStringList{});
+        const auto sameRows = [](const QList<Lesson>& a, const QList<Lesson>& b) {
+            return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                              [](const Lesson& x, const Lesson& y) { return x.id == y.id && x.label == y.label; });
+        };
+        if (db::onServer() && (!sameRows(lessonsAt(from, s, jc), rows) || removalOf(id, jc, group) != asked)) continue;
+        Change taken;
+        for (qint64 row : asked.ids) {
+            taken.removed << rowsWhere(QStringLiteral("ID=?"), {row});
+            db::exec(QStringLiteral("delete from tbkebiao where ID=?"), {row});
+        }
+        t.commit();
+        if (done) *done = taken;
+        return true;
     }
-    Change taken;
-    for (qint64 row : ids) {
-        taken.removed << rowsWhere(QStringLiteral("ID=?"), {row});
-        db::exec(QStringLiteral("delete from tbkebiao where ID=?"), {row});
-    }
-    t.commit();
-    if (done) *done = taken;
-    return true;
 }
 
 }  // namespace scheduling

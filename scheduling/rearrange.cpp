@@ -6,9 +6,11 @@
 #include "schoolrules.h"
 #include "slotcode.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
 
 namespace scheduling::rearrange {
 
@@ -57,6 +59,68 @@ Row rowOfLesson(const Week& w, int i) {
     return r;
 }
 
+// Runs of taken periods in a day (bit p-1: period p).
+int runsOf(unsigned day) { return std::popcount(day & ~(day << 1)); }
+
+// The norms of the school that moving lessons of the class makes worse,
+// in the words of a slot's tooltip (see Verdict::norms).
+QStringList normsWorse(const Week& w, int cls, const QList<std::pair<int, int>>& moves) {
+    QHash<int, int> to;
+    for (auto [i, jc] : moves) to.insert(i, jc);
+    // Per day of the week (0..4), the class's periods and each subject's.
+    using Days = std::array<unsigned, 5>;
+    Days before{}, after{};
+    QHash<int, Days> subjectBefore, subjectAfter;
+    QHash<int, int> weekly;
+    QList<int> subjects, days;
+    auto add = [](Days& d, int jc) { d[size_t(slot::day(jc) - 1)] |= 1u << (slot::period(jc) - 1); };
+    for (int jc : slot::all()) {
+        if (!withinDay(w, jc)) continue;
+        // A school-wide fixed lesson is the class's too: a free period before it is a gap.
+        if (w.fixed & one(bitOf(jc))) {
+            add(before, jc);
+            add(after, jc);
+        }
+        for (int i : w.atClass(cls, jc)) {
+            const WeekLesson& l = w.lesson(i);
+            const int now = to.value(i, jc);
+            add(before, jc);
+            add(after, now);
+            add(subjectBefore[l.subject], jc);
+            add(subjectAfter[l.subject], now);
+            ++weekly[l.subject];
+            if (now != jc) {
+                if (!subjects.contains(l.subject)) subjects << l.subject;
+                for (int d : {slot::day(jc), slot::day(now)})
+                    if (!days.contains(d)) days << d;
+            }
+        }
+    }
+    std::sort(days.begin(), days.end());
+    QStringList out;
+    for (int k : subjects) {
+        const QString name = w.subjectName(k);
+        const Days& b = subjectBefore[k];
+        const Days& a = subjectAfter[k];
+        for (int d : days)
+            if (runsOf(a[size_t(d - 1)]) > 1 && runsOf(a[size_t(d - 1)]) > runsOf(b[size_t(d - 1)]))
+                out << QStringLiteral("%1“%2”有两节（分开上）").arg(slot::shortDayName(d), name);
+        if (weekly.value(k) == 3) {
+            unsigned bd = 0, ad = 0;
+            for (int d = 0; d < 5; ++d) {
+                if (b[size_t(d)]) bd |= 1u << d;
+                if (a[size_t(d)]) ad |= 1u << d;
+            }
+            if (std::popcount(ad & (ad >> 1)) > std::popcount(bd & (bd >> 1)))
+                out << QStringLiteral("每周三节的“%1”排在相邻的两天").arg(name);
+        }
+    }
+    for (int d : days)
+        if (autoschedule::gapsOf(after[size_t(d - 1)]) > autoschedule::gapsOf(before[size_t(d - 1)]))
+            out << QStringLiteral("%1中间有空节").arg(slot::shortDayName(d));
+    return out;
+}
+
 // What a move would break, in the words of a slot's tooltip. own: the
 // classes of the lessons that move (a busy teacher is named with the others).
 QString reasonText(const Week& w, const Breach& b, const QList<breach::Place>& own) {
@@ -80,7 +144,7 @@ QString reasonText(const Week& w, const Breach& b, const QList<breach::Place>& o
     case Kind::Beyond: return QStringLiteral("超出了每天排课的节数");
     case Kind::DayMax:
         return QStringLiteral("每天节数：【%1】%2将有 %3 节课，每天最多 %4 节")
-            .arg(b.xm, slot::name(slot::code(b.day, 1)).left(2))
+            .arg(b.xm, slot::shortDayName(b.day))
             .arg(b.count)
             .arg(b.limit);
     case Kind::Doubles:
@@ -167,7 +231,7 @@ std::optional<Picked> pick(int nj, int bj, int jc, const QString& preferTeacher)
     return p;
 }
 
-bool lockDrop(const Picked& p, int jc) {
+bool lockDrop(const Picked& p, int jc, const QList<Move>& also) {
     if (!db::onServer()) return true;
     const Row& r = p.row();
     auto there = [&] { return rowsWhere(QStringLiteral("nj=? and bj=? and jc=?"), {r.nj, r.bj, jc}); };
@@ -175,6 +239,7 @@ bool lockDrop(const Picked& p, int jc) {
     Change c;
     for (const Row& own : p.rows) c.moved << Change::Moved{own, jc};
     for (const Row& other : before) c.moved << Change::Moved{other, r.jc};
+    for (const Move& m : also) c.moved << Change::Moved{m.row, m.to};
     lockFor(c);
     const QList<Row> after = there();
     return std::equal(before.begin(), before.end(), after.begin(), after.end(),
@@ -242,6 +307,8 @@ Verdict Judge::at(int jc) {
     if (v.reasons.isEmpty()) {
         v.colour = partner >= 0 ? Colour::Swap : Colour::Move;
         v.tip = partner >= 0 ? QStringLiteral("可以与 %1 交换").arg(swapWith) : QStringLiteral("可以移到这里");
+        v.norms = normsWorse(w_, cls_, moves);
+        if (!v.norms.isEmpty()) v.tip += QStringLiteral("，不违反规则，但是：\n· ") + v.norms.join(QStringLiteral("\n· "));
         return v;
     }
     v.colour = Colour::Breaks;
@@ -269,6 +336,31 @@ QList<Move> movesFor(const Picked& p, int jc, const Verdict& v) {
     for (const Row& r : p.rows) out << Move{r, jc};
     for (const Row& r : v.partner) out << Move{r, p.jc()};
     return out;
+}
+
+bool sameMoves(const QList<Move>& a, const QList<Move>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Move& x, const Move& y) { return x.row == y.row && x.to == y.to; });
+}
+
+bool DropPlan::operator==(const DropPlan& o) const {
+    auto ids = [](const QList<Row>& rows) {
+        QList<qint64> out;
+        for (const Row& r : rows) out << r.id;
+        return out;
+    };
+    return v.colour == o.v.colour && v.reasons == o.v.reasons && v.chainable == o.v.chainable &&
+           ids(v.partner) == ids(o.v.partner) && sameMoves(direct, o.direct) && sameMoves(chain, o.chain);
+}
+
+DropPlan planDrop(const Picked& p, int jc) {
+    DropPlan plan;
+    Judge judge(p);
+    plan.v = judge.at(jc);
+    if (plan.v.colour == Colour::None || plan.v.colour == Colour::Refused) return plan;
+    plan.direct = movesFor(p, jc, plan.v);
+    if (plan.v.colour == Colour::Breaks && plan.v.chainable) plan.chain = chain(p, jc);
+    return plan;
 }
 
 namespace {

@@ -36,10 +36,13 @@ std::optional<Picked> pick(int nj, int bj, int jc, const QString& preferTeacher 
 // as they were picked. Throws db::Error.
 bool unchanged(const Picked& p);
 // Inside a transaction, before a drop at jc is judged: on the server the
-// picked lesson's slot and jc, its grade, its teacher and the teachers of
-// its class's lessons at jc stay this transaction's (history.h lockFor).
-// False when another clerk changed the class's lessons at jc meanwhile.
-bool lockDrop(const Picked& p, int jc);
+// picked lesson's slot and jc, its grade, its teacher, the teachers of its
+// class's lessons at jc and whatever the moves also touch (a chain's other
+// slots and lessons) stay this transaction's, all taken at once in the one
+// order of locks (history.h lockFor). False when another clerk changed the
+// class's lessons at jc meanwhile.
+struct Move;
+bool lockDrop(const Picked& p, int jc, const QList<Move>& also = {});
 
 enum class Colour {
     None,     // the picked lesson's own slot, or a slot beyond the day
@@ -56,6 +59,11 @@ struct Verdict {
     // It breaks a rule only because the teacher teaches another class then:
     // a chain may take it there without breaking one.
     bool chainable = false;
+    // What a move or swap that breaks no rule makes worse of the school's
+    // norms in the class (a subject twice in a day, a free period inside a
+    // day, a subject of three a week on neighbouring days): the tint is
+    // lighter and the tooltip says so.
+    QStringList norms;
     QString tip;             // what the slot's tooltip says
 };
 
@@ -96,6 +104,22 @@ QList<Move> movesFor(const Picked& p, int jc, const Verdict& v);
 QList<Move> chain(const Picked& p, int jc);
 // The same on a week in memory (every lesson read).
 QList<Move> chain(Week& w, const Picked& p, int jc);
+
+bool sameMoves(const QList<Move>& a, const QList<Move>& b);
+
+// What a drop at jc would do, judged on the week as it is read: the verdict,
+// the moves of the direct move or swap, and the chain that breaks no rule
+// when the direct one breaks a rule only by the teacher's other lesson then.
+// The clerk is asked on a plan; the plan is made again under the drop's
+// locks, and the moves are written only when it is still the same.
+struct DropPlan {
+    Verdict v;
+    QList<Move> direct;
+    QList<Move> chain;
+    bool operator==(const DropPlan& o) const;
+};
+// Throws db::Error.
+DropPlan planDrop(const Picked& p, int jc);
 
 // Writes the moves in the caller's transaction, each row checked first to
 // be still where it was as it was: false with the reason, nothing written,

@@ -49,11 +49,13 @@ int removeSubject(qint64 id, int nj, int bj, const QString& xk) {
     return lessons;
 }
 
-void changeTeacher(qint64 id, int nj, int bj, const QString& oldXm, const QString& newXm, Lessons lessons) {
+bool changeTeacher(qint64 id, int nj, int bj, const QString& oldXm, const QString& newXm, Lessons lessons,
+                   const scheduling::adjust::Overlap& asked) {
     db::Transaction t;
-    scheduling::adjust::settleLessons(nj, bj, oldXm, newXm, lessons);
+    if (!scheduling::adjust::settleLessons(nj, bj, oldXm, newXm, lessons, asked)) return false;
     db::exec(QStringLiteral("update tbbjjs set xm=?, py=? where ID=?"), {name(newXm), get_pinyin_initials(newXm), id});
     t.commit();
+    return true;
 }
 
 // Texts are joined with + so that a name holding "%1" stays as it is.

@@ -33,8 +33,11 @@ int removeSubject(qint64 id, int nj, int bj, const QString& xk);
 
 using scheduling::adjust::Lessons;
 // The assignment row gets newXm (empty: no teacher); the old teacher's lessons
-// in the class (all subjects) are kept, handed over or deleted.
-void changeTeacher(qint64 id, int nj, int bj, const QString& oldXm, const QString& newXm, Lessons lessons);
+// in the class (all subjects) are kept, handed over or deleted. False, with
+// nothing changed, when the overlap the clerk was asked on (asked) no longer
+// holds: ask again.
+bool changeTeacher(qint64 id, int nj, int bj, const QString& oldXm, const QString& newXm, Lessons lessons,
+                   const scheduling::adjust::Overlap& asked);
 
 // Questions and messages; line breaks are "\r\n".
 QString removeSubjectQuestion(const QString& xk, const QString& xm, const QString& njmc, int bj);

@@ -83,15 +83,19 @@ void SlotCell::paintEvent(QPaintEvent*) {
         p.drawRect(rect().adjusted(3, 3, -4, -4));
     }
     if (locked_) {
-        // A small padlock in the top right corner.
-        const int s = std::clamp(height() / 4, 7, 12);
-        const QRect body(width() - s - 4, 3 + s / 2, s, s * 2 / 3 + 1);
+        // A padlock in the top right corner: the shackle over the body.
+        const QRect lock = padlockRect();
+        const int s = lock.width();
+        const QRect body(lock.left(), lock.top() + s / 2, s, lock.height() - s / 2);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(90, 70, 20), 1.5));
+        p.setPen(QPen(QColor(90, 70, 20), 2.0));
         p.setBrush(Qt::NoBrush);
-        p.drawArc(QRect(body.left() + s / 5, body.top() - s / 2, s - 2 * (s / 5), s * 2 / 3), 0, 180 * 16);
-        p.setBrush(QColor(200, 150, 30));
-        p.drawRect(body);
+        p.drawArc(QRect(lock.left() + s / 5, lock.top(), s - 2 * (s / 5), s * 2 / 3), 0, 180 * 16);
+        p.setPen(QPen(QColor(90, 70, 20), 1.0));
+        p.setBrush(QColor(215, 160, 30));
+        p.drawRoundedRect(body, 2, 2);
+        p.setBrush(QColor(90, 70, 20));
+        p.drawEllipse(body.center(), std::max(1, s / 8), std::max(1, s / 8));
         p.setRenderHint(QPainter::Antialiasing, false);
     }
     const QColor ink = alert_ ? red : palette().color(QPalette::ButtonText);
@@ -119,9 +123,25 @@ void SlotCell::paintEvent(QPaintEvent*) {
     }
 }
 
+QRect SlotCell::padlockRect() const {
+    // 12 to 18 px wide, a third of the cell's height, never wider than a third of the cell.
+    const int s = std::clamp(height() / 3, 12, 18);
+    const int w = std::min(s, std::max(8, width() / 3));
+    return QRect(width() - w - 3, 2, w, std::min(height() - 4, w * 3 / 2));
+}
+
+QString SlotCell::tipText() const {
+    QString tip = toolTip().isEmpty() ? text() : toolTip();
+    if (locked_) tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) +
+                        QStringLiteral("已锁定（自动排课清除课表时保留在原位置，移动前会先询问）");
+    return tip;
+}
+
 bool SlotCell::event(QEvent* e) {
-    if (e->type() == QEvent::ToolTip && toolTip().isEmpty() && !text().isEmpty()) {
-        QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+    if (e->type() == QEvent::ToolTip) {
+        const QString tip = tipText();
+        if (tip.isEmpty()) return QAbstractButton::event(e);
+        QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), tip, this);
         return true;
     }
     return QAbstractButton::event(e);

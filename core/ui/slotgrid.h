@@ -38,6 +38,12 @@ public:
     bool locked() const { return locked_; }
     void setCurrent(bool on);
     bool current() const { return current_; }
+    // What the tooltip shows: the cell's own tooltip or its caption, and
+    // that the lesson is locked.
+    QString tipText() const;
+    // Where the padlock is drawn (a locked lesson): the top right corner,
+    // large enough to be seen.
+    QRect padlockRect() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;

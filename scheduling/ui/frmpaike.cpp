@@ -47,7 +47,7 @@ const QString kInstructions = QStringLiteral(
     "8、也可以把一个班的各科都排完，再排下一个班；\n"
     "9、每个小方块都可以左击或右击；\n"
     "10、排课前请先设置好各班课时和禁止排课的位置；\n"
-    "11、按“调课”（F8）后，单击或拖动班级课程表中的课来移动或交换，绿色可移动，蓝色可交换，橙色会违反规则，红色不能放；\n"
+    "11、按“调课”（F8）后，单击或拖动班级课程表中的课来移动或交换，绿色可移动，紫色可交换，橙色会违反规则，红色不能放；\n"
     "12、红框表示违反规则的课；每一步都可以撤销（Ctrl+Z）和重做（Ctrl+Y）。");
 
 const QString kRearrangeHelp = QStringLiteral(
@@ -131,9 +131,8 @@ FrmPaike::FrmPaike(QWidget* parent) : QDialog(parent), board_(this) {
     sta_pk = new QStatusBar(this);
     sta_pk->setObjectName(QStringLiteral("sta_pk"));
     sta_pk->setSizeGripEnabled(false);
-    lbl_chongtu = new QLabel(sta_pk);
+    lbl_chongtu = new QLabel(this);
     lbl_chongtu->setObjectName(QStringLiteral("lbl_chongtu"));
-    sta_pk->addPermanentWidget(lbl_chongtu);
     // Read-only users change nothing: no 调课, no lock, no undo.
     const bool readOnly = app::g().readOnly();
     for (QToolButton* b : {cmd_tiaoke, cmd_suoding, cmd_undo, cmd_redo}) b->setEnabled(!readOnly);
@@ -180,6 +179,10 @@ FrmPaike::FrmPaike(QWidget* parent) : QDialog(parent), board_(this) {
         dropAt(jc);
     });
     board_.cmdbjkb->installEventFilter(this);
+    // Ctrl+Z and Ctrl+Y undo and redo the workbench's steps wherever the
+    // focus is: the class box (a number) has no typing worth undoing.
+    frm_bj->com_find_bj->installEventFilter(this);
+    if (frm_bj->com_find_bj->lineEdit()) frm_bj->com_find_bj->lineEdit()->installEventFilter(this);
     connect(cmd_tiaoke, &QToolButton::toggled, this, [this](bool on) { setRearranging(on); });
     connect(cmd_suoding, &QToolButton::clicked, this, [this] { toggleLock(); });
     connect(cmd_undo, &QToolButton::clicked, this, [this] { undoStep(true); });
@@ -235,7 +238,7 @@ void FrmPaike::buildLayout() {
 
     for (QWidget* list : {static_cast<QWidget*>(board_.lvw_bjjs), static_cast<QWidget*>(board_.lvw_onejs),
                           static_cast<QWidget*>(frm_lvw_alljs->lvw_alljs)})
-        list->setMinimumHeight(120);
+        list->setMinimumHeight(110);
     // Room for every column of the teacher's classes up to 学科.
     board_.lvw_onejs->setMinimumWidth(330);
     auto* lists = new QHBoxLayout;
@@ -251,7 +254,8 @@ void FrmPaike::buildLayout() {
     for (QToolButton* b : {cmd_undo, cmd_redo}) tools->addWidget(b);
     tools->addSpacing(8);
     tools->addWidget(lbl_mode);
-    tools->addWidget(sta_pk, 1);
+    tools->addStretch(1);
+    tools->addWidget(lbl_chongtu);
     cmd_tiaoke->setMinimumWidth(64);
     cmd_suoding->setMinimumWidth(56);
 
@@ -259,6 +263,9 @@ void FrmPaike::buildLayout() {
     all->setSpacing(4);
     all->addLayout(top);
     all->addLayout(tools);
+    // The status line has a line of its own: a reason is never cut short by
+    // the tool buttons' step names.
+    all->addWidget(sta_pk);
     all->addLayout(grids, 3);
     all->addLayout(lists, 2);
 }
@@ -284,6 +291,14 @@ void FrmPaike::classChosen() {
         sel_.nj = frm_bj->gradeNo();
         sel_.njmc = frm_bj->gradeName();
         sel_.bj = text;
+        if (!number) {
+            // No class chosen (the box emptied): nothing on the grids can be
+            // clicked, so nothing of the former class shows there.
+            clearClassView(QStringLiteral("个人课程表"));
+            board_.txt_sel_show->setText(QStringLiteral("当前选中："));
+            board_.paintSight(sel_);
+            showBreachCount();
+        }
         if (number) {
             const ClassChoice c = chooseTeacher(sel_.gradeNo(), sel_.classNo(), sel_.xk);
             switch (c.kind) {
@@ -302,13 +317,7 @@ void FrmPaike::classChosen() {
                 sel_.xm.clear();
                 break;
             case ClassChoice::NoTeachers:
-                board_.clearCounters();
-                board_.clearTeacherClasses();
-                board_.clearGrids();
-                board_.lvw_bjjs->clear();
-                board_.frmgrkb->setTitle(QStringLiteral(" 无教师任课表"));
-                board_.frm_lvw_bjjs->setTitle(QStringLiteral("班级教师列表"));
-                board_.frmbjkb->setTitle(QStringLiteral("班级课程表"));
+                clearClassView(QStringLiteral(" 无教师任课表"));
                 board_.txt_sel_show->setText(QStringLiteral("当前选中： ") + sel_.xk + QStringLiteral(" ，") + sel_.xm +
                                              QStringLiteral("，无任教班级"));
                 sel_.xm.clear();
@@ -338,6 +347,16 @@ void FrmPaike::classChosen() {
         }
         updateSideCaptions();
     });
+}
+
+void FrmPaike::clearClassView(const QString& teacherTitle) {
+    board_.clearCounters();
+    board_.clearTeacherClasses();
+    board_.clearGrids();
+    board_.lvw_bjjs->clear();
+    board_.frmgrkb->setTitle(teacherTitle);
+    board_.frm_lvw_bjjs->setTitle(QStringLiteral("班级教师列表"));
+    board_.frmbjkb->setTitle(QStringLiteral("班级课程表"));
 }
 
 void FrmPaike::updateSideCaptions() {
@@ -465,6 +484,15 @@ void FrmPaike::mouseDoubleClickEvent(QMouseEvent* e) {
 
 
 bool FrmPaike::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride &&
+        (watched == frm_bj->com_find_bj || watched == frm_bj->com_find_bj->lineEdit())) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->matches(QKeySequence::Undo) || k->matches(QKeySequence::Redo) ||
+            QKeySequence(k->keyCombination()) == QKeySequence(QStringLiteral("Ctrl+Y"))) {
+            k->ignore();  // not the box's: the workbench's shortcut takes it
+            return true;
+        }
+    }
     if (watched != board_.cmdbjkb || event->type() != QEvent::KeyPress || !rearranging_)
         return QDialog::eventFilter(watched, event);
     const auto* k = static_cast<QKeyEvent*>(event);
@@ -489,7 +517,10 @@ bool FrmPaike::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- 调课 ----
 
-void FrmPaike::status(const QString& text) { sta_pk->showMessage(text); }
+void FrmPaike::status(const QString& text) {
+    sta_pk->showMessage(text);
+    sta_pk->setToolTip(text);
+}
 
 void FrmPaike::showBreachCount() {
     if (!sel_.hasClass()) {
@@ -574,7 +605,7 @@ void FrmPaike::pickUp(int jc) {
         cmd_suoding->setEnabled(!app::g().readOnly());
         cmd_suoding->setText(picked_->locked ? QStringLiteral("解锁") : QStringLiteral("锁定"));
         const Row& r = picked_->row();
-        status(QStringLiteral("已拿起 %1（%2） %3%4：绿色可移动，蓝色可交换，橙色会违反规则，红色不能放；Esc 放下。")
+        status(QStringLiteral("已拿起 %1（%2） %3%4：绿色可移动，紫色可交换，橙色会违反规则，红色不能放；Esc 放下。")
                    .arg(lessonText(r), r.xm, slot::name(r.jc), picked_->locked ? QStringLiteral("（已锁定）") : QString()));
     });
 }
@@ -606,7 +637,7 @@ void FrmPaike::showTint() {
                                                                           picked_->locked ? QStringLiteral("，已锁定") : QString()));
             continue;
         }
-        board_.cmdbjkb->setBackground(jc, tintColour(v.colour));
+        board_.cmdbjkb->setBackground(jc, tintColour(v));
         board_.cmdbjkb->setTip(jc, v.tip.isEmpty() ? board_.classTip(jc) : v.tip);
     }
 }
@@ -645,101 +676,103 @@ void FrmPaike::toggleLock() {
     });
 }
 
+bool FrmPaike::askDrop(const rearrange::DropPlan& plan, int jc, QList<rearrange::Move>* moves, QString* verb) {
+    const rearrange::Picked& p = *picked_;
+    const Row& r = p.row();
+    const rearrange::Verdict& v = plan.v;
+    const QString what = QStringLiteral("%1（%2）").arg(lessonText(r), r.xm);
+    const QString action =
+        v.partner.isEmpty()
+            ? QStringLiteral("把 %1 从 %2 移到 %3").arg(what, slot::name(r.jc), slot::name(jc))
+            : QStringLiteral("把 %1 %2 与 %3（%4） %5 交换")
+                  .arg(what, slot::name(r.jc), v.partner[0].xk, v.partner[0].xm, slot::name(jc));
+    const QString how = v.partner.isEmpty() ? QStringLiteral("移动") : QStringLiteral("交换");
+    *moves = plan.direct;
+    *verb = v.partner.isEmpty() ? kMove : kSwap;
+    if (v.colour == Colour::Breaks) {
+        QStringList reasons = v.reasons;
+        if (p.locked) reasons.prepend(QStringLiteral("这节课已锁定"));
+        const QString head = action + QStringLiteral("会违反规则：\r\n\r\n· ") + reasons.join(QStringLiteral("\r\n· "));
+        if (!plan.chain.isEmpty()) {
+            QStringList steps;
+            for (int i = 0; i < plan.chain.size(); ++i)
+                steps << QStringLiteral("  %1. %2").arg(i + 1).arg(rearrange::moveText(plan.chain[i]));
+            const ui::Answer a = ui::show(
+                head + QStringLiteral("\r\n\r\n连环调课可以不违反规则地移过去，共移动 %1 节课：\r\n").arg(plan.chain.size()) +
+                    steps.join(QStringLiteral("\r\n")) +
+                    QStringLiteral("\r\n\r\n按“是”连环调课，按“否”仍然直接%1，按“取消”不调课。").arg(how),
+                QStringLiteral("调课 - 连环调课"), ui::Icon::Information, ui::Buttons::YesNoCancel);
+            if (a == ui::Answer::Yes) {
+                *moves = plan.chain;
+                *verb = kChain;
+                return true;
+            }
+            return a == ui::Answer::No;
+        }
+        return ui::askYesNo(head + (v.chainable ? QStringLiteral("\r\n\r\n（找不到不违反规则的连环调课。）") : QString()) +
+                                QStringLiteral("\r\n\r\n确定要%1吗？").arg(how),
+                            QStringLiteral("调课"));
+    }
+    return !p.locked || ui::askYesNo(QStringLiteral("%1 %2 已锁定。\r\n\r\n确定要%3吗？").arg(what, slot::name(r.jc), action),
+                                     QStringLiteral("调课 - 锁定的课"));
+}
+
 void FrmPaike::dropAt(int jc) {
     if (!picked_ || !slot::valid(jc)) return;
     const rearrange::Picked p = *picked_;
-    const Row& r = p.row();
-    const QString what = QStringLiteral("%1（%2）").arg(lessonText(r), r.xm);
     bool changedMeanwhile = false;
     QString name, why;
     QList<int> where;
     db::guard(QStringLiteral("调课"), [&] {
-        db::Transaction t;
-        // What was judged at the pick-up must still hold.
-        if (!rearrange::lockDrop(p, jc) || !rearrange::unchanged(p)) {
-            changedMeanwhile = true;
-            return;
-        }
-        rearrange::Judge judge(p);
-        const rearrange::Verdict v = judge.at(jc);
-        if (v.colour == Colour::None) return;
-        if (v.colour == Colour::Refused) {
-            status(slot::name(jc) + QStringLiteral(" ") + v.tip);
-            return;
-        }
-        QList<rearrange::Move> moves = rearrange::movesFor(p, jc, v);
-        QString verb = v.partner.isEmpty() ? kMove : kSwap;
-        const QString action =
-            v.partner.isEmpty()
-                ? QStringLiteral("把 %1 从 %2 移到 %3").arg(what, slot::name(r.jc), slot::name(jc))
-                : QStringLiteral("把 %1 %2 与 %3（%4） %5 交换")
-                      .arg(what, slot::name(r.jc), v.partner[0].xk, v.partner[0].xm, slot::name(jc));
-        const QString title = QStringLiteral("调课");
-        if (v.colour == Colour::Breaks) {
-            QStringList reasons = v.reasons;
-            if (p.locked) reasons.prepend(QStringLiteral("这节课已锁定"));
-            const QString head = action + QStringLiteral("会违反规则：\r\n\r\n· ") + reasons.join(QStringLiteral("\r\n· "));
-            const QList<rearrange::Move> chain = v.chainable ? rearrange::chain(p, jc) : QList<rearrange::Move>();
-            if (!chain.isEmpty()) {
-                QStringList steps;
-                for (int i = 0; i < chain.size(); ++i)
-                    steps << QStringLiteral("  %1. %2").arg(i + 1).arg(rearrange::moveText(chain[i]));
-                const ui::Answer a = ui::show(
-                    head + QStringLiteral("\r\n\r\n连环调课可以不违反规则地移过去，共移动 %1 节课：\r\n").arg(chain.size()) +
-                        steps.join(QStringLiteral("\r\n")) +
-                        QStringLiteral("\r\n\r\n按“是”连环调课，按“否”仍然直接%1，按“取消”不调课。")
-                            .arg(v.partner.isEmpty() ? QStringLiteral("移动") : QStringLiteral("交换")),
-                    QStringLiteral("调课 - 连环调课"), ui::Icon::Information, ui::Buttons::YesNoCancel);
-                if (a == ui::Answer::Yes) {
-                    // The chain's other slots are another clerk's to change
-                    // until they are this clerk's: the chain must still be
-                    // the one shown once they are.
-                    Change whole;
-                    for (const rearrange::Move& m : chain) whole.moved << Change::Moved{m.row, m.to};
-                    lockFor(whole);
-                    const QList<rearrange::Move> now = rearrange::chain(p, jc);
-                    if (!std::equal(chain.begin(), chain.end(), now.begin(), now.end(),
-                                    [](const rearrange::Move& x, const rearrange::Move& y) {
-                                        return x.row.id == y.row.id && x.to == y.to;
-                                    })) {
-                        changedMeanwhile = true;
-                        return;
-                    }
-                    moves = chain;
-                    verb = kChain;
-                } else if (a != ui::Answer::No) {
-                    status(QStringLiteral("没有调课。"));
-                    return;
-                }
-            } else if (!ui::askYesNo(head + (v.chainable ? QStringLiteral("\r\n\r\n（找不到不违反规则的连环调课。）") : QString()) +
-                                         QStringLiteral("\r\n\r\n确定要%1吗？")
-                                             .arg(v.partner.isEmpty() ? QStringLiteral("移动") : QStringLiteral("交换")),
-                                     title)) {
+        // The drop is judged and asked about on what is read, with no lock
+        // held, so that a question left open keeps no other clerk waiting.
+        // Under the drop's locks it is judged again: when that differs from
+        // what the clerk was asked, the clerk is asked again.
+        for (;;) {
+            // What was judged at the pick-up must still hold.
+            if (!rearrange::unchanged(p)) {
+                changedMeanwhile = true;
+                return;
+            }
+            const rearrange::DropPlan plan = rearrange::planDrop(p, jc);
+            if (plan.v.colour == Colour::None) return;
+            if (plan.v.colour == Colour::Refused) {
+                status(slot::name(jc) + QStringLiteral(" ") + plan.v.tip);
+                return;
+            }
+            QList<rearrange::Move> moves;
+            QString verb;
+            if (!askDrop(plan, jc, &moves, &verb)) {
                 status(QStringLiteral("没有调课。"));
                 return;
             }
-        } else if (p.locked && !ui::askYesNo(QStringLiteral("%1 %2 已锁定。\r\n\r\n确定要%3吗？")
-                                                  .arg(what, slot::name(r.jc), action),
-                                              QStringLiteral("调课 - 锁定的课"))) {
-            status(QStringLiteral("没有调课。"));
+            db::Transaction t;
+            if (!rearrange::lockDrop(p, jc, moves)) continue;
+            if (!rearrange::unchanged(p)) {
+                changedMeanwhile = true;
+                return;
+            }
+            if (db::onServer() && !(rearrange::planDrop(p, jc) == plan)) continue;
+            Change c;
+            if (!rearrange::apply(moves, &c, &why)) {
+                changedMeanwhile = true;
+                return;
+            }
+            t.commit();
+            name = stepName(verb, c);
+            recordStep(name, c);
+            for (const Change::Moved& m : c.moved)
+                for (int s : {m.row.jc, m.to})
+                    if (!where.contains(s)) where << s;
             return;
         }
-        Change c;
-        if (!rearrange::apply(moves, &c, &why)) {
-            changedMeanwhile = true;
-            return;
-        }
-        t.commit();
-        name = stepName(verb, c);
-        recordStep(name, c);
-        for (const Change::Moved& m : c.moved)
-            for (int s : {m.row.jc, m.to})
-                if (!where.contains(s)) where << s;
     });
     if (changedMeanwhile) {
         putDown(QStringLiteral("课表已被改动，本次调课没有进行。"));
         db::guard(QStringLiteral("刷新课表"), [this] { repaintAll(); });
-        ui::warning(why.isEmpty() ? QStringLiteral("课表已被其他程序改动，本次调课没有进行。\r\n\r\n课表已重新读取，请重新拿起要调的课。")
+        // On the server it is another clerk's change; on the file another program's.
+        const QString who = db::onServer() ? QStringLiteral("其他用户") : QStringLiteral("其他程序");
+        ui::warning(why.isEmpty() ? QStringLiteral("课表已被%1改动，本次调课没有进行。\r\n\r\n课表已重新读取，请重新拿起要调的课。").arg(who)
                                   : why + QStringLiteral("\r\n\r\n课表已重新读取，请重新拿起要调的课。"),
                     QStringLiteral("提示"));
         return;
@@ -760,10 +793,15 @@ void FrmPaike::showHistory() {
     const bool writes = !app::g().readOnly();
     cmd_undo->setEnabled(writes && history_.canUndo());
     cmd_redo->setEnabled(writes && history_.canRedo());
-    cmd_undo->setText(history_.canUndo() ? QStringLiteral("撤销：") + history_.undoName() : QStringLiteral("撤销"));
-    cmd_redo->setText(history_.canRedo() ? QStringLiteral("重做：") + history_.redoName() : QStringLiteral("重做"));
-    cmd_undo->setToolTip(cmd_undo->text() + QStringLiteral(" (Ctrl+Z)"));
-    cmd_redo->setToolTip(cmd_redo->text() + QStringLiteral(" (Ctrl+Y)"));
+    // A long step name is shortened on the button; the tooltip has it whole.
+    const auto name = [](QToolButton* b, const QString& text) {
+        b->setText(b->fontMetrics().elidedText(text, Qt::ElideRight, 400));
+        b->setToolTip(text);
+    };
+    name(cmd_undo, history_.canUndo() ? QStringLiteral("撤销：") + history_.undoName() : QStringLiteral("撤销"));
+    name(cmd_redo, history_.canRedo() ? QStringLiteral("重做：") + history_.redoName() : QStringLiteral("重做"));
+    cmd_undo->setToolTip(cmd_undo->toolTip() + QStringLiteral(" (Ctrl+Z)"));
+    cmd_redo->setToolTip(cmd_redo->toolTip() + QStringLiteral(" (Ctrl+Y)"));
 }
 
 void FrmPaike::undoStep(bool back) {

@@ -57,6 +57,8 @@ private:
     void classChosen();
     void findClass();
     void updateSideCaptions();
+    // Both grids, the class's teachers, the counters and the lists emptied.
+    void clearClassView(const QString& teacherTitle);
 
     void teacherFromClass();
     void classFromTeacher();
@@ -77,6 +79,10 @@ private:
     // Puts the picked lesson down (the status line says message).
     void putDown(const QString& message = {});
     void dropAt(int jc);
+    // The questions of a drop on its plan; false when the clerk says no. The
+    // moves to write (the direct ones or the chain) and the step's verb.
+    bool askDrop(const scheduling::rearrange::DropPlan& plan, int jc, QList<scheduling::rearrange::Move>* moves,
+                 QString* verb);
     void toggleLock();
     void moveCursor(int days, int periods);
     // The picked lesson's teacher becomes the chosen one.

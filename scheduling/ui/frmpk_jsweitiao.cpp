@@ -302,18 +302,25 @@ void FrmPk_jsweitiao::replaceTeacher() {
     const int nj = sel_.gradeNo(), bj = sel_.classNo();
     const QString xk = newXk_, oldXm = oldXm_, newXm = newXm_;
     const bool done = db::guard(QStringLiteral("修改任课教师"), [&] {
-        adjust::Lessons lessons = adjust::Lessons::Keep;
-        if (!oldXm.isEmpty()) {
-            const adjust::Overlap o = adjust::overlap(nj, bj, oldXm, newXm);
-            if (o.clashes > 0) {
-                if (!ui::askYesNo(adjust::clashQuestion(xk, oldXm, sel_.njmc, bj, o.lessons, newXm), kTitle)) return;
-                lessons = adjust::Lessons::Delete;
-            } else {
-                lessons = ui::askYesNo(adjust::handOverQuestion(oldXm, newXm), kTitle) ? adjust::Lessons::HandOver
-                                                                                          : adjust::Lessons::Delete;
+        // Asked on what is read; written when it still holds under the
+        // change's locks, else asked again.
+        adjust::Replaced result = adjust::Replaced::Changed;
+        while (result == adjust::Replaced::Changed) {
+            adjust::Lessons lessons = adjust::Lessons::Keep;
+            adjust::Overlap o;
+            if (!oldXm.isEmpty()) {
+                o = adjust::overlap(nj, bj, oldXm, newXm);
+                if (o.clashes > 0) {
+                    if (!ui::askYesNo(adjust::clashQuestion(xk, oldXm, sel_.njmc, bj, o.lessons, newXm), kTitle)) return;
+                    lessons = adjust::Lessons::Delete;
+                } else {
+                    lessons = ui::askYesNo(adjust::handOverQuestion(oldXm, newXm), kTitle) ? adjust::Lessons::HandOver
+                                                                                              : adjust::Lessons::Delete;
+                }
             }
+            result = adjust::replace(nj, bj, xk, oldXm, newXm, lessons, o);
         }
-        if (!adjust::replace(nj, bj, xk, oldXm, newXm, lessons)) {
+        if (result == adjust::Replaced::NoSubject) {
             ui::warning(adjust::unchangedText(sel_.njmc, bj, xk), kTitle);
             classChosen();
             return;

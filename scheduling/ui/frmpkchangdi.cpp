@@ -201,7 +201,7 @@ void FrmPkChangdi::save() {
     const bool editing = id_ > 0;
     cancel();
     fill();
-    ui::warning(editing ? QStringLiteral("修改成功！") : QStringLiteral("保存成功！"));
+    ui::information(editing ? QStringLiteral("修改成功！") : QStringLiteral("保存成功！"));
 }
 
 void FrmPkChangdi::del() {

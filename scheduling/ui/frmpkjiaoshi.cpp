@@ -160,8 +160,8 @@ void FrmPkJiaoshi::saveAll() {
             rules::saveOptions(o);
         }))
         return;
-    ui::warning(txt_all->value() ? QStringLiteral("保存成功！全校教师每天最多上 %1 节课。").arg(txt_all->value())
-                                 : QStringLiteral("保存成功！全校教师每天上课节数不限。"));
+    ui::information(txt_all->value() ? QStringLiteral("保存成功！全校教师每天最多上 %1 节课。").arg(txt_all->value())
+                                     : QStringLiteral("保存成功！全校教师每天上课节数不限。"));
 }
 
 void FrmPkJiaoshi::setTeachers(bool clear) {

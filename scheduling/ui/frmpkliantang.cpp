@@ -294,7 +294,7 @@ bool FrmPkLiantang::save() {
     if (!done) return false;
     saved_ = rows;
     savedBorders_ = shownBorders();
-    ui::warning(QStringLiteral("保存成功！"));
+    ui::information(QStringLiteral("保存成功！"));
     return true;
 }
 

@@ -42,15 +42,25 @@ QColor shadeColour(Shade s) {
 QColor tintColour(rearrange::Colour c) {
     switch (c) {
     case rearrange::Colour::Move: return {186, 234, 180};
-    case rearrange::Colour::Swap: return {170, 205, 245};
-    case rearrange::Colour::Breaks: return {255, 208, 120};
+    // Purple, not blue: blue is the teacher grid's "the class is free".
+    case rearrange::Colour::Swap: return {205, 185, 245};
+    // Orange, apart from the teacher grid's yellow (the teacher blocked).
+    case rearrange::Colour::Breaks: return {255, 180, 100};
     case rearrange::Colour::Refused: return {245, 160, 160};
     case rearrange::Colour::None: break;
     }
     return Qt::white;
 }
 
-QColor pickedColour() { return {255, 243, 130}; }
+QColor tintColour(const rearrange::Verdict& v) {
+    const QColor c = tintColour(v.colour);
+    if (v.norms.isEmpty()) return c;
+    // Halfway to white: the same colour, a lighter shade.
+    return QColor((c.red() + 255) / 2, (c.green() + 255) / 2, (c.blue() + 255) / 2);
+}
+
+// Light grey: lifted out of the week (yellow is the teacher grid's blocked slot).
+QColor pickedColour() { return {214, 214, 214}; }
 
 QGroupBox* boardFrame(const QString& name, const QString& title, QWidget* owner, QWidget* content) {
     auto* box = new QGroupBox(title, owner);

@@ -21,8 +21,12 @@ class QWidget;
 // The colour of a teacher-grid slot's shade.
 QColor shadeColour(scheduling::Shade s);
 // The tint of a class-grid slot while a lesson is picked up (调课): green,
-// blue, amber, red; white for none. The picked lesson's own slot is yellow.
+// purple, orange, red; white for none. The picked lesson's own slot is light
+// grey. None of them is a colour the teacher grid shades with.
 QColor tintColour(scheduling::rearrange::Colour c);
+// A slot's tint for its verdict: lighter where the move keeps every rule but
+// makes the school's norms worse.
+QColor tintColour(const scheduling::rearrange::Verdict& v);
 QColor pickedColour();
 // A named frame holding one widget, as the boards' grids and lists sit.
 QGroupBox* boardFrame(const QString& name, const QString& title, QWidget* owner, QWidget* content);

@@ -206,13 +206,13 @@ void build(const Size& size) {
         }
     }
 
+    int together = -1;  // the subject the first two classes take together (with the rules)
     if (size.rules) {
         const Class& first = classes.front();
         // 语文 in one double period a week in the first grade.
         db::insert(QStringLiteral("tb_set_liantang"),
                    {{"nj", first.nj}, {"njmc", first.njmc}, {"bj", 0}, {"xk", QStringLiteral("语文")}, {"ts", 1}});
         // The first two classes together in a subject they share a teacher in, 体育 where there is one.
-        int together = -1;
         for (int s = 0; s < subjects && classCount >= 2; ++s)
             if (teacherOf[0][s] == teacherOf[1][s] && (together < 0 || QString::fromUtf8(kSubjects[s].name) == QStringLiteral("体育")))
                 together = s;
@@ -228,8 +228,11 @@ void build(const Size& size) {
         db::insert(QStringLiteral("tb_set_changdi_xk"),
                    {{"cd", room}, {"xk", computers ? QStringLiteral("信息技术") : QStringLiteral("物理")}, {"nj", first.nj},
                     {"njmc", first.njmc}});
-        // 数学's teachers meet on Thursday afternoon.
+        // 数学's teachers meet on Thursday afternoon: none of their lessons then.
         db::insert(QStringLiteral("tb_set_jyhd"), {{"xk", QStringLiteral("数学")}, {"sj", 42}});
+        QSqlQuery maths = db::exec(QStringLiteral("select xm from tbjsmd where xk=?"), {QStringLiteral("数学")});
+        while (maths.next())
+            for (int p = morning + 1; p <= jnall; ++p) teacherBlocked[maths.value(0).toString()].insert(slot::code(4, p));
     }
 
     // The timetable: each class gets its share of every quota in free slots
@@ -238,8 +241,13 @@ void build(const Size& size) {
     for (int jc : slot::all())
         if (slot::period(jc) <= jnall && jc != meeting) usable.push_back(jc);
     QHash<QString, QSet<int>> teacherBusy;
+    QList<int> togetherAt;  // the combined lesson's slots, the same in both classes
     QSqlQuery insert(db::connection());
     insert.prepare(QStringLiteral("insert into tbkebiao (nj, njmc, bj, xm, xk, jc) values (?,?,?,?,?,?)"));
+    auto put = [&](const Class& c, const QString& xm, const QString& xk, int jc) {
+        for (const QVariant& v : QVariantList{c.nj, c.njmc, c.bj, xm, xk, jc}) insert.addBindValue(v);
+        if (!insert.exec()) throw db::Error(insert.lastError().text(), insert.lastQuery());
+    };
     for (int ci = 0; ci < classCount; ++ci) {
         const Class& c = classes[ci];
         QSet<int> classBusy;
@@ -248,6 +256,16 @@ void build(const Size& size) {
             const QString& xm = teacherOf[ci][s];
             int want = int(std::lround(quotaOf(s, c.liberal, subjects) * size.timetableFill));
             std::shuffle(usable.begin(), usable.end(), rng);
+            // The second class of the combined group has its lessons with the
+            // first one's, where it is free then: one lesson of one teacher.
+            if (s == together && ci == 1) {
+                for (int jc : togetherAt) {
+                    if (classBusy.contains(jc)) continue;
+                    put(c, xm, xk, jc);
+                    classBusy.insert(jc);
+                }
+                continue;
+            }
             QSet<int> daysUsed;
             // Spread over the week first, then fill where room is left.
             for (int pass = 0; pass < 2 && want > 0; ++pass)
@@ -257,16 +275,11 @@ void build(const Size& size) {
                     if (teacherBlocked.value(xm).contains(jc)) continue;
                     if (subjectBlocked.contains(QStringLiteral("%1/%2").arg(xk).arg(jc))) continue;
                     if (pass == 0 && daysUsed.contains(slot::day(jc))) continue;
-                    insert.addBindValue(c.nj);
-                    insert.addBindValue(c.njmc);
-                    insert.addBindValue(c.bj);
-                    insert.addBindValue(xm);
-                    insert.addBindValue(xk);
-                    insert.addBindValue(jc);
-                    if (!insert.exec()) throw db::Error(insert.lastError().text(), insert.lastQuery());
+                    put(c, xm, xk, jc);
                     classBusy.insert(jc);
                     teacherBusy[xm].insert(jc);
                     daysUsed.insert(slot::day(jc));
+                    if (s == together && ci == 0) togetherAt << jc;
                     --want;
                 }
         }

@@ -876,9 +876,9 @@ void AutoScheduleTest::auditFindsEveryBreach_data() {
     QTest::addColumn<QString>("record");
     QTest::newRow("none") << 0 << QStringList() << QString();
     QTest::newRow("teacher twice") << 1 << QStringList{"教师【张三】在 周一第1节 有 2 节课"}
-                                   << "教师重课|高一（1） 班、高一（2） 班|周一第1节|张三|";
+                                   << "教师重课|高一（1） 班、高一（2） 班|周一第1节|张三|语文";
     QTest::newRow("class twice") << 2 << QStringList{"【高一（1） 班】在 周一第2节 有 2 节课"}
-                                 << "班级重课|高一（1） 班|周一第2节||";
+                                 << "班级重课|高一（1） 班|周一第2节||语文、数学";
     QTest::newRow("fixed lesson") << 3 << QStringList{"【高一（1） 班】语文排在了全校固定课 周一第3节"}
                                   << "占用固定课|高一（1） 班|周一第3节|张三|语文";
     QTest::newRow("teacher blocked") << 4 << QStringList{"【高一（1） 班】语文（张三）排在了教师的禁止排课时间 周一第4节"}

@@ -87,7 +87,7 @@ struct Screen {
 
 const QStringList kAll = {
     "学科禁排|高一|(1)|周三第4节|李四|数学",     "教师禁排|高二|(1)|周四第5节|王五|英语",
-    "教师重课|高一|(1)、(2)|周二第3节|张三|",    "课时不符|高一|(1)|||语文",
+    "教师重课|高一|(1)、(2)|周二第3节|张三|语文",    "课时不符|高一|(1)|||语文",
     "课时不符|高二|(1)|||英语",
 };
 
@@ -172,7 +172,7 @@ void ClashListTest::refreshShowsNewBreaches() {
     school.lesson(1, 2, "张三", "语文", 51);
     QCOMPARE(s.list()->topLevelItemCount(), 1);
     s.click("cmd_refresh");
-    QCOMPARE(shortRows(s.list()), (QStringList{"教师重课|高一|(1)、(2)|周二第3节|张三|", "教师重课|高一|(1)、(2)|周五第1节|张三|"}));
+    QCOMPARE(shortRows(s.list()), (QStringList{"教师重课|高一|(1)、(2)|周二第3节|张三|语文", "教师重课|高一|(1)、(2)|周五第1节|张三|语文"}));
     // The kind chosen stays, its count anew.
     QCOMPARE(s.get<QComboBox>("com_lx")->currentText(), QString("教师重课（2）"));
     // Both lessons taken away: the kind is gone and the whole school shows.

@@ -126,7 +126,36 @@ private slots:
     void lookUpScreensFollowWithinASecond();
     void moveWaitsForAPlacementAtItsSlot();
     void rosterFollowsAnotherClerksTeachers();
+    void openQuestionKeepsNoOneWaiting_data();
+    void openQuestionKeepsNoOneWaiting();
+    void askedAgainWhenTheSlotChangesWhileAsked();
 };
+
+// The workbench in 调课 on 高一(1), its lesson at 周一第1节 picked up.
+std::unique_ptr<FrmPaike> pickedUpAt11() {
+    std::unique_ptr<FrmPaike> w(FrmPaike::create());
+    if (!w) return w;
+    w->show();
+    child<QComboBox>(w.get(), "com_find_bj")->setEditText("1");
+    QTest::mouseClick(child<QToolButton>(w.get(), "cmd_tiaoke"), Qt::LeftButton);
+    QTest::mouseClick(w->board().cmdbjkb->widget(11), Qt::LeftButton);
+    return w;
+}
+
+// Another clerk's lesson, written on a connection of its own (committed at once).
+void otherClerkWrites(const QString& sql, const QVariantList& args) {
+    {
+        QSqlDatabase other = *db::addServerConnection("other-writer", *db::server(), nullptr);
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.prepare(sql));
+        for (const QVariant& v : args) q.addBindValue(v);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        q = QSqlQuery();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other-writer");
+}
 
 void ClerksTest::oneTeacherOneSlotAtOnce() {
     TempSchool school;
@@ -330,15 +359,10 @@ void ClerksTest::moveWaitsForAPlacementAtItsSlot() {
     fillSchool(school);
     school.lesson(1, 1, "张三", "语文", 11);
     FakeUi fake;
-    std::unique_ptr<FrmPaike> w(FrmPaike::create());
-    QVERIFY(w);
-    w->show();
-    child<QComboBox>(w.get(), "com_find_bj")->setEditText("1");
-    QTest::mouseClick(child<QToolButton>(w.get(), "cmd_tiaoke"), Qt::LeftButton);
+    std::unique_ptr<FrmPaike> w = pickedUpAt11();
+    QVERIFY(w && w->picked());
     SlotGrid* grid = w->board().cmdbjkb;
-    QTest::mouseClick(grid->widget(11), Qt::LeftButton);
-    QVERIFY(w->picked());
-    QCOMPARE(grid->cell(12)->background(), tintColour(scheduling::rearrange::Colour::Move));
+    QVERIFY(grid->widget(12)->toolTip().startsWith("可以移到这里"));
 
     // Another clerk is placing 张三 at 周一第2节 in 高一(2) when this clerk
     // drops the lesson there: the drop waits for that placement, and when it
@@ -383,6 +407,116 @@ void ClerksTest::rosterFollowsAnotherClerksTeachers() {
     QSqlDatabase::removeDatabase("other-clerk");
     QTRY_VERIFY_WITH_TIMEOUT(rowOf(roster, "李四") >= 0, 1000);
     QCOMPARE(roster->currentItem()->text(1), QString("王五"));
+}
+
+// While this clerk leaves a question open, another clerk places a lesson
+// at the same slot of the grade (李四 in 高一(3) at 周一第2节): it is placed
+// at once, not refused after the lock wait. Asked by a click on the
+// workbench (placing, removing, moving a locked lesson, a chain).
+void ClerksTest::openQuestionKeepsNoOneWaiting_data() {
+    QTest::addColumn<QString>("step");
+    QTest::newRow("placing a second lesson of the teacher") << "place";
+    QTest::newRow("removing one of two lessons") << "remove";
+    QTest::newRow("moving a locked lesson") << "move";
+    QTest::newRow("a chain of swaps") << "chain";
+}
+
+void ClerksTest::openQuestionKeepsNoOneWaiting() {
+    QFETCH(QString, step);
+    TempSchool school;
+    fillSchool(school);
+    school.subject("数学", 2);
+    school.teacher("李四", "数学");
+    school.teacher("王五", "数学");
+    school.assign(1, 3, "数学", "李四");
+    school.assign(1, 1, "数学", "王五");
+    school.assign(1, 2, "数学", "王五");
+    FakeUi fake;
+    QString other;
+    fake.whileShown = [&](const ui::Message&) {
+        if (other.isEmpty()) other = OtherClerk({"1", "3", "李四", "数学", "12"}).result();
+    };
+    // Every question is left open, then answered No (or Cancel).
+    if (step == "place" || step == "remove") {
+        school.lesson(1, 2, "张三", "语文", 12);
+        if (step == "remove") {
+            school.lesson(1, 1, "王五", "数学", 12);
+            school.lesson(1, 1, "张三", "语文", 12);
+        }
+        scheduling::Selection s{"1", "高一", "1", "张三", "语文"};
+        struct Shown : scheduling::GridView {
+            QString classCaption(int jc) const override { return jc == 12 ? QStringLiteral("数学\n语文") : QString(); }
+            QString teacherCaption(int jc) const override { return jc == 12 ? QStringLiteral("1.1\n1.2") : QString(); }
+        };
+        QVERIFY(db::guard("排课", [&] {
+            if (step == "place")
+                QVERIFY(!scheduling::place(scheduling::Grid::Class, s, 12, EmptyScreen{}));
+            else
+                QVERIFY(!scheduling::remove(scheduling::Grid::Class, s, 12, Shown{}));
+        }));
+    } else {
+        // 张三's lesson in 高一(1) at 周一第1节 is dropped at 周一第2节.
+        school.lesson(1, 1, "张三", "语文", 11);
+        if (step == "chain") {
+            // 张三 teaches 高一(2) at 周一第2节 and 王五 高一(2) at 周一第1节:
+            // the direct move breaks a rule, the chain swaps 高一(2) too.
+            school.lesson(1, 2, "张三", "语文", 12);
+            school.lesson(1, 2, "王五", "数学", 11);
+        }
+        std::unique_ptr<FrmPaike> w = pickedUpAt11();
+        QVERIFY(w && w->picked());
+        SlotGrid* grid = w->board().cmdbjkb;
+        if (step == "move") QTest::mouseClick(child<QToolButton>(w.get(), "cmd_suoding"), Qt::LeftButton);
+        fake.clear();
+        fake.whileShown = [&](const ui::Message&) {
+            if (other.isEmpty()) other = OtherClerk({"1", "3", "李四", "数学", "12"}).result();
+        };
+        QTest::mouseClick(grid->widget(12), Qt::LeftButton);
+        QVERIFY2(fake.texts().join("").contains(step == "move" ? "已锁定" : "连环调课"), qPrintable(fake.texts().join("\n")));
+        QCOMPARE(query("select jc from tbkebiao where bj=1 and xm='张三'"), QStringList{"11"});
+    }
+    QCOMPARE(other, QString("placed"));
+    QCOMPARE(query("select xm from tbkebiao where bj=3 and jc=12"), QStringList{"李四"});
+}
+
+// The clerk is asked on what the screen and the database showed; another
+// clerk places the teacher elsewhere at that slot before the answer. The
+// click is judged again when written: the question changed, so it is asked
+// again, and Yes to both places the lesson knowingly.
+void ClerksTest::askedAgainWhenTheSlotChangesWhileAsked() {
+    TempSchool school;
+    fillSchool(school);
+    school.lesson(1, 1, "张三", "语文", 11);
+    FakeUi fake;
+    fake.answer({Answer::Yes, Answer::Yes});
+    bool once = false;
+    fake.whileShown = [&](const ui::Message&) {
+        if (std::exchange(once, true)) return;
+        otherClerkWrites("insert into tbkebiao (nj, njmc, bj, xm, xk, jc) values (1, '高一', 2, '张三', '语文', 11)", {});
+    };
+    scheduling::Selection s{"1", "高一", "3", "张三", "语文"};
+    bool placed = false;
+    QVERIFY(db::guard("排课", [&] { placed = scheduling::place(scheduling::Grid::Class, s, 11, EmptyScreen{}); }));
+    QVERIFY(placed);
+    QCOMPARE(fake.texts().size(), 2);
+    QVERIFY2(fake.texts()[0].contains("该位置教师【张三】有 1 节课"), qPrintable(fake.texts()[0]));
+    QVERIFY2(fake.texts()[1].contains("该位置教师【张三】有 2 节课"), qPrintable(fake.texts()[1]));
+    QCOMPARE(countRows("select count(*) from tbkebiao where xm='张三' and jc=11"), 3);
+
+    // Said No the second time: nothing is written.
+    fake.clear();
+    once = false;
+    fake.answer({Answer::Yes, Answer::No});
+    fake.whileShown = [&](const ui::Message&) {
+        if (std::exchange(once, true)) return;
+        otherClerkWrites("insert into tbkebiao (nj, njmc, bj, xm, xk, jc) values (1, '高一', 2, '张三', '语文', 12)", {});
+    };
+    school.lesson(1, 1, "张三", "语文", 12);
+    s.bj = "4";
+    QVERIFY(db::guard("排课", [&] { placed = scheduling::place(scheduling::Grid::Class, s, 12, EmptyScreen{}); }));
+    QVERIFY(!placed);
+    QCOMPARE(fake.texts().size(), 2);
+    QCOMPARE(countRows("select count(*) from tbkebiao where bj=4"), 0);
 }
 
 int main(int argc, char* argv[]) {

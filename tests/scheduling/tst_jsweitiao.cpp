@@ -308,26 +308,34 @@ void JsweitiaoTest::handOverJudgedAgainWhenWritten() {
     s.chooseClass(1);
     s.pickClassTeacher("语文");
     s.pickNewTeacher("孙七");
-    // Right after the screen found 孙七 free at 张三's lessons, another clerk
-    // places 孙七 at 周一第2节 in 高一(3): the hand-over answered Yes to must
-    // not double-book 孙七.
+    // While the clerk is asked whether 孙七 takes over 张三's lessons (孙七
+    // free at them then), another clerk places 孙七 at 周一第2节 in 高一(3).
+    // The hand-over is judged again when written: it would double-book 孙七
+    // now, so the clerk is asked again, on the clash; No changes nothing.
     bool placed = false;
-    db::setStatementHook([&](const QString& sql) {
-        if (placed || !sql.contains("jc in (select jc from tbkebiao")) return;
+    fake.whileShown = [&](const ui::Message& m) {
+        if (placed || !m.text.contains("课表 不 冲 突")) return;
         placed = true;
         db::exec("insert into tbkebiao (nj, njmc, bj, xm, xk, jc) values (1, '高一', 3, '孙七', '语文', 12)");
-    });
+    };
     const QStringList teachersBefore = classTeachers();
-    fake.answer({Answer::Yes, Answer::Yes});
+    fake.answer({Answer::Yes, Answer::Yes, Answer::No});
     s.press("cmd_tobjjs");
-    db::setStatementHook(nullptr);
     QVERIFY(placed);
-    QVERIFY2(fake.last().text.contains("教师【孙七】在原教师上课的时间已有别的课（刚被其他用户排入），课没有交给新教师，本次没有修改。"),
-             qPrintable(fake.last().text));
+    QCOMPARE(fake.texts().size(), 3);
+    QVERIFY2(fake.texts()[2].contains("也将同步删除") && fake.texts()[2].contains("新教师【孙七】"),
+             qPrintable(fake.texts()[2]));
     QCOMPARE(classTeachers(), teachersBefore);
     QVERIFY(lessons().contains("1|张三|语文|11"));
     QVERIFY(lessons().contains("1|张三|语文|12"));
-    QVERIFY(!lessons().contains("1|孙七|语文|12"));
+    QVERIFY(lessons().contains("3|孙七|语文|12"));
+    // Asked again and answered Yes: 张三's lessons go, 孙七 is the class's teacher.
+    fake.clear();
+    fake.answer({Answer::Yes, Answer::Yes});
+    s.press("cmd_tobjjs");
+    QVERIFY2(fake.texts()[1].contains("也将同步删除"), qPrintable(fake.texts().join("\n")));
+    QVERIFY(!lessons().contains("1|张三|语文|11"));
+    QVERIFY(classTeachers().contains("1|语文|孙七|SQ"));
 }
 
 void JsweitiaoTest::otherClassesOnlyThroughTheFinder() {

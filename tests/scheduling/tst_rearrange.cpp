@@ -5,6 +5,7 @@
 // completion.
 #include "appcontext.h"
 #include "autoschedule.h"
+#include "breaches.h"
 #include "combined.h"
 #include "db.h"
 #include "frmpaike.h"
@@ -18,6 +19,8 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QToolButton>
@@ -107,6 +110,14 @@ private slots:
     void pickUpNeedsALessonAndDropOutsidePutsItDown();
     void combinedLessonMovesWhole();
     void clashesInRedInBothGrids();
+    void undoKeysFromTheClassBoxInBothModes();
+    void emptiedClassBoxClearsTheGrids();
+    void sampleSchoolsKeepTheirOwnRules();
+    void acceptedBreachesOfDaysDoublesAndRoomsInRed_data();
+    void acceptedBreachesOfDaysDoublesAndRoomsInRed();
+    void lockedLessonSaysSoAndShowsAPadlock();
+    void tintsMeanNothingTheTeacherGridShades();
+    void statusKeepsTheWholeReasonBesideLongStepNames();
     void readOnlyUserCannotRearrange();
     void locksSurviveAutomaticCompletionWithClearing();
     void tintAgreesWithTheRulesOnTheLargeSchool_data();
@@ -127,8 +138,10 @@ void RearrangeTest::moveByClickAndSwapByDrag() {
     QCOMPARE(b.tint(11), pickedColour());
     QCOMPARE(b.tint(12), kBlue);
     QCOMPARE(b.tip(12), QString("可以与 数学（李四） 交换"));
-    QCOMPARE(b.tint(13), kGreen);
-    QCOMPARE(b.tip(13), QString("可以移到这里"));
+    // 周一第3节 keeps every rule, but leaves 周一第1节 free inside the day:
+    // green, lighter, and the tooltip says why; 周一第4节 too.
+    QCOMPARE(b.tip(13), QString("可以移到这里，不违反规则，但是：\n· 周一中间有空节"));
+    QVERIFY(b.tint(13) != kGreen && b.tint(13).green() > b.tint(13).red() && b.tint(13).red() > kGreen.red());
     QVERIFY(b.status().startsWith("已拿起 高一(1) 语文（张三） 周一第1节"));
     // A click on a green slot moves it: the same row, another slot.
     b.click(13);
@@ -385,13 +398,15 @@ void RearrangeTest::dropAfterAnotherProgramChangedTheClass() {
     Bench b;
     b.rearrange();
     b.click(11);
-    QCOMPARE(b.tint(13), kGreen);
+    QVERIFY(b.tip(13).startsWith("可以移到这里"));
     // Another program places a lesson where it is about to go.
     school.lesson(1, 1, "李四", "数学", 13);
     const QStringList changed = timetable();
     b.click(13);
     QCOMPARE(timetable(), changed);
-    QCOMPARE(fake.texts(), QStringList{"课表已被其他程序改动，本次调课没有进行。\r\n\r\n课表已重新读取，请重新拿起要调的课。"});
+    // On the server it was another clerk: said so.
+    QCOMPARE(fake.texts(), QStringList{QString("课表已被%1改动，本次调课没有进行。\r\n\r\n课表已重新读取，请重新拿起要调的课。")
+                                           .arg(onTestServer() ? "其他用户" : "其他程序")});
     QVERIFY(!b.w->picked());
     QCOMPARE(b.grid()->caption(13), QString("数学"));  // the grids read again
     QCOMPARE(b.tint(13), kWhite);
@@ -514,6 +529,190 @@ void RearrangeTest::clashesInRedInBothGrids() {
     QVERIFY(fake.shown.isEmpty());
 }
 
+// Ctrl+Z and Ctrl+Y are the workbench's wherever the focus is, the class
+// box too (where the clerk has just typed the class), in 排课 and in 调课.
+void RearrangeTest::undoKeysFromTheClassBoxInBothModes() {
+    School school;
+    school.lessons(1, {{"张三", "语文", 11}});
+    FakeUi fake;
+    Bench b;
+    QLineEdit* box = child<QComboBox>(b.w.get(), "com_find_bj")->lineEdit();
+    auto typeClass = [&] {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, "1");
+        QCOMPARE(box->text(), QString("1"));
+    };
+    b.click(12);  // 排课: 张三's 语文 placed at 周一第2节
+    QCOMPARE(classWeek(1), (QStringList{"语文@11", "语文@12"}));
+    typeClass();
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(classWeek(1), QStringList{"语文@11"});
+    QCOMPARE(box->text(), QString("1"));
+    QCOMPARE(b.grid()->caption(11), QString("语文"));
+    QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(classWeek(1), (QStringList{"语文@11", "语文@12"}));
+
+    b.rearrange();  // 调课: a move, undone from the class box
+    b.click(11);
+    b.click(21);
+    QCOMPARE(classWeek(1), (QStringList{"语文@12", "语文@21"}));
+    typeClass();
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(classWeek(1), (QStringList{"语文@11", "语文@12"}));
+    QCOMPARE(box->text(), QString("1"));
+    QVERIFY(fake.shown.isEmpty());
+}
+
+// An emptied class box: no class is chosen, and nothing of the former
+// class stays on the grids to be clicked in vain.
+void RearrangeTest::emptiedClassBoxClearsTheGrids() {
+    School school;
+    school.lessons(1, {{"张三", "语文", 11}});
+    FakeUi fake;
+    Bench b;
+    QCOMPARE(b.grid()->caption(11), QString("语文"));
+    QLineEdit* box = child<QComboBox>(b.w.get(), "com_find_bj")->lineEdit();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    for (int jc : {11, 12})
+        QCOMPARE(b.grid()->caption(jc), QString());
+    QCOMPARE(b.teacherGrid()->caption(11), QString());
+    QCOMPARE(b.w->board().lvw_bjjs->topLevelItemCount(), 0);
+    b.click(12);
+    QCOMPARE(classWeek(1), QStringList{"语文@11"});
+    QTest::keyClicks(box, "1");
+    QCOMPARE(b.grid()->caption(11), QString("语文"));
+}
+
+// The sample schools (with and without their scheduling rules) break none
+// of the rules they set: what is placed keeps them; only what is still to
+// place (quotas, double periods) is missing.
+void RearrangeTest::sampleSchoolsKeepTheirOwnRules() {
+    for (bool rules : {false, true}) {
+        TempSchool school(8);
+        app::g().gJnall = "8";
+        sample::Size size = sample::small();
+        size.rules = rules;
+        sample::build(size);
+        for (const scheduling::breach::Breach& b : scheduling::breach::audit()) {
+            using K = scheduling::breach::Kind;
+            QVERIFY2(b.kind == K::Quota || b.kind == K::Doubles,
+                     qPrintable(QString("rules %1: %2").arg(rules).arg(scheduling::breach::tip(b))));
+        }
+    }
+}
+
+// Breaches the clerk accepted that are not of one slot show red on the
+// grids too, at each of their lessons, with the reason in the tooltip.
+void RearrangeTest::acceptedBreachesOfDaysDoublesAndRoomsInRed_data() {
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QList<int>>("red");  // class (1)'s slots
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a teacher's day beyond the maximum") << "day" << QList<int>{11, 13} << "超过每天最多节数";
+    QTest::newRow("a double period split") << "double" << QList<int>{11, 13} << "连堂不足";
+    QTest::newRow("a room over its capacity") << "room" << QList<int>{21} << "场地超员";
+}
+
+void RearrangeTest::acceptedBreachesOfDaysDoublesAndRoomsInRed() {
+    QFETCH(QString, rule);
+    QFETCH(QList<int>, red);
+    QFETCH(QString, reason);
+    School school;
+    school.lessons(1, {{"张三", "语文", 11}, {"张三", "语文", 13}, {"李四", "数学", 21}});
+    school.lessons(2, {{"孙七", "数学", 21}});
+    if (rule == "day") db::insert("tb_set_js_zd", {{"xm", "张三"}, {"zd", 1}});
+    if (rule == "double") {  // 语文's two lessons a week, one double period asked
+        db::insert("tb_set_liantang", {{"nj", 1}, {"njmc", "高一"}, {"bj", 1}, {"xk", "语文"}, {"ts", 1}});
+        db::exec("update tbbjxkkeshi set ks=2 where nj=1 and bj=1 and xk='语文'");
+    }
+    if (rule == "room") {
+        const qint64 room = db::insert("tb_set_changdi", {{"mc", "实验室"}, {"rl", 1}});
+        db::insert("tb_set_changdi_xk", {{"cd", room}, {"xk", "数学"}, {"nj", 1}, {"njmc", "高一"}});
+    }
+    FakeUi fake;
+    Bench b;
+    for (int jc : {11, 12, 13, 21, 22}) {
+        QCOMPARE(b.grid()->cell(jc)->alert(), red.contains(jc));
+        if (red.contains(jc)) QVERIFY2(b.tip(jc).contains(reason), qPrintable(b.tip(jc)));
+    }
+    // 张三's own grid shows the breaches of his lessons.
+    if (rule != "room")
+        for (int jc : red) QVERIFY(b.teacherGrid()->cell(jc)->alert());
+    QVERIFY(child<QLabel>(b.w.get(), "lbl_chongtu")->text().startsWith("本班冲突 1 处"));
+}
+
+void RearrangeTest::lockedLessonSaysSoAndShowsAPadlock() {
+    School school;
+    school.lessons(1, {{"张三", "语文", 11}, {"李四", "数学", 12}});
+    FakeUi fake;
+    Bench b;
+    b.rearrange();
+    b.click(11);
+    b.key(Qt::Key_L);
+    b.key(Qt::Key_Escape);
+    SlotCell* cell = b.grid()->cell(11);
+    QVERIFY(cell->locked());
+    QVERIFY2(cell->tipText().contains("已锁定"), qPrintable(cell->tipText()));
+    QVERIFY(!b.grid()->cell(12)->tipText().contains("已锁定"));
+    QVERIFY(b.teacherGrid()->cell(11)->tipText().contains("已锁定"));
+    // A padlock that can be seen: at least 12 px wide in a cell of the usual size.
+    cell->resize(cell->sizeHint());
+    QVERIFY2(cell->padlockRect().width() >= 12, qPrintable(QString::number(cell->padlockRect().width())));
+    QVERIFY(cell->rect().contains(cell->padlockRect()));
+}
+
+// One colour, one meaning: none of the class grid's tints while a lesson is
+// picked up (in either shade) is a colour the teacher grid shades with.
+void RearrangeTest::tintsMeanNothingTheTeacherGridShades() {
+    QList<QColor> tints{pickedColour()};
+    for (Colour c : {Colour::Move, Colour::Swap, Colour::Breaks, Colour::Refused}) {
+        scheduling::rearrange::Verdict v;
+        v.colour = c;
+        tints << tintColour(v);
+        v.norms = QStringList{"周一中间有空节"};
+        tints << tintColour(v);
+    }
+    for (scheduling::Shade s : {scheduling::Shade::Free, scheduling::Shade::SubjectBlocked, scheduling::Shade::TeacherBlocked}) {
+        const QColor shade = shadeColour(s);
+        for (const QColor& t : tints) {
+            // Alike to the eye: the same hue family (within 25 degrees) and both pale or both strong.
+            const int dh = std::abs(t.hslHue() - shade.hslHue());
+            const bool sameHue = std::min(dh, 360 - dh) < 25;
+            QVERIFY2(!(sameHue && std::abs(t.hslSaturation() - shade.hslSaturation()) < 90),
+                     qPrintable(t.name() + " ~ " + shade.name()));
+        }
+    }
+}
+
+// Step names on the undo and redo buttons leave the status line its room:
+// a refused drop's reason shows whole at 1366 x 768.
+void RearrangeTest::statusKeepsTheWholeReasonBesideLongStepNames() {
+    School school;
+    school.fixed(18, "班会活动与心理健康教育");
+    school.lessons(1, {{"张三", "语文", 11}, {"李四", "数学", 12}, {"王五", "英语", 13}});
+    FakeUi fake;
+    Bench b;
+    b.w->showNormal();
+    b.w->resize(1366, 700);
+    b.rearrange();
+    b.click(11);
+    b.click(14);  // a move: the undo button names it
+    b.click(12);
+    b.click(13);  // a swap: likewise
+    b.shortcut(Qt::Key_Z, Qt::ControlModifier);  // redo names one too
+    QVERIFY(b.button("cmd_undo")->text().startsWith("撤销："));
+    QVERIFY(b.button("cmd_redo")->text().startsWith("重做："));
+    b.click(14);
+    b.click(18);  // refused: the fixed lesson
+    const QString reason = b.status();
+    QVERIFY2(reason.contains("这时是全校固定课“班会活动与心理健康教育”"), qPrintable(reason));
+    auto* bar = child<QStatusBar>(b.w.get(), "sta_pk");
+    QVERIFY2(bar->fontMetrics().horizontalAdvance(reason) + 12 <= bar->width(),
+             qPrintable(QString("%1 px in %2 px").arg(bar->fontMetrics().horizontalAdvance(reason)).arg(bar->width())));
+}
+
 void RearrangeTest::readOnlyUserCannotRearrange() {
     School school;
     school.lessons(1, {{"张三", "语文", 11}});
@@ -598,6 +797,67 @@ std::pair<Colour, QStringList> expected(int nj, const Lesson& l, int b) {
     return {here.isEmpty() ? Colour::Move : Colour::Swap, {}};
 }
 
+// The school's norms a move or swap that keeps the rules makes worse in the
+// class, counted here on their own: the words the tooltip must hold (none:
+// the plain tint). A subject in two separate runs of a day, a free period
+// before the day's last lesson (the fixed lesson counts), a subject of three
+// lessons a week on neighbouring days.
+QStringList normsWorse(int nj, const Lesson& l, int b) {
+    const int periods = app::g().jnall();
+    const QList<Lesson> here = lessonsWhere("nj=? and bj=? and jc=?", {nj, l.bj, b});
+    struct At {
+        QString xk;
+        int before, after;
+    };
+    QList<At> week;
+    for (const Lesson& x : lessonsWhere("nj=? and bj=?", {nj, l.bj})) {
+        if (slot::period(x.jc) > periods) continue;
+        const int after = x.id == l.id ? b : (here.size() == 1 && x.id == here[0].id ? l.jc : x.jc);
+        week << At{x.xk, x.jc, after};
+    }
+    QList<int> fixed;
+    for (const QString& jc : query("select jc from tb_gudingPk")) fixed << jc.toInt();
+    auto periodsOn = [&](int day, bool after, const QString& xk) {
+        QSet<int> taken;
+        for (const At& a : week)
+            if ((xk.isEmpty() || a.xk == xk) && slot::day(after ? a.after : a.before) == day)
+                taken << slot::period(after ? a.after : a.before);
+        if (xk.isEmpty())
+            for (int jc : fixed)
+                if (slot::day(jc) == day && slot::period(jc) <= periods) taken << slot::period(jc);
+        return taken;
+    };
+    auto runs = [](const QSet<int>& p) {
+        int n = 0;
+        for (int x : p) n += !p.contains(x - 1);
+        return n;
+    };
+    auto gaps = [](const QSet<int>& p) {
+        const int last = p.isEmpty() ? 0 : *std::max_element(p.begin(), p.end());
+        return last - int(p.size());
+    };
+    QStringList subjects{l.xk};
+    if (here.size() == 1 && here[0].xk != l.xk) subjects << here[0].xk;
+    const QList<int> days = slot::day(l.jc) == slot::day(b) ? QList<int>{slot::day(b)} : QList<int>{slot::day(l.jc), slot::day(b)};
+    QStringList words;
+    for (const QString& xk : subjects) {
+        for (int d : days)
+            if (runs(periodsOn(d, true, xk)) > 1 && runs(periodsOn(d, true, xk)) > runs(periodsOn(d, false, xk)))
+                words << "“" + xk + "”有两节";
+        if (std::count_if(week.begin(), week.end(), [&](const At& a) { return a.xk == xk; }) == 3) {
+            auto neighbours = [&](bool after) {
+                int n = 0;
+                for (int d = 1; d < 5; ++d) n += !periodsOn(d, after, xk).isEmpty() && !periodsOn(d + 1, after, xk).isEmpty();
+                return n;
+            };
+            if (neighbours(true) > neighbours(false)) words << "相邻的两天";
+        }
+    }
+    for (int d : days)
+        if (gaps(periodsOn(d, true, {})) > gaps(periodsOn(d, false, {}))) words << slot::shortDayName(d) + "中间有空节";
+    return words;
+}
+
 const QString& largeSchool() {
     static const QString path = sample::openTemporary(sample::large());
     return path;
@@ -662,14 +922,20 @@ void RearrangeTest::tintAgreesWithTheRulesOnTheLargeSchool() {
     QVERIFY(b.w->picked());
     const qint64 picked = b.w->picked()->row().id;
     const Lesson mine = lessonsWhere("ID=?", {picked})[0];
-    QCOMPARE(b.tint(target), tintColour(colour));
-    // And every slot of the week against the rules checked here.
+    QCOMPARE(expected(1, mine, target).first, colour);
+    // And every slot of the week against the rules and the norms checked
+    // here: the colour, lighter where the norms get worse, and the words.
     for (int jc : slot::all()) {
         if (slot::period(jc) > app::g().jnall() || jc == a) continue;
-        const auto [want, words] = expected(1, mine, jc);
-        QVERIFY2(b.tint(jc) == tintColour(want),
+        auto [want, words] = expected(1, mine, jc);
+        scheduling::rearrange::Verdict v;
+        v.colour = want;
+        if (want == Colour::Move || want == Colour::Swap) v.norms = normsWorse(1, mine, jc);
+        words << v.norms;
+        QVERIFY2(b.tint(jc) == tintColour(v),
                  qPrintable(QString("%1: %2 (%3)").arg(slot::name(jc), b.tip(jc), words.join(","))));
         for (const QString& w : words) QVERIFY2(b.tip(jc).contains(w), qPrintable(slot::name(jc) + ": " + b.tip(jc) + " / " + w));
+        if (v.norms.isEmpty() && want == Colour::Move) QCOMPARE(b.tip(jc), QString("可以移到这里"));
     }
     b.w.reset();
 }

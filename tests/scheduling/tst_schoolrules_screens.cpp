@@ -179,6 +179,7 @@ void SchoolRulesScreensTest::doublePeriods() {
     fake.clear();
     s.click("cmd_save");
     QCOMPARE(fake.texts(), QStringList{"保存成功！"});
+    QCOMPARE(fake.last().icon, ui::Icon::Information);  // a success, no warning
     QCOMPARE(rules::doubles(), (QList<rules::Double>{{1, 0, "语文", 1}, {1, 2, "语文", 0}, {1, 3, "信息技术", 1}}));
     QCOMPARE(rules::doublesOf(rules::doubles(), 1, 2, "语文"), 0);
     QCOMPARE(rules::options().borders, 1 << 1);
@@ -219,6 +220,7 @@ void SchoolRulesScreensTest::combinedClasses() {
     fake.clear();
     s.click("cmd_save");
     QCOMPARE(fake.texts(), QStringList{"保存成功！"});
+    QCOMPARE(fake.last().icon, ui::Icon::Information);  // a success, no warning
     QCOMPARE(combined::all(), (QList<combined::Group>{{1, 1, "高一", "体育", {1, 2, 3}, "王五"}}));
     auto* list = s.get<QTreeWidget>("lvw_heban");
     QCOMPARE(rows(list), QStringList{"高一|体育|王五|（1）、（2）、（3） 班|2"});
@@ -229,6 +231,7 @@ void SchoolRulesScreensTest::combinedClasses() {
     fake.clear();
     s.click("cmd_save");
     QCOMPARE(fake.texts(), QStringList{"修改成功！"});
+    QCOMPARE(fake.last().icon, ui::Icon::Information);  // a success, no warning
     QCOMPARE(combined::all().value(0).classes, (QList<int>{1, 2}));
     // The monthly count: once a slot unless each class is chosen.
     QVERIFY(s.get<QRadioButton>("rad_ks_1")->isChecked());
@@ -258,6 +261,7 @@ void SchoolRulesScreensTest::rooms() {
     fake.clear();
     s.click("cmd_save");
     QCOMPARE(fake.texts(), QStringList{"保存成功！"});
+    QCOMPARE(fake.last().icon, ui::Icon::Information);  // a success, no warning
     QCOMPARE(rules::rooms().value(0).uses, (QList<rules::RoomUse>{{"信息技术", 0}}));
     QCOMPARE(rows(s.get<QTreeWidget>("lvw_changdi")), QStringList{"微机室|1 个班|信息技术"});
     // A second room for the same subject of 高一 is refused; 体育 of 高一 on the field of four.
@@ -278,6 +282,7 @@ void SchoolRulesScreensTest::rooms() {
     fake.clear();
     s.click("cmd_save");
     QCOMPARE(fake.texts(), QStringList{"保存成功！"});
+    QCOMPARE(fake.last().icon, ui::Icon::Information);  // a success, no warning
     const rules::Room field = rules::rooms().value(1);
     QCOMPARE(field.name, QString("操场"));
     QCOMPARE(field.capacity, 4);
@@ -292,6 +297,7 @@ void SchoolRulesScreensTest::teachersAndMeetings() {
     s.type(s.get<QSpinBox>("txt_all"), 5);
     s.click("cmd_all_save");
     QCOMPARE(fake.last().text, QString("保存成功！全校教师每天最多上 5 节课。"));
+    QCOMPARE(fake.last().icon, ui::Icon::Information);  // a success, no warning
     QCOMPARE(rules::options().teacherMax, 5);
     // 张三 and 赵六 (the 语文 teachers) at most three.
     s.choose("com_xk", "语文");

@@ -52,6 +52,7 @@ void FakeUi::answerPrint(std::initializer_list<ui::PrintResult> r) {
 }
 
 ui::PrintResult FakeUi::print(const ui::PrintJob& job, QString* error) {
+    waitForPerson(QStringLiteral("print dialog"));
     printJobs << job;
     ui::PrintResult r = ui::PrintResult::Printed;
     if (!printAnswers_.empty()) {
@@ -82,6 +83,7 @@ void FakeUi::clear() {
 void FakeUi::answerSecrets(std::initializer_list<QString> secrets) { secrets_.insert(secrets_.end(), secrets); }
 
 std::optional<QString> FakeUi::askSecret(const ui::Message& m) {
+    waitForPerson(m.text);
     shown << m;
     if (secrets_.empty()) return std::nullopt;
     const QString s = secrets_.front();
@@ -89,7 +91,14 @@ std::optional<QString> FakeUi::askSecret(const ui::Message& m) {
     return s;
 }
 
+void FakeUi::waitForPerson(const QString& what) {
+    if (db::inTransaction())
+        qFatal("a person is asked inside a transaction (its locks would wait for them): %s", qPrintable(what));
+}
+
 ui::Answer FakeUi::show(const ui::Message& m) {
+    waitForPerson(m.text);
+    if (whileShown) whileShown(m);
     if (m.buttons == ui::Buttons::OpenFileOrFolder) {
         saved << m;
         if (savedAnswers_.empty()) return ui::Answer::OpenFile;
@@ -109,6 +118,7 @@ ui::Answer FakeUi::show(const ui::Message& m) {
 }
 
 QString FakeUi::openFile(const QString& caption, const QString&, const QString&) {
+    waitForPerson(caption);
     dialogCaptions << caption;
     if (files_.empty()) return {};
     const QString f = files_.front();

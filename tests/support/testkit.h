@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 class FakeUi : public ui::Prompter,
@@ -36,6 +37,9 @@ public:
     // the question is cancelled. The questions are recorded in shown.
     void answerSecrets(std::initializer_list<QString> secrets);
     QString printFailure = QStringLiteral("打印机“教务处”没有响应");
+    // Runs while a question is open, before it is answered: what another
+    // clerk does meanwhile.
+    std::function<void(const ui::Message&)> whileShown;
 
     QList<ui::Message> shown;   // messages and questions
     QList<ui::Message> saved;   // notices of finished files, apart from the rest
@@ -64,6 +68,10 @@ public:
     ui::PrintResult print(const ui::PrintJob& job, QString* error) override;
 
 private:
+    // Nobody is ever asked while a transaction is open: its locks would stay
+    // held for as long as the person takes. Ends the test process, naming
+    // what was shown.
+    void waitForPerson(const QString& what);
     std::deque<ui::Answer> answers_;
     std::deque<QString> files_;
     std::deque<ui::Answer> savedAnswers_;

@@ -203,26 +203,31 @@ void FrmPkSetbjjslist::save() {
         return;
     }
 
-    // What becomes of the old teacher's lessons in the class.
-    t::Lessons lessons = t::Lessons::Keep;
-    if (!oldXm.isEmpty()) {
-        scheduling::adjust::Overlap o;
-        if (!db::guard(QStringLiteral("统计排课"), [&] { o = scheduling::adjust::overlap(c.nj, c.bj, oldXm, newXm); }))
-            return;
-        if (newXm.isEmpty()) {
-            if (!ui::askYesNo(t::removeTeacherQuestion(r.xk, oldXm, c.njmc, c.bj, o.lessons))) return;
-            lessons = t::Lessons::Delete;
-        } else if (o.clashes > 0) {
-            if (!ui::askYesNo(t::clashQuestion(r.xk, oldXm, c.njmc, c.bj, o.lessons, newXm))) return;
-            lessons = t::Lessons::Delete;
-        } else {
-            if (!ui::askYesNo(t::noClashQuestion(oldXm, newXm))) return;
-            lessons = ui::askYesNo(t::handOverQuestion(oldXm, newXm)) ? t::Lessons::HandOver : t::Lessons::Delete;
-        }
-    }
     if (r.id <= 0) return;
-    if (!db::guard(QStringLiteral("修改教师"), [&] { t::changeTeacher(r.id, c.nj, c.bj, oldXm, newXm, lessons); }))
-        return;
+    // What becomes of the old teacher's lessons in the class: asked on what
+    // is read, written when it still holds under the change's locks, else
+    // asked again.
+    for (bool written = false; !written;) {
+        t::Lessons lessons = t::Lessons::Keep;
+        scheduling::adjust::Overlap o;
+        if (!oldXm.isEmpty()) {
+            if (!db::guard(QStringLiteral("统计排课"), [&] { o = scheduling::adjust::overlap(c.nj, c.bj, oldXm, newXm); }))
+                return;
+            if (newXm.isEmpty()) {
+                if (!ui::askYesNo(t::removeTeacherQuestion(r.xk, oldXm, c.njmc, c.bj, o.lessons))) return;
+                lessons = t::Lessons::Delete;
+            } else if (o.clashes > 0) {
+                if (!ui::askYesNo(t::clashQuestion(r.xk, oldXm, c.njmc, c.bj, o.lessons, newXm))) return;
+                lessons = t::Lessons::Delete;
+            } else {
+                if (!ui::askYesNo(t::noClashQuestion(oldXm, newXm))) return;
+                lessons = ui::askYesNo(t::handOverQuestion(oldXm, newXm)) ? t::Lessons::HandOver : t::Lessons::Delete;
+            }
+        }
+        if (!db::guard(QStringLiteral("修改教师"),
+                       [&] { written = t::changeTeacher(r.id, c.nj, c.bj, oldXm, newXm, lessons, o); }))
+            return;
+    }
     frm_lvw_bjjs->keepValue(newXm);
     refresh(r.xk);
     ui::warning(QStringLiteral("修改成功！"), QStringLiteral("提示"));
