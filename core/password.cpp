@@ -7,9 +7,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <sodium.h>
+
+#include <algorithm>
 
 namespace password {
 
@@ -41,6 +41,36 @@ QByteArray codePage936Bytes(const QString& s) {
 
 bool isArgon2(const QString& stored) { return stored.startsWith(QLatin1String("$argon2")); }
 
+// PBKDF2 with HMAC-SHA256 (RFC 8018, section 5.2) over libsodium's HMAC:
+// the key's state is made once and copied for every HMAC of the rounds.
+QByteArray pbkdf2Sha256(const QByteArray& pass, const QByteArray& salt, int iterations, int length) {
+    crypto_auth_hmacsha256_state keyed;
+    crypto_auth_hmacsha256_init(&keyed, reinterpret_cast<const unsigned char*>(pass.constData()), size_t(pass.size()));
+    QByteArray out;
+    for (quint32 block = 1; out.size() < length; ++block) {
+        const unsigned char index[4] = {static_cast<unsigned char>(block >> 24), static_cast<unsigned char>(block >> 16),
+                                        static_cast<unsigned char>(block >> 8), static_cast<unsigned char>(block)};
+        unsigned char u[crypto_auth_hmacsha256_BYTES], t[crypto_auth_hmacsha256_BYTES];
+        crypto_auth_hmacsha256_state st = keyed;
+        crypto_auth_hmacsha256_update(&st, reinterpret_cast<const unsigned char*>(salt.constData()), size_t(salt.size()));
+        crypto_auth_hmacsha256_update(&st, index, sizeof index);
+        crypto_auth_hmacsha256_final(&st, u);
+        std::copy(std::begin(u), std::end(u), std::begin(t));
+        for (int i = 1; i < iterations; ++i) {
+            st = keyed;
+            crypto_auth_hmacsha256_update(&st, u, sizeof u);
+            crypto_auth_hmacsha256_final(&st, u);
+            for (size_t k = 0; k < sizeof t; ++k) t[k] ^= u[k];
+        }
+        out.append(reinterpret_cast<const char*>(t), int(sizeof t));
+        sodium_memzero(u, sizeof u);
+        sodium_memzero(t, sizeof t);
+    }
+    sodium_memzero(&keyed, sizeof keyed);
+    out.truncate(length);
+    return out;
+}
+
 bool verifyPbkdf2(const QByteArray& pass, const QString& stored) {
     const QStringList parts = stored.split(QLatin1Char('$'));
     if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2-sha256")) return false;
@@ -49,13 +79,9 @@ bool verifyPbkdf2(const QByteArray& pass, const QString& stored) {
     if (!ok || iter < kMinIterations || iter > kMaxIterations) return false;
     const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
     const QByteArray key = QByteArray::fromBase64(parts[3].toLatin1());
-    if (key.isEmpty() || key.size() > 64) return false;
-    QByteArray got(key.size(), 0);
-    if (PKCS5_PBKDF2_HMAC(pass.constData(), int(pass.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
-                          int(salt.size()), iter, EVP_sha256(), int(got.size()),
-                          reinterpret_cast<unsigned char*>(got.data())) != 1)
-        return false;
-    return CRYPTO_memcmp(got.constData(), key.constData(), size_t(key.size())) == 0;
+    if (key.isEmpty() || key.size() > 64 || !sodiumReady()) return false;
+    const QByteArray got = pbkdf2Sha256(pass, salt, iter, int(key.size()));
+    return sodium_memcmp(got.constData(), key.constData(), size_t(key.size())) == 0;
 }
 
 }  // namespace
@@ -84,7 +110,7 @@ bool verify(const QString& plain, const QString& stored) {
     if (isLegacy(stored)) {
         const QByteArray want = stored.toLower().toLatin1();
         const QByteArray got = legacyDigest(plain).toLatin1();
-        return CRYPTO_memcmp(want.constData(), got.constData(), 16) == 0;
+        return sodiumReady() && sodium_memcmp(want.constData(), got.constData(), 16) == 0;
     }
     const QByteArray pass = plain.toUtf8();
     if (isArgon2(stored)) {

@@ -6,7 +6,7 @@ set -euo pipefail
 pkgs=(cmake g++ ninja-build pkg-config
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev
       qt6-translations-l10n fonts-wqy-microhei libzip-dev ccache
-      libsodium-dev libssl-dev libfreexl-dev
+      libsodium-dev libfreexl-dev
       libqt6sql6-psql)
 # making the Debian package: dpkg-shlibdeps finds the libraries it depends on
 package_pkgs=(dpkg-dev)

@@ -422,6 +422,24 @@ void CoreLogic::passwordForms() {
     QVERIFY(password::verify("secret", pbkdf2));
     QVERIFY(!password::verify("secreT", pbkdf2));
     QVERIFY(password::needsRehash(pbkdf2));
+    // PBKDF2-HMAC-SHA256's published vectors (one round, two, and a key of
+    // two blocks), stored the way earlier versions stored them.
+    const struct {
+        const char *pass, *salt;
+        int rounds;
+        const char* key;
+    } vectors[] = {{"password", "salt", 1, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+                   {"password", "salt", 2, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+                   {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096,
+                    "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1c635518c7dac47e9"}};
+    for (const auto& v : vectors) {
+        const QString stored = QString("pbkdf2-sha256$%1$%2$%3")
+                                   .arg(v.rounds)
+                                   .arg(QString::fromLatin1(QByteArray(v.salt).toBase64()),
+                                        QString::fromLatin1(QByteArray::fromHex(v.key).toBase64()));
+        QVERIFY2(password::verify(v.pass, stored), v.key);
+        QVERIFY(!password::verify(QString(v.pass) + "x", stored));
+    }
     QVERIFY(password::needsRehash("3cd24fb0d6963f7d"));
     for (const char* bad : {"pbkdf2-sha256$x$y$z", "pbkdf2-sha256$99999999$MDEy$tiKW", "$argon2id$junk", "", "abc"})
         QVERIFY2(!password::verify("secret", bad), bad);
