@@ -4,6 +4,7 @@
 #include "db.h"
 #include "frmlogin.h"
 #include "mdifrm.h"
+#include "platform.h"
 #include "registerscreens.h"
 #include "settings.h"
 #include "startup.h"
@@ -39,10 +40,11 @@ protected:
 
 int main(int argc, char* argv[]) {
     // A command (backup, check, export, auto, --help …) runs without windows.
-    QStringList args;
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    const cli::Arguments command = cli::parse(args);
-    if (!command.command.isEmpty() || !command.error.isEmpty()) return cli::main(argc, argv, command);
+    const cli::Arguments command = cli::parse(platform::arguments(argc, argv));
+    if (!command.command.isEmpty() || !command.error.isEmpty()) {
+        platform::prepareConsole();
+        return cli::main(argc, argv, command);
+    }
 
     QApplication app(argc, argv);
     prepareApplication();

@@ -1,11 +1,11 @@
 #include "appcontext.h"
 
 #include "folders.h"
+#include "platform.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace app {
 
@@ -41,8 +41,7 @@ const Places& decided() {
         p.work = exe.absolutePath();
     } else {
         p.layout = Layout::Installed;
-        p.work = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                     .filePath(QStringLiteral("paike"));
+        p.work = QDir(platform::userDataRoot()).filePath(QStringLiteral("paike"));
     }
     p.data = QDir(p.work).filePath(QStringLiteral("data"));
     return p;

@@ -1,6 +1,6 @@
 #include "gbk.h"
 
-#include <iconv.h>
+#include "platform.h"
 
 #include <array>
 #include <memory>
@@ -15,20 +15,10 @@ std::unique_ptr<Table> buildTable() {
     auto table = std::make_unique<Table>();
     table->fill(0);
     for (uint32_t c = 0; c < 0x80; ++c) (*table)[c] = static_cast<uint16_t>(c);
-    iconv_t cd = iconv_open("GBK", "UTF-16LE");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return table;
     for (uint32_t c = 0x80; c < 0x10000; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF) continue;  // surrogates: not characters of their own
-        char in[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
-        unsigned char out[4] = {0, 0, 0, 0};
-        char* ip = in;
-        char* op = reinterpret_cast<char*>(out);
-        size_t il = 2, ol = sizeof out;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1)) continue;
-        if (sizeof out - ol == 2) (*table)[c] = static_cast<uint16_t>(out[0] << 8 | out[1]);
+        (*table)[c] = platform::gbkCode(static_cast<char16_t>(c));
     }
-    iconv_close(cd);
     return table;
 }
 

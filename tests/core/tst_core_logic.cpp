@@ -81,6 +81,7 @@ private slots:
     void pinyinGivenNames_data();
     void pinyinGivenNames();
     void pinyinFirstLevelUnchanged();
+    void gbkTableIsTheSameEverywhere();
     void pinyinOfOlderDatabasesRecomputed();
     void pinyinRecomputeIsOneTransaction();
     void passwordForms();
@@ -265,6 +266,22 @@ void CoreLogic::pinyinGivenNames() {
     if (name.size() == 1) QCOMPARE(get_pinyin_initial(name[0]), initials);
     if (name.size() == 2 && name[0].isHighSurrogate() && name[1].isLowSurrogate())
         QCOMPARE(get_pinyin_initial(char32_t(QChar::surrogateToUcs4(name[0], name[1]))), initials);
+}
+
+// The GBK codes (pinyin order of names, initials, the old password digest)
+// are the same table on every system the program runs on: its digest, as
+// glibc's converter gives it, is kept here.
+void CoreLogic::gbkTableIsTheSameEverywhere() {
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    int mapped = 0;
+    for (uint32_t c = 0; c < 0x10000; ++c) {
+        const uint16_t code = gbk::code(char16_t(c));
+        const char bytes[2] = {char(code >> 8), char(code & 0xFF)};
+        h.addData(QByteArrayView(bytes, 2));
+        mapped += code != 0;
+    }
+    QCOMPARE(mapped, 21918);
+    QCOMPARE(QString::fromLatin1(h.result().toHex()), QString("d1b1834825c4b45de6b6e86f34056364e93950f59d93edef40baf058db178029"));
 }
 
 void CoreLogic::pinyinFirstLevelUnchanged() {
