@@ -18,6 +18,7 @@ namespace {
 
 const char* const kUsage =
     "usage: paike-sample [--large] [--rules] <program folder>\n"
+    "       paike-sample --tight N [--doubles P] [--seed S] <program folder>\n"
     "\n"
     "Writes a sample school into <program folder>/data/pkmaindata.db, creating\n"
     "the database when it is missing and replacing the base data of an existing\n"
@@ -27,6 +28,10 @@ const char* const kUsage =
     "            (default: 3 grades x 12 classes, 9 subjects, 80 teachers, half placed)\n"
     "  --rules   with scheduling rules: 语文 double periods in the first grade, two\n"
     "            classes combined, a room of one class, 数学's meeting on Thursday\n"
+    "  --tight N a tight school: N classes, N teachers and N rooms, each busy in\n"
+    "            every slot of a six-period week, around a planted timetable\n"
+    "  --doubles P  with it: P % of the pairs of periods planted as double periods\n"
+    "  --seed S  with it: another planted timetable\n"
     "  --help    this text\n";
 
 }  // namespace
@@ -35,11 +40,28 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTextStream err(stderr), out(stdout);
     bool big = false, rules = false;
+    sample::Tight tight;
+    tight.size = 0;
     QStringList paths;
-    for (const QString& a : app.arguments().mid(1)) {
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             out << kUsage;
             return 0;
+        }
+        if (a == QLatin1String("--tight") || a == QLatin1String("--doubles") || a == QLatin1String("--seed")) {
+            bool ok = false;
+            const int v = args.value(++i).toInt(&ok);
+            if (!ok || v < 0 || (a == QLatin1String("--tight") && (v < 2 || v > 30)) ||
+                (a == QLatin1String("--doubles") && v > 100)) {
+                err << "paike-sample: " << a << " needs a number in its range\n\n" << kUsage;
+                return 2;
+            }
+            if (a == QLatin1String("--tight")) tight.size = v;
+            else if (a == QLatin1String("--doubles")) tight.doublesPercent = v;
+            else tight.seed = unsigned(v);
+            continue;
         }
         if (a == QLatin1String("--large")) big = true;
         else if (a == QLatin1String("--rules")) rules = true;
@@ -81,9 +103,13 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     try {
-        sample::Size size = big ? sample::large() : sample::small();
-        size.rules = rules;
-        sample::build(size);
+        if (tight.size > 0) {
+            sample::tight(tight);
+        } else {
+            sample::Size size = big ? sample::large() : sample::small();
+            size.rules = rules;
+            sample::build(size);
+        }
     } catch (const db::Error& e) {
         err << "failed: " << e.message << "\n";
         return 1;

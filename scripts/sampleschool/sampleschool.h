@@ -36,6 +36,26 @@ void build(const Size& size);
 // the first of them ill, the others at training. Earlier ones are replaced.
 void changes(const QDate& today, int absent = 2);
 
+// A tight school for the automatic completion: one grade of `size`
+// classes, `size` teachers and `size` rooms (one class at a time each), and
+// a six-period week in which every class, teacher and room is busy in every
+// slot (30 lessons each), made around a timetable planted first, so that a
+// complete one exists. A subject is a teacher in a room; the quotas and the
+// double periods (the share of pairs of periods planted as doubles) are
+// those of the planted week. Replaces the school open as the shared
+// connection (its timetable is empty), in one transaction.
+struct Tight {
+    int size = 4;
+    int doublesPercent = 0;
+    unsigned seed = 1;
+};
+struct Planted {
+    int lessons = 0;  // to place, all of them
+    int subjects = 0;
+    int doubles = 0;  // double periods asked
+};
+Planted tight(const Tight& t);
+
 // For benchmarks: a throw-away program folder (kept until the process ends)
 // holding a new database with a school of this size, open as the shared
 // connection, its periods per day in gJnall. Returns the database's path.
