@@ -229,26 +229,35 @@ void FrmPkkbview::paintTeacherGrid() {
 bool FrmPkkbview::dated() const { return chk_rq->isChecked() && txt_rq->date().isValid(); }
 
 void FrmPkkbview::showDated(SlotGrid* grid, const tdk::DatedWeek& w) {
-    for (int jc : slot::all()) {
-        const int i = slotIndex(jc);
-        grid->setCaption(jc, w.captions[i]);
-        grid->setStruck(jc, w.struck[i]);
-        grid->setTip(jc, w.tips[i]);
-        if (!w.hasLessons[jc / 10 - 1]) grid->setBackground(jc, QColor(225, 225, 225));  // no lessons that day
-        else if (w.changed[i])
-            grid->setBackground(jc, QColor(255, 228, 196));
+    for (int d = 1; d <= 7; ++d) {
+        // Saturday and Sunday: a column only for a make-up day.
+        if (d > 5 && !grid->weekendDayShown(d)) continue;
+        for (int p = 1; p <= 9; ++p) {
+            const int jc = slot::code(d, p), i = slotIndex(jc);
+            grid->setCaption(jc, w.captions[i]);
+            grid->setStruck(jc, w.struck[i]);
+            grid->setTip(jc, w.tips[i]);
+            if (!w.hasLessons[d - 1]) grid->setBackground(jc, QColor(225, 225, 225));  // no lessons that day
+            else if (w.changed[i])
+                grid->setBackground(jc, QColor(255, 228, 196));
+            else if (d > 5)
+                grid->setBackground(jc, Qt::white);
+        }
     }
 }
 
 void FrmPkkbview::showDayHeaders(const tdk::DatedWeek* w) {
-    for (int d = 1; d <= 5; ++d) {
-        QString text = slot::dayName(d);
-        if (w) {
-            text += u' ' + w->dates[d - 1].toString(QStringLiteral("M-d"));
-            if (!w->dayNotes[d - 1].isEmpty()) text += u'\n' + w->dayNotes[d - 1];
+    for (SlotGrid* grid : {cmdbjkb, cmdgrkb}) {
+        for (int d = 1; d <= 7; ++d) {
+            if (d > 5) grid->showWeekendDay(d, w && w->hasLessons[d - 1]);
+            if (d > 5 && !grid->weekendDayShown(d)) continue;
+            QString text = slot::dayName(d);
+            if (w) {
+                text += u' ' + w->dates[d - 1].toString(QStringLiteral("M-d"));
+                if (!w->dayNotes[d - 1].isEmpty()) text += u'\n' + w->dayNotes[d - 1];
+            }
+            grid->dayHeader(d)->setText(text);
         }
-        cmdbjkb->dayHeader(d)->setText(text);
-        cmdgrkb->dayHeader(d)->setText(text);
     }
 }
 
