@@ -31,6 +31,7 @@ DatedWeek frame(const Calendar& calendar, const QDate& monday) {
         w.dates[size_t(d - 1)] = date;
         const int follows = calendar.timetableDay(date);
         w.hasLessons[size_t(d - 1)] = follows != 0;
+        w.follows[size_t(d - 1)] = follows;
         w.dayNotes[size_t(d - 1)] = follows == 0 ? calendar.noLessonsText(date) : timetableDayText(calendar, date);
         if (d > 5 && follows) w.otherDays << dates::dayText(date) + timetableDayText(calendar, date);
     }

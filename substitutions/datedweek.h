@@ -18,6 +18,7 @@ struct DatedWeek {
     std::array<QDate, 7> dates;        // Monday .. Sunday
     std::array<QString, 7> dayNotes;   // "国庆节 放假", "按周五课表上课", "不在本学期"; empty for an ordinary day
     std::array<bool, 7> hasLessons{};  // the date teaches some weekday's timetable
+    std::array<int, 7> follows{};      // which (1..5; 0: none)
     // By grid slot (day column 1..7 and period): index (day - 1) * 9 + period - 1.
     // Saturday and Sunday have lessons only as make-up days.
     std::array<QString, 63> captions;  // one line a lesson

@@ -168,7 +168,12 @@ stats::Input FrmPkSetks_count::input() const {
 
 void FrmPkSetks_count::weeksFromCalendar() {
     std::optional<std::array<int, 10>> weeks;
-    db::guard(QStringLiteral("读取校历"), [&] { weeks = stats::calendarWeeks(stats::request(input()), tdk::Calendar::load()); });
+    bool term = false;
+    db::guard(QStringLiteral("读取校历"), [&] {
+        const tdk::Calendar calendar = tdk::Calendar::load();
+        term = calendar.hasTerm();
+        weeks = stats::calendarWeeks(stats::request(input()), calendar);
+    });
     if (weeks && !typed_) {
         typed_.emplace();
         for (size_t i = 0; i < 10; ++i) (*typed_)[i] = weeks_[i]->text();
@@ -179,8 +184,9 @@ void FrmPkSetks_count::weeksFromCalendar() {
         weeks_[i]->setReadOnly(weeks.has_value());
     }
     if (!weeks) typed_.reset();
-    lbl_xl->setText(weeks ? QStringLiteral("周数已按校历计算：放假的日子不计，调休上课的日子\n计入所上课表的那一天。")
-                          : QStringLiteral("周数请按实际上课情况填写（在“调代课 / 校历设置”中\n设置校历后，本学期的周数自动计算）。"));
+    lbl_xl->setText(weeks  ? QStringLiteral("周数已按校历计算：放假的日子不计，调休上课的日子\n计入所上课表的那一天。")
+                    : term ? QStringLiteral("已设置校历：输入本学期的周次或日期后，周数按校历\n自动计算；其他时间请按实际上课情况填写周数。")
+                           : QStringLiteral("周数请按实际上课情况填写（在“调代课 / 校历设置”中\n设置校历后，本学期的周数自动计算）。"));
 }
 
 bool FrmPkSetks_count::eventFilter(QObject* watched, QEvent* event) {

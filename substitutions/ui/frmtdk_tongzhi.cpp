@@ -20,6 +20,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace tdk;
 
 namespace {
@@ -107,7 +109,12 @@ void FrmTdk_tongzhi::showDay() {
         if (rows_[i].open) item->setForeground(5, QColor(200, 30, 30));
     }
     const QString none = calendar_.timetableDay(d) ? QString() : QStringLiteral("（") + calendar_.noLessonsText(d) + u'）';
-    frm_lvw_tz->setTitle(QStringLiteral("%1的调代课（%2 项）%3").arg(dates::dayText(d)).arg(rows_.size()).arg(none));
+    const auto open = std::ranges::count_if(rows_, [](const NoticeRow& r) { return r.open; });
+    frm_lvw_tz->setTitle(QStringLiteral("%1的调代课（%2 项%3）%4")
+                             .arg(dates::dayText(d))
+                             .arg(rows_.size())
+                             .arg(open ? QStringLiteral("，其中 %1 节未安排").arg(open) : QString())
+                             .arg(none));
 }
 
 bool FrmTdk_tongzhi::ready() {

@@ -416,6 +416,7 @@ void TdkScreens::noticeAsksPrintsAndExports() {
     FrmTdk_tongzhi w(nullptr, kMonday);
     w.show();
     QCOMPARE(rows(list(&w, "lvw_tz")).last(), QString("第3节|高一(1)班|数学|张三|未安排||张三（请假）"));
+    QCOMPARE(child<QGroupBox>(&w, "frm_lvw_tz")->title(), QString("12月14日（周一）的调代课（2 项，其中 1 节未安排）"));
     const QString question = "12月14日（周一）还有 1 节课未安排：\r\n第3节 高一(1)班 数学（张三）\r\n\r\n"
                              "仍然出通知吗？这些课在通知中写为“未安排”。";
     // Asked first; No writes nothing.
@@ -524,6 +525,7 @@ void TdkScreens::datedLookupMarksTheChanges() {
     QVERIFY(grid->widget(61)->isVisible());
     QCOMPARE(grid->caption(61), QString("数学"));
     QCOMPARE(grid->caption(63), QString("数学"));
+    QVERIFY(child<QGroupBox>(w.get(), "frmbjkb")->title().endsWith("（12月14日（周一） 至 12月19日（周六））"));
     // Off again: the week's timetable as it is.
     QTest::mouseClick(child<QCheckBox>(w.get(), "chk_rq"), Qt::LeftButton, {}, QPoint(5, 5));
     QVERIFY(!grid->weekendDayShown(6) && !grid->widget(61)->isVisible());
