@@ -35,10 +35,11 @@ QList<Absence> absences(const AbsenceFilter& f) {
 
 int lessonsCovered(const Calendar& calendar, const Absence& a) {
     // The teacher's lessons of those days, and those swaps gave her.
-    const Occupancy occ = Occupancy::load(calendar, {a.from, a.to, 0, {a.xm}, true});
+    const QString xm = names::clean(a.xm);
+    const Occupancy occ = Occupancy::load(calendar, {a.from, a.to, 0, {xm}, true});
     int n = 0;
     for (QDate d = a.from; d.isValid() && d <= a.to; d = d.addDays(1))
-        for (const Lesson& l : occ.timetable(a.xm, d) + occ.swappedIn(a.xm, d))
+        for (const Lesson& l : occ.timetable(xm, d) + occ.swappedIn(xm, d))
             if (a.covers(d, l.period())) ++n;
     return n;
 }
