@@ -31,8 +31,9 @@ QString name(int jc) {
 
 QString dayName(int d) {
     static const QStringList days{QStringLiteral("星期一"), QStringLiteral("星期二"), QStringLiteral("星期三"),
-                                  QStringLiteral("星期四"), QStringLiteral("星期五")};
-    return d >= 1 && d <= 5 ? days[d - 1] : QString();
+                                  QStringLiteral("星期四"), QStringLiteral("星期五"), QStringLiteral("星期六"),
+                                  QStringLiteral("星期日")};
+    return d >= 1 && d <= 7 ? days[d - 1] : QString();
 }
 
 QString shortDayName(int d) { return d >= 1 && d <= 5 ? QStringLiteral("周") + dayName(d).right(1) : QString(); }

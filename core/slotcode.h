@@ -31,7 +31,7 @@ QList<int> week(int periods);
 QString text(int jc);
 // "周三第4节" for 34, as sentences name a slot ("时间代码 67" for no slot of the week).
 QString name(int jc);
-// "星期一" .. "星期五".
+// "星期一" .. "星期五" (and "星期六", "星期日" for 6, 7: a make-up day's column).
 QString dayName(int day);
 // "周一" .. "周五", as a slot's name begins.
 QString shortDayName(int day);

@@ -89,6 +89,12 @@ QString timetableDayName(int weekday) {
     return weekday >= 1 && weekday <= 5 ? QString::fromUtf16(names[weekday - 1]) : QString();
 }
 
+QString timetableDayText(const Calendar& c, const QDate& d) {
+    const int follows = c.timetableDay(d);
+    if (follows == 0 || follows == d.dayOfWeek()) return {};
+    return QStringLiteral("按") + timetableDayName(follows) + QStringLiteral("课表上课");
+}
+
 QString specialText(const SpecialDay& s) {
     const QString day = dates::dayText(s.date);
     if (s.kind == SpecialDay::MakeUp)

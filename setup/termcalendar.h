@@ -65,6 +65,9 @@ private:
 QString specialText(const SpecialDay& s);
 // The weekday names of the timetable: "周一" .. "周五".
 QString timetableDayName(int weekday);
+// What a day teaches when it is not its own weekday's timetable (a make-up
+// day): "按周一课表上课"; empty when it is (or has no lessons).
+QString timetableDayText(const Calendar& c, const QDate& d);
 
 // Why the calendar cannot be stored (first and last day, the days out of the
 // ordinary inside the term, each date once, a make-up day's weekday, their

@@ -131,6 +131,32 @@ int halfDay(int jc, int periodsPerDay) {
     return day * 10 + (period <= morning ? 1 : 2);
 }
 
+std::optional<std::pair<QDate, QDate>> span(const Request& r, const tdk::Calendar& calendar) {
+    QDate from, to;
+    if (r.byWeeks() && calendar.hasTerm()) {
+        from = calendar.monday(r.zc1.toInt());
+        to = calendar.monday(r.zc2.toInt()).addDays(6);
+    } else if (!r.rq1.isNull()) {
+        from = QDate::fromString(r.rq1.toString(), Qt::ISODate);
+        to = QDate::fromString(r.rq2.toString(), Qt::ISODate);
+    }
+    if (!from.isValid() || !to.isValid() || to < from) return std::nullopt;
+    return std::pair{from, to};
+}
+
+std::optional<std::array<int, 10>> calendarWeeks(const Request& r, const tdk::Calendar& calendar) {
+    const auto dates = span(r, calendar);
+    if (!calendar.hasTerm() || !dates || dates->second < calendar.first() || dates->first > calendar.last())
+        return std::nullopt;
+    std::array<int, 10> weeks{};
+    for (QDate d = std::max(dates->first, calendar.first()); d <= std::min(dates->second, calendar.last()); d = d.addDays(1))
+        if (const int w = calendar.timetableDay(d)) {
+            ++weeks[size_t(2 * (w - 1))];
+            ++weeks[size_t(2 * (w - 1) + 1)];
+        }
+    return weeks;
+}
+
 namespace {
 
 // The marks every run refreshes in the whole timetable: the half-day of each
@@ -160,8 +186,10 @@ void markTimetable() {
 
 }  // namespace
 
-Result compute(const Request& r, std::optional<qint64> replace) {
+Result compute(const Request& typed, std::optional<qint64> replace) {
     Result out;
+    Request r = typed;
+    if (const auto weeks = calendarWeeks(r, tdk::Calendar::load())) r.weeks = *weeks;
     db::Transaction t;
     if (replace) {
         db::exec(QStringLiteral("delete from admin_keshi_list where admin_keshi_count_ID=?"), {*replace});
@@ -231,17 +259,10 @@ Result compute(const Request& r, std::optional<qint64> replace) {
 Substitutions substitutions(const Request& r, const QList<Row>& rows) {
     Substitutions out;
     out.rows = rows;
-    const tdk::Calendar calendar = tdk::Calendar::load();
-    QDate from, to;
-    if (r.byWeeks() && calendar.hasTerm()) {
-        from = calendar.monday(r.zc1.toInt());
-        to = calendar.monday(r.zc2.toInt()).addDays(6);
-    } else if (!r.rq1.isNull()) {
-        from = QDate::fromString(r.rq1.toString(), Qt::ISODate);
-        to = QDate::fromString(r.rq2.toString(), Qt::ISODate);
-    }
+    const auto dates = span(r, tdk::Calendar::load());
     out.figures.resize(rows.size());
-    if (!from.isValid() || !to.isValid()) return out;
+    if (!dates) return out;
+    const auto [from, to] = *dates;
     out.known = true;
     const tdk::GradeFigures g = tdk::gradeFigures(r.nj, from, to, tdk::Options::load().counted);
     QHash<QString, QString> subjectOf;

@@ -1,4 +1,6 @@
 #pragma once
+#include "termcalendar.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -66,6 +68,17 @@ std::optional<qint64> earlier(const Request& r);
 QString replaceQuestion(const Request& r);
 QString replaceAgainQuestion();
 
+// The dates of the period: weeks through the term's calendar, else the
+// dates typed; nullopt when neither tells them.
+std::optional<std::pair<QDate, QDate>> span(const Request& r, const tdk::Calendar& calendar);
+// With a term's calendar the half-day counts come from the real days of the
+// period (those in the term): each day that has lessons counts for both
+// halves of the weekday whose timetable it teaches, so holidays drop out and
+// a make-up day counts for the weekday it follows. Nullopt without a
+// calendar, or for a period that does not meet its term: the counts typed
+// hold then.
+std::optional<std::array<int, 10>> calendarWeeks(const Request& r, const tdk::Calendar& calendar);
+
 struct Row {
     QString xm, xk;
     qint64 total = 0;  // lessons over the period
@@ -79,8 +92,10 @@ struct Result {
 
 // Marks the whole timetable (half-days, streams, subject order), replaces
 // the earlier result when given, stores the header and one row per teacher
-// and subject of the grade, all in one transaction. A grade without lessons
-// stores nothing and gives no rows.
+// and subject of the grade, all in one transaction. The half-day counts are
+// the term calendar's when it has them (calendarWeeks()), else those typed;
+// the header keeps those used. A grade without lessons stores nothing and
+// gives no rows.
 Result compute(const Request& r, std::optional<qint64> replace);
 
 // The substitutions of the period beside the rows (the daily changes): the

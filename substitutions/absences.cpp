@@ -2,8 +2,12 @@
 
 #include "dates.h"
 #include "db.h"
+#include "lessonchanges.h"
 #include "names.h"
+#include "occupancy.h"
 #include "tdkoptions.h"
+
+#include <algorithm>
 
 namespace tdk {
 
@@ -30,14 +34,28 @@ QList<Absence> absences(const AbsenceFilter& f) {
 }
 
 int lessonsCovered(const Calendar& calendar, const Absence& a) {
-    QHash<int, QList<int>> periodsOf;  // weekday -> periods of the teacher's lessons
-    QSqlQuery q = db::exec(QStringLiteral("select jc from tbkebiao where xm=?"), {a.xm});
-    while (q.next()) periodsOf[q.value(0).toInt() / 10] << q.value(0).toInt() % 10;
+    // The teacher's lessons of those days, and those swaps gave her.
+    const QString xm = names::clean(a.xm);
+    const Occupancy occ = Occupancy::load(calendar, {a.from, a.to, 0, {xm}, true});
     int n = 0;
     for (QDate d = a.from; d.isValid() && d <= a.to; d = d.addDays(1))
-        for (int p : periodsOf.value(calendar.timetableDay(d)))
-            if (a.covers(d, p)) ++n;
+        for (const Lesson& l : occ.timetable(xm, d) + occ.swappedIn(xm, d))
+            if (a.covers(d, l.period())) ++n;
     return n;
+}
+
+QList<Record> lessonsTaken(const Calendar& calendar, const Absence& a) {
+    const QString xm = names::clean(a.xm);
+    const Occupancy occ = Occupancy::load(calendar, {a.from, a.to, 0, {xm}, true});
+    QList<Record> out;
+    for (const Record& r : occ.records()) {
+        const bool takes = r.kind == Kind::Swap ? std::ranges::any_of(r.given(), [&](const Lesson& g) {
+            return g.xm == xm && a.covers(g.date, g.period()) && !occ.changeOf(g);
+        })
+                                                : r.other == xm && a.covers(r.lesson.date, r.lesson.period());
+        if (takes) out << r;
+    }
+    return out;
 }
 
 QString checkAbsence(const Calendar& calendar, const Absence& in, int periodsPerDay) {
@@ -84,9 +102,16 @@ QList<Record> recordsLeftOut(qint64 absenceId, const Absence* changed) {
     if (absenceId <= 0) return out;
     QSqlQuery q = db::exec(QStringLiteral("select %1 from tb_tdk_jl where qjid=? order by rq, jc, ID").arg(kRecordColumns),
                            {absenceId});
+    QSet<qint64> listed;
     while (q.next()) {
         const Record r = recordFrom(q);
-        if (!changed || changed->xm != r.lesson.xm || !changed->covers(r.lesson.date, r.lesson.period())) out << r;
+        if (changed && changed->xm == r.lesson.xm && changed->covers(r.lesson.date, r.lesson.period())) continue;
+        // A swap that goes takes the covers of the lessons it gave along.
+        for (const Record& x : QList<Record>{r} + coversOf(r))
+            if (!listed.contains(x.id)) {
+                listed.insert(x.id);
+                out << x;
+            }
     }
     return out;
 }
@@ -122,7 +147,7 @@ qint64 saveAbsence(const Absence& in) {
 
 void removeAbsence(qint64 absenceId) {
     db::Transaction t;
-    db::exec(QStringLiteral("delete from tb_tdk_jl where qjid=?"), {absenceId});
+    for (const Record& r : recordsLeftOut(absenceId, nullptr)) db::exec(QStringLiteral("delete from tb_tdk_jl where ID=?"), {r.id});
     db::exec(QStringLiteral("delete from tb_tdk_qj where ID=?"), {absenceId});
     t.commit();
 }

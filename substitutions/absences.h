@@ -16,8 +16,13 @@ struct AbsenceFilter {
 };
 // In order of their start, then the teacher.
 QList<Absence> absences(const AbsenceFilter& filter);
-// The lessons of the timetable an absence covers (days with lessons only).
+// The lessons an absence covers: the teacher's lessons of the timetable, and
+// those swaps gave her on those days. Throws db::Error.
 int lessonsCovered(const Calendar& calendar, const Absence& a);
+// The changes that give the teacher lessons of others in the absence's time
+// (substitutions, study periods, swaps whose lesson is not covered yet):
+// to be arranged again. By date and period. Throws db::Error.
+QList<Record> lessonsTaken(const Calendar& calendar, const Absence& a);
 
 // Why the absence cannot be registered (the names and remark cleaned first):
 // no teacher or one not on the roster, a kind not offered, periods beyond
@@ -27,7 +32,8 @@ int lessonsCovered(const Calendar& calendar, const Absence& a);
 QString checkAbsence(const Calendar& calendar, const Absence& a, int periodsPerDay);
 
 // The changes recorded for an absence's lessons that a changed absence (or
-// none, when removed) would no longer cover.
+// none, when removed) would no longer cover, with the covers of the lessons
+// the swaps among them gave.
 QList<Record> recordsLeftOut(qint64 absenceId, const Absence* changed);
 
 // Stores a new absence (id 0) or rewrites one, with the teacher's subject

@@ -15,6 +15,10 @@ QString Lesson::text() const {
     return QStringLiteral("%1第%2节 %3 %4（%5）").arg(dates::dayText(date)).arg(period()).arg(classText(), xk, xm);
 }
 
+QString Lesson::key() const {
+    return QStringLiteral("%1|%2|%3|%4|%5").arg(date.toJulianDay()).arg(jc).arg(nj).arg(bj).arg(xm);
+}
+
 namespace {
 qint64 key(const QDate& d, int period) { return d.toJulianDay() * 10 + period; }
 QDate dateOf(const QVariant& v) { return QDate::fromString(v.toString(), Qt::ISODate); }
@@ -72,6 +76,11 @@ Lesson Record::swapped() const {
     l.xm = other;
     l.xk = otherXk;
     return l;
+}
+
+std::array<Lesson, 2> Record::given() const {
+    return {Lesson{date2, jc2, lesson.nj, lesson.njmc, lesson.bj, lesson.xm, lesson.xk},
+            Lesson{lesson.date, lesson.jc, lesson.nj, lesson.njmc, lesson.bj, other, otherXk}};
 }
 
 QString swapText(const QDate& date2, int period2, const QString& xk2, const QString& xm2) {

@@ -3,6 +3,8 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <array>
+
 // What the daily changes are about: a lesson of the week's timetable on a
 // date, a teacher's absence, and the record of one change.
 namespace tdk {
@@ -27,6 +29,8 @@ struct Lesson {
     QString classText() const { return tdk::classText(njmc, bj); }
     // "12月14日（周一）第3节 高一(3)班 数学（张三）"
     QString text() const;
+    // The lesson's date, slot, class and teacher, as one text.
+    QString key() const;
     bool sameAs(const Lesson& o) const {
         return date == o.date && jc == o.jc && nj == o.nj && bj == o.bj && xm == o.xm;
     }
@@ -72,6 +76,12 @@ struct Record {
     int period2() const { return jc2 % 10; }
     // The other lesson of a swap, as a lesson of the timetable.
     Lesson swapped() const;
+    // The two lessons a swap gives its teachers, each teaching their own
+    // subject at the other's slot: the lesson's teacher where the other
+    // lesson was, and the other teacher where the lesson was. They are not
+    // the timetable's, but their teachers' all the same: an absence takes
+    // them, and they can be covered like any lesson.
+    std::array<Lesson, 2> given() const;
     // "代课：李四", "自习：李四看管", "调课：与 周四第2节 数学（李四）对调"
     QString choiceText() const;
 };

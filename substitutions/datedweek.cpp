@@ -26,18 +26,22 @@ void addLine(DatedWeek& w, int cell, const QString& line, bool struck = false, c
 // The dates of the week, their notes and the weekend days with lessons.
 DatedWeek frame(const Calendar& calendar, const QDate& monday) {
     DatedWeek w;
-    for (int d = 1; d <= 5; ++d) {
+    for (int d = 1; d <= 7; ++d) {
         const QDate date = monday.addDays(d - 1);
         w.dates[size_t(d - 1)] = date;
         const int follows = calendar.timetableDay(date);
         w.hasLessons[size_t(d - 1)] = follows != 0;
-        if (follows == 0) w.dayNotes[size_t(d - 1)] = calendar.noLessonsText(date);
-        else if (follows != d) w.dayNotes[size_t(d - 1)] = QStringLiteral("上") + timetableDayName(follows) + QStringLiteral("的课");
+        w.follows[size_t(d - 1)] = follows;
+        w.dayNotes[size_t(d - 1)] = follows == 0 ? calendar.noLessonsText(date) : timetableDayText(calendar, date);
+        if (d > 5 && follows) w.otherDays << dates::dayText(date) + timetableDayText(calendar, date);
     }
-    for (const QDate& date : {monday.addDays(5), monday.addDays(6)})
-        if (const int follows = calendar.timetableDay(date))
-            w.otherDays << dates::dayText(date) + QStringLiteral("上") + timetableDayName(follows) + QStringLiteral("的课");
     return w;
+}
+
+// The day column of a date of the week (1..7), 0 outside it.
+int dayOf(const QDate& monday, const QDate& d) {
+    const qint64 k = monday.daysTo(d) + 1;
+    return k >= 1 && k <= 7 ? int(k) : 0;
 }
 
 QString shortClass(const Lesson& l) { return QString::number(l.nj) + u'.' + QString::number(l.bj); }
@@ -60,8 +64,8 @@ DatedWeek datedClassWeek(const Calendar& calendar, const QDate& day, int nj, int
     while (q.next()) teachers << q.value(0).toString();
     // A class without lessons: no teacher's lessons to read, its changes all the same.
     if (teachers.isEmpty()) teachers << QString();
-    const Occupancy occ = Occupancy::load(calendar, {monday, monday.addDays(4), 0, teachers});
-    for (int d = 1; d <= 5; ++d) {
+    const Occupancy occ = Occupancy::load(calendar, {monday, monday.addDays(6), 0, teachers});
+    for (int d = 1; d <= 7; ++d) {
         const QDate date = monday.addDays(d - 1);
         QList<Lesson> lessons;
         for (const QString& t : teachers)
@@ -78,19 +82,19 @@ DatedWeek datedClassWeek(const Calendar& calendar, const QDate& day, int nj, int
                       : QString());
         }
     }
+    // What replaces them; a lesson swapped in struck through when it is covered in turn.
     for (const Record& r : occ.records()) {
         if (r.lesson.nj != nj || r.lesson.bj != bj) continue;
-        const int d1 = int(monday.daysTo(r.lesson.date)) + 1;
-        if (d1 >= 1 && d1 <= 5) {
+        if (const int d1 = dayOf(monday, r.lesson.date)) {
             const int cell = cellOf(d1, r.lesson.period());
             switch (r.kind) {
-            case Kind::Substitute: addLine(w, cell, r.other + QStringLiteral("代"), false, QString()); break;
-            case Kind::Study: addLine(w, cell, QStringLiteral("自习·") + r.other, false, QString()); break;
-            case Kind::Swap: addLine(w, cell, r.otherXk + QStringLiteral("(调)"), false, QString()); break;
+            case Kind::Substitute: addLine(w, cell, r.other + QStringLiteral("代")); break;
+            case Kind::Study: addLine(w, cell, QStringLiteral("自习·") + r.other); break;
+            case Kind::Swap: addLine(w, cell, r.otherXk + QStringLiteral("(调)"), occ.changeOf(r.given()[1]) != nullptr); break;
             }
         }
-        const int d2 = r.kind == Kind::Swap ? int(monday.daysTo(r.date2)) + 1 : 0;
-        if (d2 >= 1 && d2 <= 5) addLine(w, cellOf(d2, r.period2()), r.lesson.xk + QStringLiteral("(调)"));
+        if (const int d2 = r.kind == Kind::Swap ? dayOf(monday, r.date2) : 0)
+            addLine(w, cellOf(d2, r.period2()), r.lesson.xk + QStringLiteral("(调)"), occ.changeOf(r.given()[0]) != nullptr);
     }
     return w;
 }
@@ -98,8 +102,8 @@ DatedWeek datedClassWeek(const Calendar& calendar, const QDate& day, int nj, int
 DatedWeek datedTeacherWeek(const Calendar& calendar, const QDate& day, const QString& xm) {
     const QDate monday = day.addDays(1 - day.dayOfWeek());
     DatedWeek w = weekOf(calendar, day);
-    const Occupancy occ = Occupancy::load(calendar, {monday, monday.addDays(4), 0, {xm}});
-    for (int d = 1; d <= 5; ++d) {
+    const Occupancy occ = Occupancy::load(calendar, {monday, monday.addDays(6), 0, {xm}});
+    for (int d = 1; d <= 7; ++d) {
         const QDate date = monday.addDays(d - 1);
         for (const Lesson& l : occ.timetable(xm, date)) {
             const Record* r = occ.changeOf(l);
@@ -118,18 +122,27 @@ DatedWeek datedTeacherWeek(const Calendar& calendar, const QDate& day, const QSt
                 w.tips[cell] += QStringLiteral("请假（%1）").arg(a->kind);
             }
     }
+    // Lessons taken over; one swapped in struck through when it is covered in turn.
+    auto covered = [&](const Lesson& given, QString* tip) {
+        const Record* c = occ.changeOf(given);
+        if (c) *tip += QStringLiteral("；") + c->choiceText();
+        return c != nullptr;
+    };
     for (const Record& r : occ.records()) {
-        const int d1 = int(monday.daysTo(r.lesson.date)) + 1;
-        if (d1 >= 1 && d1 <= 5 && r.other == xm) {
+        const int d1 = dayOf(monday, r.lesson.date);
+        if (d1 && r.other == xm) {
             const QString mark = r.kind == Kind::Substitute ? QStringLiteral("代") : r.kind == Kind::Study ? QStringLiteral("自习") : QStringLiteral("调");
-            addLine(w, cellOf(d1, r.lesson.period()), shortClass(r.lesson) + mark, false,
-                    r.lesson.classText() + QStringLiteral("：") + r.choiceText());
+            QString tip = r.lesson.classText() + QStringLiteral("：") + r.choiceText();
+            const bool away = r.kind == Kind::Swap && covered(r.given()[1], &tip);
+            addLine(w, cellOf(d1, r.lesson.period()), shortClass(r.lesson) + mark, away, tip);
         }
-        const int d2 = r.kind == Kind::Swap ? int(monday.daysTo(r.date2)) + 1 : 0;
-        if (d2 >= 1 && d2 <= 5 && r.lesson.xm == xm)
-            addLine(w, cellOf(d2, r.period2()), shortClass(r.lesson) + QStringLiteral("调"), false,
-                    r.lesson.classText() + QStringLiteral("：调课，") +
-                        swapText(r.lesson.date, r.lesson.period(), r.lesson.xk, r.lesson.xm));
+        const int d2 = r.kind == Kind::Swap ? dayOf(monday, r.date2) : 0;
+        if (d2 && r.lesson.xm == xm) {
+            QString tip = r.lesson.classText() + QStringLiteral("：调课，") +
+                          swapText(r.lesson.date, r.lesson.period(), r.lesson.xk, r.lesson.xm);
+            const bool away = covered(r.given()[0], &tip);
+            addLine(w, cellOf(d2, r.period2()), shortClass(r.lesson) + QStringLiteral("调"), away, tip);
+        }
     }
     return w;
 }

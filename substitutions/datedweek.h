@@ -15,16 +15,18 @@
 namespace tdk {
 
 struct DatedWeek {
-    std::array<QDate, 5> dates;        // Monday .. Friday
-    std::array<QString, 5> dayNotes;   // "国庆节 放假", "上周五的课", "不在本学期"; empty for an ordinary day
-    std::array<bool, 5> hasLessons{};  // the date teaches some weekday's timetable
-    // By grid slot (weekday column 1..5 and period): index (day - 1) * 9 + period - 1.
-    std::array<QString, 45> captions;  // one line a lesson
-    std::array<QList<int>, 45> struck; // lines that do not take place
-    std::array<QString, 45> tips;      // the changes in words
-    std::array<bool, 45> changed{};
-    QStringList otherDays;  // weekend days of the week with lessons, which the grid does not show
-    int lessons = 0;        // lessons that take place in the five columns
+    std::array<QDate, 7> dates;        // Monday .. Sunday
+    std::array<QString, 7> dayNotes;   // "国庆节 放假", "按周五课表上课", "不在本学期"; empty for an ordinary day
+    std::array<bool, 7> hasLessons{};  // the date teaches some weekday's timetable
+    std::array<int, 7> follows{};      // which (1..5; 0: none)
+    // By grid slot (day column 1..7 and period): index (day - 1) * 9 + period - 1.
+    // Saturday and Sunday have lessons only as make-up days.
+    std::array<QString, 63> captions;  // one line a lesson
+    std::array<QList<int>, 63> struck; // lines that do not take place
+    std::array<QString, 63> tips;      // the changes in words
+    std::array<bool, 63> changed{};
+    QStringList otherDays;  // weekend days of the week with lessons: "12月19日（周六）按周一课表上课"
+    int lessons = 0;        // lessons that take place in the week
 };
 
 // The week of the date without lessons: its dates and their notes.

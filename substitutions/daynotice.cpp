@@ -3,6 +3,7 @@
 #include "appcontext.h"
 #include "lessonchanges.h"
 #include "dates.h"
+#include "printouts.h"
 #include "db.h"
 #include "docx.h"
 #include "changemodel.h"
@@ -17,37 +18,75 @@ QStringList NoticeRow::cells() const {
     return {QStringLiteral("第%1节").arg(period), cls, xk, xm, change, by, note};
 }
 
-QList<NoticeRow> noticeRows(const Calendar& calendar, const QDate& d) {
-    // The changes of the date, and swaps (within a week) whose other lesson is on it.
+QString absentText(const QString& xm, const QString& kind, bool reasons) {
+    if (kind == kAgreed) return kind;
+    return xm + QStringLiteral("（") + (reasons ? kind : QStringLiteral("请假")) + QStringLiteral("）");
+}
+
+namespace {
+
+// "与第2节对调" on the same day, "与12月17日（周四）第2节对调" on another.
+QString swappedWith(const QDate& d, const QDate& other, int period) {
+    return QStringLiteral("与%1第%2节对调").arg(other == d ? QString() : dates::dayText(other)).arg(period);
+}
+
+}  // namespace
+
+QList<NoticeRow> noticeRows(const Calendar& calendar, const QDate& d, bool reasons) {
     QList<NoticeRow> rows;
-    for (const ListedRecord& l : listRecords(calendar, {d.addDays(-7), d.addDays(7), {}, 0, 0, {}})) {
-        if (l.record.lesson.date != d && l.record.date2 != d) continue;
-        const Record& r = l.record;
-        const QString changed = l.timetableChanged ? QStringLiteral("（") + kTimetableChanged + QStringLiteral("）") : QString();
-        const QString why = r.absenceKind == kAgreed ? r.absenceKind : r.lesson.xm + r.absenceKind;
-        const QString extra = r.note.isEmpty() ? QString() : QStringLiteral("，") + r.note;
-        if (r.lesson.date == d) {
-            NoticeRow n{r.lesson.period(), r.lesson.classText(), r.lesson.xk, r.lesson.xm, kindText(r.kind), r.other, {}};
+    const QList<BoardRow> lessons = board(calendar, d, d);
+    // The lessons swaps gave teachers who are away that day: a row of their own.
+    QHash<QString, QString> away;  // Lesson::key() -> the kind of absence
+    for (const BoardRow& b : lessons)
+        if (b.via) away.insert(b.lesson.key(), b.absenceKind);
+    auto awayNote = [&](const Lesson& given) {
+        const auto kind = away.constFind(given.key());
+        return kind == away.constEnd() ? QString() : QStringLiteral("，") + absentText(given.xm, *kind, reasons);
+    };
+    // Every lesson of the day to change: as arranged, or still open.
+    for (const BoardRow& b : lessons) {
+        const Lesson& l = b.lesson;
+        // Taken away by a swap of another lesson: told on that swap's row below.
+        if (b.record && !b.record->lesson.sameAs(l)) continue;
+        NoticeRow n{l.period(), l.classText(), l.xk, l.xm, {}, {}, {}};
+        QStringList notes;
+        if (b.open()) {
+            n.change = kNotArranged;
+            n.open = true;
+            notes << absentText(l.xm, b.absenceKind, reasons);
+            if (!b.problem.isEmpty()) notes << b.problem;
+        } else {
+            const Record& r = *b.record;
+            n.change = kindText(r.kind);
+            n.by = r.other;
             if (r.kind == Kind::Study) n.by = r.other + QStringLiteral("看管");
             if (r.kind == Kind::Swap) {
                 n.by = r.other + QStringLiteral("（") + r.otherXk + QStringLiteral("）");
-                n.note = QStringLiteral("与%1%2对调").arg(r.date2 == d ? QString() : dates::dayText(r.date2))
-                             .arg(QStringLiteral("第%1节").arg(r.period2()));
-                if (r.absenceKind != kAgreed) n.note += QStringLiteral("，") + why;
+                notes << swappedWith(d, r.date2, r.period2());
+                if (r.absenceKind != kAgreed) notes << absentText(l.xm, r.absenceKind, reasons);
             } else {
-                n.note = why;
+                notes << absentText(l.xm, r.absenceKind, reasons);
             }
-            rows << NoticeRow(n);
-            rows.last().note += extra + changed;
+            if (!r.note.isEmpty()) notes << r.note;
         }
-        if (r.kind == Kind::Swap && r.date2 == d) {
-            NoticeRow n{r.period2(), r.lesson.classText(), r.otherXk, r.other, kindText(r.kind),
-                        r.lesson.xm + QStringLiteral("（") + r.lesson.xk + QStringLiteral("）"),
-                        QStringLiteral("与%1%2对调").arg(r.lesson.date == d ? QString() : dates::dayText(r.lesson.date))
-                            .arg(QStringLiteral("第%1节").arg(r.lesson.period()))};
-            n.note += extra + changed;
-            rows << n;
-        }
+        if (b.via) notes << QStringLiteral("调来的课");
+        n.note = notes.join(QStringLiteral("，"));
+        if (!b.open() && b.record->kind == Kind::Swap) n.note += awayNote(b.record->given()[1]);
+        if (b.timetableChanged) n.note += QStringLiteral("（") + kTimetableChanged + QStringLiteral("）");
+        rows << n;
+    }
+    // The other lesson of each swap, on its own day.
+    for (const ListedRecord& l : listRecords(calendar, {d.addDays(-7), d.addDays(7), {}, 0, 0, kindText(Kind::Swap)})) {
+        const Record& r = l.record;
+        if (r.date2 != d) continue;
+        NoticeRow n{r.period2(), r.lesson.classText(), r.otherXk, r.other, kindText(r.kind),
+                    r.lesson.xm + QStringLiteral("（") + r.lesson.xk + QStringLiteral("）"),
+                    swappedWith(d, r.lesson.date, r.lesson.period())};
+        // Who should come is away: the lesson is hers to cover, on a row of its own.
+        n.note += awayNote(r.given()[0]);
+        if (!r.note.isEmpty()) n.note += QStringLiteral("，") + r.note;
+        if (l.timetableChanged) n.note += QStringLiteral("（") + kTimetableChanged + QStringLiteral("）");
+        rows << n;
     }
     std::stable_sort(rows.begin(), rows.end(), [](const NoticeRow& a, const NoticeRow& b) { return a.period < b.period; });
     return rows;
@@ -57,10 +96,48 @@ QString noticeTitle() { return app::g().gDwmc + QStringLiteral("调代课通知"
 
 QString noticeDate(const Calendar& calendar, const QDate& d) {
     const int week = calendar.week(d);
-    return dates::longText(d) + (week > 0 ? QStringLiteral("（第%1周）").arg(week) : QString());
+    const QString follows = timetableDayText(calendar, d);
+    return dates::longText(d) + (week > 0 ? QStringLiteral("（第%1周）").arg(week) : QString()) +
+           (follows.isEmpty() ? QString() : u' ' + follows);
 }
 
 QString noticeName(const QDate& d) { return dates::iso(d) + QStringLiteral("调代课通知"); }
+
+pdf::Document noticePages(const Calendar& calendar, const QDate& d, const QList<NoticeRow>& rows) {
+    pdf::Document doc;
+    doc.title = noticeName(d);
+    const printouts::Frame frame = printouts::frame();
+    pdf::Sheet sheet;
+    sheet.school = frame.school;
+    sheet.term = frame.term;
+    sheet.title = noticeTitle();
+    sheet.subtitle = noticeDate(calendar, d);
+    pdf::Table& t = sheet.table;
+    t.widths = {1.0, 1.4, 1.0, 1.3, 1.0, 1.5, 3.2};
+    t.headerRows = 1;
+    t.minPoints = 9;
+    t.maxPoints = 12;
+    QList<pdf::Cell> head;
+    for (const QString& h : kNoticeHeadings) {
+        pdf::Cell c(h);
+        c.heading = true;
+        head << c;
+    }
+    t.rows << head;
+    for (int i = 0; i < rows.size(); ++i) {
+        QList<pdf::Cell> line;
+        QStringList cells = rows[i].cells();
+        if (i > 0 && rows[i - 1].period == rows[i].period) cells[0].clear();
+        for (const QString& c : cells) {
+            pdf::Cell cell(c);
+            cell.shaded = rows[i].open;  // still to arrange
+            line << cell;
+        }
+        t.rows << line;
+    }
+    doc.sheets << sheet;
+    return doc;
+}
 
 QStringList writeNotice(const Calendar& calendar, const QDate& d, const QList<NoticeRow>& rows, QString* why) {
     QString reason;

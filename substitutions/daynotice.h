@@ -1,4 +1,5 @@
 #pragma once
+#include "pdf.h"
 #include "termcalendar.h"
 
 #include <QList>
@@ -23,20 +24,31 @@ inline const QStringList kNoticeHeadings{QStringLiteral("节次"),   QStringLite
 struct NoticeRow {
     int period = 0;
     QString cls, xk, xm;  // the lesson as the timetable has it
-    QString change;       // 代课, 调课, 自习
+    QString change;       // 代课, 调课, 自习, or kNotArranged
     QString by;           // who teaches it now (and what, after a swap)
-    QString note;         // the absence's kind, where a swapped lesson went, "课表已变动"
+    QString note;         // whose absence, where a swapped lesson went, "课表已变动"
+    bool open = false;    // an absent teacher's lesson with no arrangement (that holds)
     QStringList cells() const;  // the columns of kNoticeHeadings ("第3节" first)
 };
-// The changes of a date, by period and class; both lessons of a swap on
-// the date where each is taught. Throws db::Error.
-QList<NoticeRow> noticeRows(const Calendar& calendar, const QDate& d);
+inline const QString kNotArranged = QStringLiteral("未安排");
+// "张三（请假）", or with reasons "张三（病假）"; kAgreed for a change the
+// teachers agreed.
+QString absentText(const QString& xm, const QString& kind, bool reasons);
+// The changes of a date, by period: both lessons of a swap on the date where
+// each is taught, and the absent teachers' lessons still open (kNotArranged).
+// reasons: the kinds of absence named (Options::noticeReasons). Throws db::Error.
+QList<NoticeRow> noticeRows(const Calendar& calendar, const QDate& d, bool reasons);
 
-// "示范中学调代课通知" and "2026年12月14日 星期一（第15周）".
+// "示范中学调代课通知" and "2026年12月14日 星期一（第15周）", a make-up day
+// with the weekday it follows ("… 按周一课表上课").
 QString noticeTitle();
 QString noticeDate(const Calendar& calendar, const QDate& d);
 // "2026-12-14调代课通知": what the files are named after.
 QString noticeName(const QDate& d);
+
+// The notice as printed pages ("打印…", "导出PDF"): A4, the rows under the
+// headings, the lessons still open shaded.
+pdf::Document noticePages(const Calendar& calendar, const QDate& d, const QList<NoticeRow>& rows);
 
 // Writes the document and the workbook into the output folder (new files,
 // never over older ones); their paths, or none and the reason (empty when

@@ -19,18 +19,45 @@ QString refuse(Outcome* o, const QString& text) {
     return text;
 }
 
-// Every change that takes the lesson away from its teacher.
+// Every change that takes the lesson away from its teacher, and the covers
+// of the lessons a swap among them gave (which go with it).
 QList<Record> changesOf(const Occupancy& occ, const Lesson& l) {
     QList<Record> out;
     QSet<qint64> seen;
     while (const Record* r = occ.changeOf(l, seen)) {
         out << *r;
         seen.insert(r->id);
+        if (r->kind == Kind::Swap)
+            for (const Lesson& g : r->given())
+                if (const Record* c = occ.changeOf(g, seen)) {
+                    out << *c;
+                    seen.insert(c->id);
+                }
     }
     return out;
 }
 
 }  // namespace
+
+bool givenBySwap(const Lesson& l) {
+    return db::exists(QStringLiteral("select ID from tb_tdk_jl where lx=? and nj=? and bj=? and "
+                                     "((rq2=? and jc2=? and xm=? and xk=?) or (rq=? and jc=? and dkxm=? and dkxk=?)) limit 1"),
+                      {kindText(Kind::Swap), l.nj, l.bj, dates::iso(l.date), l.jc, l.xm, l.xk, dates::iso(l.date), l.jc,
+                       l.xm, l.xk});
+}
+
+QList<Record> coversOf(const Record& swap) {
+    QList<Record> out;
+    if (swap.kind != Kind::Swap) return out;
+    for (const Lesson& g : swap.given()) {
+        QSqlQuery q = db::exec(QStringLiteral("select %1 from tb_tdk_jl where rq=? and jc=? and nj=? and bj=? and xm=? and lx<>? "
+                                              "order by ID")
+                                   .arg(kRecordColumns),
+                               {dates::iso(g.date), g.jc, g.nj, g.bj, g.xm, kindText(Kind::Swap)});
+        while (q.next()) out << recordFrom(q);
+    }
+    return out;
+}
 
 Outcome recordChange(const Calendar& calendar, const Lesson& lesson, const Choice& in, qint64 absenceId, bool replace) {
     Outcome out;
@@ -46,10 +73,17 @@ Outcome recordChange(const Calendar& calendar, const Lesson& lesson, const Choic
         refuse(&out, calendar.outsideText(lesson.date));
         return out;
     }
+    // A lesson of the timetable, or one a swap gave its teacher.
+    bool given = false;
     if (calendar.timetableDay(lesson.date) != lesson.jc / 10 ||
-        !db::exists(QStringLiteral("select ID from tbkebiao where nj=? and bj=? and xm=? and xk=? and jc=? limit 1"),
-                    {lesson.nj, lesson.bj, lesson.xm, lesson.xk, lesson.jc})) {
+        (!db::exists(QStringLiteral("select ID from tbkebiao where nj=? and bj=? and xm=? and xk=? and jc=? limit 1"),
+                     {lesson.nj, lesson.bj, lesson.xm, lesson.xk, lesson.jc}) &&
+         !(given = givenBySwap(lesson)))) {
         refuse(&out, lesson.text() + QStringLiteral(" 已不在课表中（课表已变动），不能安排！"));
+        return out;
+    }
+    if (given && in.kind == Kind::Swap) {
+        refuse(&out, lesson.text() + QStringLiteral(" 是对调来的课，不能再对调，请安排代课或改上自习！"));
         return out;
     }
     if (teacher == lesson.xm) {
@@ -61,16 +95,13 @@ Outcome recordChange(const Calendar& calendar, const Lesson& lesson, const Choic
         return out;
     }
     const bool swap = in.kind == Kind::Swap;
-    QDate first = lesson.date, last = lesson.date;
-    if (swap) {
-        if (!in.date2.isValid() || in.date2.addDays(1 - in.date2.dayOfWeek()) != lesson.date.addDays(1 - lesson.date.dayOfWeek())) {
-            refuse(&out, QStringLiteral("调课只能与同一周内的课对调！"));
-            return out;
-        }
-        first = std::min(first, in.date2);
-        last = std::max(last, in.date2);
+    const QDate monday = lesson.date.addDays(1 - lesson.date.dayOfWeek());
+    if (swap && (!in.date2.isValid() || in.date2.addDays(1 - in.date2.dayOfWeek()) != monday)) {
+        refuse(&out, QStringLiteral("调课只能与同一周内的课对调！"));
+        return out;
     }
-    const Occupancy occ = Occupancy::load(calendar, {first, last, 0, {lesson.xm, teacher}});
+    // The whole week: a swap replaced takes the covers of what it gave along.
+    const Occupancy occ = Occupancy::load(calendar, {monday, monday.addDays(6), 0, {lesson.xm, teacher}});
 
     // The other lesson of a swap: the teacher's lesson in this class there.
     Lesson other;
@@ -159,6 +190,9 @@ Outcome recordChange(const Calendar& calendar, const Lesson& lesson, const Choic
 
 void undoChange(qint64 recordId) {
     db::Transaction t;
+    QSqlQuery q = db::exec(QStringLiteral("select %1 from tb_tdk_jl where ID=?").arg(kRecordColumns), {recordId});
+    if (q.next())
+        for (const Record& c : coversOf(recordFrom(q))) db::exec(QStringLiteral("delete from tb_tdk_jl where ID=?"), {c.id});
     db::exec(QStringLiteral("delete from tb_tdk_jl where ID=?"), {recordId});
     t.commit();
 }
@@ -168,8 +202,16 @@ bool timetableChanged(const Calendar& calendar, const Record& r, const std::func
     return !holds(r.lesson) || (r.kind == Kind::Swap && !holds(r.swapped()));
 }
 
+QString swappedInText(const Lesson& l, const Record& swap) {
+    const bool mine = swap.lesson.xm == l.xm && swap.date2 == l.date && swap.jc2 == l.jc;
+    const QDate d = mine ? swap.lesson.date : swap.date2;
+    const int p = mine ? swap.lesson.period() : swap.period2();
+    return QStringLiteral("调来的课，与 %1第%2节对调").arg(dates::dayText(d)).arg(p);
+}
+
 QString BoardRow::status() const {
     QString s = record ? record->choiceText() : QStringLiteral("未安排");
+    if (via) s += QStringLiteral("（") + swappedInText(lesson, *via) + (record ? QString() : QStringLiteral("，请重新安排")) + u'）';
     if (!problem.isEmpty()) s += QStringLiteral("（") + problem + QStringLiteral("，请重新安排）");
     if (timetableChanged) s += QStringLiteral("（") + kTimetableChanged + QStringLiteral("）");
     return s;
@@ -177,18 +219,13 @@ QString BoardRow::status() const {
 
 namespace {
 
-QString keyOf(const Lesson& l) {
-    return QStringLiteral("%1|%2|%3|%4|%5").arg(l.date.toJulianDay()).arg(l.jc).arg(l.nj).arg(l.bj).arg(l.xm);
-}
-
-// Why a recorded change no longer holds: who should teach is away.
+// Why a substitution or study period no longer holds: who should take it is
+// away. (A lesson a swap gives someone who is away is a lesson of theirs to
+// arrange, listed with their absence.)
 QString problemOf(const Occupancy& occ, const Record& r) {
-    if (occ.absenceAt(r.other, r.lesson.date, r.lesson.period()))
-        return (r.kind == Kind::Swap ? QStringLiteral("对调的教师 ") : r.kind == Kind::Study ? QStringLiteral("看管教师 ")
-                                                                                               : QStringLiteral("代课教师 ")) +
-               r.other + QStringLiteral(" 请假");
-    if (r.kind == Kind::Swap && occ.absenceAt(r.lesson.xm, r.date2, r.period2()))
-        return r.lesson.xm + QStringLiteral(" 在对调后的") + slotText(r.date2, r.period2()) + QStringLiteral("请假");
+    if (r.kind != Kind::Swap && occ.absenceAt(r.other, r.lesson.date, r.lesson.period()))
+        return (r.kind == Kind::Study ? QStringLiteral("看管教师 ") : QStringLiteral("代课教师 ")) + r.other +
+               QStringLiteral(" 请假");
     return {};
 }
 
@@ -206,22 +243,29 @@ QList<BoardRow> board(const Calendar& calendar, const QDate& from, const QDate& 
     // Whole weeks: the other lesson of a swap lies in the same week.
     const Occupancy occ =
         Occupancy::load(calendar, {from.addDays(1 - from.dayOfWeek()), to.addDays(7 - to.dayOfWeek()), 0, teachers});
-    auto exists = [&](const Lesson& l) {
+    auto inTimetable = [&](const Lesson& l) {
         for (const Lesson& t : occ.timetable(l.xm, l.date))
             if (t.jc == l.jc && t.nj == l.nj && t.bj == l.bj && t.xk == l.xk) return true;
         return false;
+    };
+    // A lesson of the timetable, or one a swap that still holds gives.
+    auto exists = [&](const Lesson& l) {
+        if (inTimetable(l)) return true;
+        const Record* s = occ.swapGiving(l);
+        return s && !timetableChanged(calendar, *s, inTimetable);
     };
 
     QList<BoardRow> rows;
     QSet<QString> listed;
     auto add = [&](const Lesson& l, qint64 absenceId, const QString& kind, const Record* r) {
-        const QString key = keyOf(l);
+        const QString key = l.key();
         if (listed.contains(key)) return;
         listed.insert(key);
         BoardRow row;
         row.lesson = l;
         row.absenceId = absenceId;
         row.absenceKind = kind;
+        if (const Record* s = occ.swapGiving(l)) row.via = *s;
         if (r) {
             row.record = *r;
             row.timetableChanged = timetableChanged(calendar, *r, exists);
@@ -229,9 +273,10 @@ QList<BoardRow> board(const Calendar& calendar, const QDate& from, const QDate& 
         }
         rows << row;
     };
+    // The absent teachers' lessons: their own and those swaps gave them.
     for (const Absence& a : away)
         for (QDate d = std::max(from, a.from); d <= std::min(to, a.to); d = d.addDays(1))
-            for (const Lesson& l : occ.timetable(a.xm, d))
+            for (const Lesson& l : occ.timetable(a.xm, d) + occ.swappedIn(a.xm, d))
                 if (a.covers(d, l.period())) add(l, a.id, a.kind, occ.changeOf(l));
     for (const Record& r : occ.records())
         if (r.lesson.date >= from && r.lesson.date <= to) add(r.lesson, r.absenceId, r.absenceKind, &r);
@@ -284,7 +329,7 @@ QList<ListedRecord> listRecords(const Calendar& calendar, const RecordFilter& f)
             QSqlQuery k = db::exec(QStringLiteral("select xm, xk, jc from tbkebiao where nj=? and bj=?"), {l.nj, l.bj});
             while (k.next()) s.insert(key(k.value(0).toString(), k.value(1).toString(), k.value(2).toInt()));
         }
-        return classes.value(c).contains(key(l.xm, l.xk, l.jc));
+        return classes.value(c).contains(key(l.xm, l.xk, l.jc)) || givenBySwap(l);
     };
     for (ListedRecord& r : out) r.timetableChanged = timetableChanged(calendar, r.record, exists);
     return out;

@@ -35,8 +35,18 @@ struct Outcome {
 // Everything in one transaction. Throws db::Error.
 Outcome recordChange(const Calendar& calendar, const Lesson& lesson, const Choice& choice, qint64 absenceId,
                      bool replace);
-// Removes one change. Throws db::Error.
+// Removes one change (a swap with the covers of the lessons it gave). Throws
+// db::Error.
 void undoChange(qint64 recordId);
+
+// Whether a swap recorded gives the lesson (Record::given()). Throws db::Error.
+bool givenBySwap(const Lesson& l);
+// The changes recorded for the lessons a swap gives, which go with it.
+// Throws db::Error.
+QList<Record> coversOf(const Record& swap);
+// "调来的课，与 12月14日（周一）第3节对调": a lesson a swap gives, by the slot it
+// was exchanged for.
+QString swappedInText(const Lesson& l, const Record& swap);
 
 // Whether a change's lessons are still in the timetable as they were on its
 // date (exists tells whether the timetable holds a lesson's row, and the
@@ -51,14 +61,19 @@ struct BoardRow {
     qint64 absenceId = 0;
     QString absenceKind;  // the absence's kind, or kAgreed
     std::optional<Record> record;
+    std::optional<Record> via;  // the swap that gave the lesson, when it is not the timetable's
     bool timetableChanged = false;
     QString problem;  // the change no longer holds: "代课教师 李四 请假"
-    // "未安排", "代课：李四" ..., with the problem and "课表已变动" added.
+    // No change recorded, or one that no longer holds.
+    bool open() const { return !record || !problem.isEmpty(); }
+    // "未安排", "代课：李四" ..., with where a lesson swapped in came from,
+    // the problem and "课表已变动" added.
     QString status() const;
 };
-// Every lesson the absences need changed in a span of days, with its change
-// if recorded; and every other change recorded there (agreed ones, those
-// whose lesson left the timetable). By date, period and class. Throws db::Error.
+// Every lesson the absences need changed in a span of days (the absent
+// teachers' own and those swaps gave them), with its change if recorded; and
+// every other change recorded there (agreed ones, those whose lesson left the
+// timetable). By date, period and class. Throws db::Error.
 QList<BoardRow> board(const Calendar& calendar, const QDate& from, const QDate& to);
 
 struct RecordFilter {

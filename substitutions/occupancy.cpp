@@ -117,6 +117,28 @@ const Record* Occupancy::changeOf(const Lesson& l, const QSet<qint64>& ignore) c
     return nullptr;
 }
 
+QList<Lesson> Occupancy::swappedIn(const QString& xm, const QDate& d) const {
+    QList<Lesson> out;
+    if (!calendar_.timetableDay(d)) return out;
+    for (int i : recordsOn(d)) {
+        const Record& r = records_[i];
+        if (r.kind != Kind::Swap) continue;
+        for (const Lesson& g : r.given())
+            if (g.date == d && g.xm == xm) out << g;
+    }
+    return out;
+}
+
+const Record* Occupancy::swapGiving(const Lesson& l, const QSet<qint64>& ignore) const {
+    for (int i : recordsOn(l.date)) {
+        const Record* r = &records_[i];
+        if (r->kind != Kind::Swap || ignore.contains(r->id)) continue;
+        for (const Lesson& g : r->given())
+            if (g.sameAs(l)) return r;
+    }
+    return nullptr;
+}
+
 Occupancy::Clash Occupancy::clash(const QString& xm, const QDate& d, int period, const QSet<qint64>& ignore) const {
     if (const Absence* a = absenceAt(xm, d, period)) return {Clash::Absent, a->kind, 0};
     const int w = calendar_.timetableDay(d);
@@ -127,10 +149,13 @@ Occupancy::Clash Occupancy::clash(const QString& xm, const QDate& d, int period,
     for (int i : recordsOn(d)) {
         const Record* r = &records_[i];
         if (ignore.contains(r->id)) continue;
-        if (r->lesson.date == d && r->lesson.period() == period && r->other == xm)
+        // A lesson swapped in keeps its teacher busy unless someone covers it.
+        if (r->lesson.date == d && r->lesson.period() == period && r->other == xm &&
+            (r->kind != Kind::Swap || !changeOf(r->given()[1], ignore)))
             return {r->kind == Kind::Substitute ? Clash::Substitutes : r->kind == Kind::Study ? Clash::Supervises : Clash::SwappedIn,
                     r->lesson.njmc, r->lesson.bj};
-        if (r->kind == Kind::Swap && r->date2 == d && r->period2() == period && r->lesson.xm == xm)
+        if (r->kind == Kind::Swap && r->date2 == d && r->period2() == period && r->lesson.xm == xm &&
+            !changeOf(r->given()[0], ignore))
             return {Clash::SwappedIn, r->lesson.njmc, r->lesson.bj};
     }
     if (w && blocked_.value(xm).contains(w * 10 + period)) return {Clash::Blocked, {}, 0};
@@ -205,6 +230,14 @@ QList<Occupancy::Item> Occupancy::day(const QString& xm, const QDate& d) const {
             items << Item{l.period(), Item::Teaches, what};
         }
     }
+    // A lesson swapped in, or taken away again when someone covers it.
+    auto swappedIn = [&](const Lesson& g, const QString& with) {
+        const QString what = QStringLiteral("%1 %2（调课，与%3对调").arg(g.classText(), g.xk, with);
+        if (const Record* c = changeOf(g))
+            items << Item{g.period(), Item::Away, what + QStringLiteral("；") + c->choiceText() + QStringLiteral("）")};
+        else
+            items << Item{g.period(), Item::SwappedIn, what + QStringLiteral("）")};
+    };
     for (int i : recordsOn(d)) {
         const Record* r = &records_[i];
         const QString cls = r->lesson.classText();
@@ -216,12 +249,9 @@ QList<Occupancy::Item> Occupancy::day(const QString& xm, const QDate& d) const {
                 items << Item{r->lesson.period(), Item::Supervises,
                               QStringLiteral("%1 自习看管（%2 %3）").arg(cls, r->lesson.xk, r->lesson.xm)};
             else
-                items << Item{r->lesson.period(), Item::SwappedIn,
-                              QStringLiteral("%1 %2（调课，与%3对调）").arg(cls, r->otherXk, r->lesson.xm)};
+                swappedIn(r->given()[1], r->lesson.xm);
         }
-        if (r->kind == Kind::Swap && r->date2 == d && r->lesson.xm == xm)
-            items << Item{r->period2(), Item::SwappedIn,
-                          QStringLiteral("%1 %2（调课，与%3对调）").arg(cls, r->lesson.xk, r->other)};
+        if (r->kind == Kind::Swap && r->date2 == d && r->lesson.xm == xm) swappedIn(r->given()[0], r->other);
     }
     // Absent and blocked periods where the teacher has nothing else.
     QSet<int> taken;

@@ -46,12 +46,16 @@ public:
 
     // The teacher's lessons of the timetable on a date (read periods only).
     QList<Lesson> timetable(const QString& xm, const QDate& d) const;
-    // The record that takes a lesson of the timetable away from its teacher:
-    // one on the lesson itself, or the swap whose other lesson it is.
+    // The record that takes a lesson away from its teacher: one on the
+    // lesson itself, or the swap whose other lesson it is.
     const Record* changeOf(const Lesson& l, const QSet<qint64>& ignore = {}) const;
+    // The lessons the teacher gets by swaps on a date (Record::given()).
+    QList<Lesson> swappedIn(const QString& xm, const QDate& d) const;
+    // The swap that gives a lesson not of the timetable, or null.
+    const Record* swapGiving(const Lesson& l, const QSet<qint64>& ignore = {}) const;
 
-    // Lessons the teacher gives on the date: the own ones not taken away,
-    // and the substitutions, supervised study periods and swapped lessons.
+    // Lessons the teacher gives on the date: the own ones and those swapped
+    // in, not taken away, and the substitutions and supervised study periods.
     // The first form counts the timetable's lessons read (every period);
     // the second starts from the timetable's count given.
     int lessons(const QString& xm, const QDate& d) const;

@@ -1,5 +1,7 @@
 #include "suggest.h"
 
+#include "appcontext.h"
+#include "belltimes.h"
 #include "dates.h"
 #include "db.h"
 #include "gbk.h"
@@ -59,7 +61,8 @@ void rank(QList<Candidate>& candidates, const Options& options) {
     });
 }
 
-Suggestions suggest(const Calendar& calendar, const Lesson& lesson, const Options& options, const QSet<qint64>& ignore) {
+Suggestions suggest(const Calendar& calendar, const Lesson& lesson, const Options& options, const QSet<qint64>& ignore,
+                    const QDateTime& now) {
     Suggestions out;
     // Nothing to suggest for a date that does not teach the lesson's weekday.
     if (calendar.timetableDay(lesson.date) != lesson.jc / 10) return out;
@@ -117,30 +120,43 @@ Suggestions suggest(const Calendar& calendar, const Lesson& lesson, const Option
     rank(out.teachers, options);
 
     // Swaps: another lesson of the class in the same week whose teacher is
-    // free at this period, while the absent teacher is free at that one.
+    // free at this period, while the absent teacher is free at that one;
+    // only lessons still to come (from the lesson's date on, and not one
+    // that has begun by now). None for a lesson a swap gave: it is not
+    // exchanged again.
+    if (day.swapGiving(lesson)) return out;
     const QDate monday = lesson.date.addDays(1 - lesson.date.dayOfWeek());
+    const QDate earliest = std::max(lesson.date, now.date());
+    QHash<int, QTime> starts;
+    for (const belltimes::Period& b : belltimes::read(app::g().jnall() >= 6 ? app::g().jnall() : 9)) starts.insert(b.period, b.start);
+    auto begun = [&](const QDate& d, int period) {
+        return d < now.date() || (d == now.date() && starts.value(period, QTime(0, 0)) <= now.time());
+    };
     // Only the class's teachers free at this period can take it.
     QStringList teachers{lesson.xm};
     for (const QString& t : names(QStringLiteral("select distinct xm from tbkebiao where nj=? and bj=?"),
                                   {lesson.nj, lesson.bj}))
         if (!t.isEmpty() && t != lesson.xm && day.isFree(t, lesson.date, p, ignore)) teachers << t;
     const Occupancy week = Occupancy::load(calendar, {monday, monday.addDays(6), 0, teachers, true});
-    for (QDate d2 = monday; d2 <= monday.addDays(6); d2 = d2.addDays(1)) {
+    for (QDate d2 = earliest; d2 <= monday.addDays(6); d2 = d2.addDays(1)) {
         if (!calendar.timetableDay(d2)) continue;
         for (const QString& b : teachers.mid(1)) {
             for (const Lesson& other : week.timetable(b, d2)) {
                 if (other.nj != lesson.nj || other.bj != lesson.bj) continue;
                 if (other.date == lesson.date && other.jc == lesson.jc) continue;
+                if (begun(d2, other.period())) continue;
                 if (week.changeOf(other, ignore)) continue;
                 if (!week.isFree(lesson.xm, d2, other.period(), ignore)) continue;
-                out.swaps << SwapOption{other, swapText(d2, other.period(), other.xk, b)};
+                out.swaps << SwapOption{other, QStringLiteral("与 %1第%2节 %3（%4）对调")
+                                                   .arg(dates::dayText(d2))
+                                                   .arg(other.period())
+                                                   .arg(other.xk, b)};
             }
         }
     }
-    // The same day first, then the nearest days.
-    std::stable_sort(out.swaps.begin(), out.swaps.end(), [&](const SwapOption& a, const SwapOption& b) {
-        const auto da = std::abs(lesson.date.daysTo(a.other.date)), db = std::abs(lesson.date.daysTo(b.other.date));
-        return std::tuple(da, a.other.date, a.other.period()) < std::tuple(db, b.other.date, b.other.period());
+    // The nearest days first, then the periods.
+    std::stable_sort(out.swaps.begin(), out.swaps.end(), [](const SwapOption& a, const SwapOption& b) {
+        return std::tuple(a.other.date, a.other.period()) < std::tuple(b.other.date, b.other.period());
     });
     return out;
 }

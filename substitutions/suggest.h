@@ -3,6 +3,7 @@
 #include "changemodel.h"
 #include "tdkoptions.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 
@@ -34,17 +35,20 @@ void rank(QList<Candidate>& candidates, const Options& options);
 
 struct SwapOption {
     Lesson other;  // the lesson the absent one changes places with
-    QString text;  // "与 周四第2节 数学（李四）对调"
+    QString text;  // "与 12月17日（周四）第2节 数学（李四）对调"
 };
 
 struct Suggestions {
     QList<Candidate> teachers;  // free at the lesson's period, ranked
-    QList<SwapOption> swaps;    // same class, same week, both teachers free where they go
+    // Same class, same week, both teachers free where they go; lessons not
+    // yet begun from the lesson's date on, the nearest first.
+    QList<SwapOption> swaps;
 };
 
-// Suggestions for one lesson. Records in ignore are treated as not made
+// Suggestions for one lesson, made at a time (now: the periods of the day
+// begin at their bell times). Records in ignore are treated as not made
 // (the lesson's own record, which a choice would replace). Throws db::Error.
-Suggestions suggest(const Calendar& calendar, const Lesson& lesson, const Options& options,
-                    const QSet<qint64>& ignore = {});
+Suggestions suggest(const Calendar& calendar, const Lesson& lesson, const Options& options, const QSet<qint64>& ignore = {},
+                    const QDateTime& now = QDateTime::currentDateTime());
 
 }  // namespace tdk

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The clerk's choices for the daily changes, kept in tb_tdk_sz.
 namespace tdk {
 
@@ -23,11 +25,17 @@ struct Options {
     // The kinds whose lessons taught by others count against the absent
     // teacher's pay.
     QStringList counted{QStringLiteral("事假")};
+    // The day's notice names the kind of each absence (病假, 事假 ...);
+    // otherwise it says only "请假", as a sheet in the staff room should.
+    bool noticeReasons = false;
 
     // Stored values, defaults for those never stored. Throws db::Error.
     static Options load();
     // Stores every value in one transaction. Throws db::Error.
     void save() const;
+    // Changes some choices of those stored now (another screen may have
+    // changed the others) and stores them; the choices then. Throws db::Error.
+    static Options update(const std::function<void(Options&)>& change);
 };
 
 }  // namespace tdk

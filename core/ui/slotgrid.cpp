@@ -147,18 +147,27 @@ bool SlotCell::event(QEvent* e) {
     return QAbstractButton::event(e);
 }
 
+QLabel* SlotGrid::makeHeader(int day) {
+    auto* l = new QLabel(slot::dayName(day), this);
+    l->setObjectName(QStringLiteral("%1_%2").arg(names_.days).arg(day));
+    l->setAlignment(Qt::AlignCenter);
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setMinimumHeight(22);
+    return l;
+}
+
+void SlotGrid::watch(QWidget* w, int jc) {
+    w->setParent(this);
+    w->setObjectName(QStringLiteral("%1_%2").arg(names_.cells).arg(jc));
+    w->installEventFilter(this);
+    cells_[size_t(index(jc))] = w;
+}
+
 SlotGrid::SlotGrid(const Names& names, QWidget* parent, std::function<QWidget*(int, QWidget*)> factory)
-    : QWidget(parent), grid_(new QGridLayout(this)) {
+    : QWidget(parent), names_(names), grid_(new QGridLayout(this)) {
     grid_->setContentsMargins(2, 2, 2, 2);
     grid_->setSpacing(2);
-    for (int d = 1; d <= 5; ++d) {
-        auto* l = new QLabel(slot::dayName(d), this);
-        l->setObjectName(QStringLiteral("%1_%2").arg(names.days).arg(d));
-        l->setAlignment(Qt::AlignCenter);
-        l->setFrameShape(QFrame::StyledPanel);
-        l->setMinimumHeight(22);
-        days_[d - 1] = l;
-    }
+    for (int d = 1; d <= 5; ++d) days_[size_t(d - 1)] = makeHeader(d);
     for (int p = 1; p <= 9; ++p) {
         auto* l = new QLabel(QString::number(p), this);
         l->setObjectName(QStringLiteral("%1_%2").arg(names.periods).arg(p));
@@ -177,32 +186,47 @@ SlotGrid::SlotGrid(const Names& names, QWidget* parent, std::function<QWidget*(i
         bar->setPalette(pal);
         noon_ = bar;
     }
-    for (int jc : slot::all()) {
-        QWidget* w = factory ? factory(jc, this) : new SlotCell(this);
-        w->setParent(this);
-        w->setObjectName(QStringLiteral("%1_%2").arg(names.cells).arg(jc));
-        w->installEventFilter(this);
-        cells_[index(jc)] = w;
-    }
+    for (int jc : slot::all()) watch(factory ? factory(jc, this) : new SlotCell(this), jc);
     relayout();
 }
+
+void SlotGrid::showWeekendDay(int day, bool shown) {
+    if (day < 6 || day > 7 || weekend_[size_t(day - 6)] == shown) return;
+    if (!days_[size_t(day - 1)]) {
+        days_[size_t(day - 1)] = makeHeader(day);
+        for (int p = 1; p <= 9; ++p) watch(new SlotCell(this), slot::code(day, p));
+    }
+    weekend_[size_t(day - 6)] = shown;
+    relayout();
+}
+
+bool SlotGrid::weekendDayShown(int day) const { return day >= 6 && day <= 7 && weekend_[size_t(day - 6)]; }
 
 void SlotGrid::relayout() {
     while (grid_->count() > 0) delete grid_->takeAt(0);
     const int noonAfter = slot::morningPeriods(periods_);
     auto rowOf = [&](int p) { return p + (noon_ && p > noonAfter ? 1 : 0); };
-    for (int d = 1; d <= 5; ++d) grid_->addWidget(days_[d - 1], 0, d);
-    for (int p = 1; p <= 9; ++p) {
-        const bool shown = p <= periods_;
-        periodLabels_[p - 1]->setVisible(shown);
-        grid_->addWidget(periodLabels_[p - 1], rowOf(p), 0);
-        for (int d = 1; d <= 5; ++d) {
-            QWidget* w = cells_[index(slot::code(d, p))];
-            w->setVisible(shown);
-            grid_->addWidget(w, rowOf(p), d);
+    int lastDay = 5;
+    for (int d = 1; d <= 7; ++d) {
+        QLabel* header = days_[size_t(d - 1)];
+        if (!header) continue;
+        const bool dayShown = d <= 5 || weekendDayShown(d);
+        header->setVisible(dayShown);
+        if (dayShown) {
+            grid_->addWidget(header, 0, d);
+            lastDay = d;
+        }
+        for (int p = 1; p <= 9; ++p) {
+            QWidget* w = cells_[size_t(index(slot::code(d, p)))];
+            w->setVisible(dayShown && p <= periods_);
+            if (dayShown) grid_->addWidget(w, rowOf(p), d);
         }
     }
-    if (noon_) grid_->addWidget(noon_, noonAfter + 1, 0, 1, 6);
+    for (int p = 1; p <= 9; ++p) {
+        periodLabels_[p - 1]->setVisible(p <= periods_);
+        grid_->addWidget(periodLabels_[p - 1], rowOf(p), 0);
+    }
+    if (noon_) grid_->addWidget(noon_, noonAfter + 1, 0, 1, lastDay + 1);
     for (int r = 0; r < grid_->rowCount(); ++r) grid_->setRowStretch(r, 0);
     for (int p = 1; p <= 9; ++p) grid_->setRowStretch(rowOf(p), p <= periods_ ? 1 : 0);
     updateGeometry();
@@ -214,9 +238,14 @@ void SlotGrid::setPeriods(int jnall) {
     relayout();
 }
 
-bool SlotGrid::slotVisible(int jc) const { return slot::valid(jc) && slot::period(jc) <= periods_; }
+bool SlotGrid::slotVisible(int jc) const {
+    return (slot::valid(jc) || (weekendDayShown(slot::day(jc)) && slot::period(jc) >= 1)) && slot::period(jc) <= periods_;
+}
 
-QWidget* SlotGrid::widget(int jc) const { return slot::valid(jc) ? cells_[index(jc)] : nullptr; }
+QWidget* SlotGrid::widget(int jc) const {
+    const int d = slot::day(jc), p = slot::period(jc);
+    return d >= 1 && d <= 7 && p >= 1 && p <= 9 ? cells_[size_t(index(jc))] : nullptr;
+}
 
 SlotCell* SlotGrid::cell(int jc) const { return qobject_cast<SlotCell*>(widget(jc)); }
 
@@ -269,15 +298,17 @@ void SlotGrid::setCurrent(int jc) {
 }
 
 int SlotGrid::slotAt(const QPoint& global) const {
-    for (int jc : slot::all()) {
-        QWidget* w = cells_[index(jc)];
-        if (w->isVisible() && w->rect().contains(w->mapFromGlobal(global))) return jc;
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        QWidget* w = cells_[i];
+        if (w && w->isVisible() && w->rect().contains(w->mapFromGlobal(global))) return codeAt(int(i));
     }
     return 0;
 }
 
 void SlotGrid::clear(const QColor& background) {
-    for (int jc : slot::all()) {
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        if (!cells_[i]) continue;
+        const int jc = codeAt(int(i));
         setCaption(jc, QString());
         setTip(jc, QString());
         setStruck(jc, {});
@@ -288,9 +319,9 @@ void SlotGrid::clear(const QColor& background) {
 bool SlotGrid::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         auto* w = qobject_cast<QWidget*>(watched);
-        const int i = int(std::find(cells_.begin(), cells_.end(), w) - cells_.begin());
-        if (i < 45) {
-            const int jc = slot::all()[i];
+        const int i = w ? int(std::find(cells_.begin(), cells_.end(), w) - cells_.begin()) : int(cells_.size());
+        if (i < int(cells_.size())) {
+            const int jc = codeAt(i);
             auto* me = static_cast<QMouseEvent*>(event);
             // A slot button's press is taken here: a question shown from
             // the handler must not leave it drawn pressed. Other slot widgets

@@ -61,8 +61,10 @@ private:
 // its slot code (11..59), with day headers, period labels and a noon bar
 // between the morning and the afternoon. Rows above the periods per day are
 // hidden and the noon bar sits after period 4 (6 or 7 periods) or 5 (8, 9).
+// A real week may show Saturday or Sunday as a further column (a make-up day
+// with a weekday's lessons): slot buttons addressed 61..69 and 71..79.
 //
-// Object names: cells "<cells>_<jc>", headers "<days>_<1..5>", period labels
+// Object names: cells "<cells>_<jc>", headers "<days>_<1..7>", period labels
 // "<periods>_<1..9>", the bar "<noon>" (no bar when noon is empty).
 class SlotGrid : public QWidget {
     Q_OBJECT
@@ -81,9 +83,14 @@ public:
     int periods() const { return periods_; }
     bool slotVisible(int jc) const;
 
-    QWidget* widget(int jc) const;
-    SlotCell* cell(int jc) const;  // null when the factory made something else
-    QLabel* dayHeader(int day) const { return days_[day - 1]; }
+    // Saturday (6) or Sunday (7) shown as a column of its own, or hidden
+    // again (as at first).
+    void showWeekendDay(int day, bool shown);
+    bool weekendDayShown(int day) const;
+
+    QWidget* widget(int jc) const;  // null for a weekend slot never shown
+    SlotCell* cell(int jc) const;   // null when the factory made something else
+    QLabel* dayHeader(int day) const { return day >= 1 && day <= 7 ? days_[size_t(day - 1)] : nullptr; }
     QLabel* periodLabel(int period) const { return periodLabels_[period - 1]; }
     QWidget* noonBar() const { return noon_; }
 
@@ -117,10 +124,15 @@ protected:
 private:
     void relayout();
     static int index(int jc) { return (jc / 10 - 1) * 9 + jc % 10 - 1; }
+    static int codeAt(int index) { return (index / 9 + 1) * 10 + index % 9 + 1; }
+    QLabel* makeHeader(int day);
+    void watch(QWidget* w, int jc);
 
+    Names names_;
     QGridLayout* grid_;
-    std::array<QWidget*, 45> cells_{};
-    std::array<QLabel*, 5> days_{};
+    std::array<QWidget*, 63> cells_{};  // by index(); Saturday and Sunday made when first shown
+    std::array<QLabel*, 7> days_{};
+    std::array<bool, 2> weekend_{};     // Saturday, Sunday shown
     std::array<QLabel*, 9> periodLabels_{};
     QWidget* noon_ = nullptr;
     int periods_ = 9;

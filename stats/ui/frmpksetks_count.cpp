@@ -2,7 +2,6 @@
 
 #include "db.h"
 #include "inputs.h"
-#include "lessoncount.h"
 #include "notice.h"
 #include "prompt.h"
 #include "screens.h"
@@ -105,10 +104,13 @@ FrmPkSetks_count::FrmPkSetks_count(QWidget* parent, const QDate& today) : QDialo
             {weeks_[size_t(2 * d)], text(Frame4, QStringLiteral("周数，")), text(Frame4, QStringLiteral("下午：")),
              weeks_[size_t(2 * d + 1)], text(Frame4, QStringLiteral("周数"))});
     }
+    lbl_xl = new QLabel(Frame4);
+    lbl_xl->setObjectName(QStringLiteral("lbl_xl"));
+    g->addWidget(lbl_xl, 9, 0, 1, 2);
     auto* last = new QHBoxLayout;
     last->addWidget(com_px);
     last->addWidget(cmd_countks, 1);
-    g->addLayout(last, 9, 0, 1, 2);
+    g->addLayout(last, 10, 0, 1, 2);
 
     auto* Frame5 = new QGroupBox(QStringLiteral("使用帮助"), this);
     Frame5->setObjectName(QStringLiteral("Frame5"));
@@ -116,7 +118,7 @@ FrmPkSetks_count::FrmPkSetks_count(QWidget* parent, const QDate& today) : QDialo
         QStringLiteral("1、先输入学年度与学期，再输入周次（周次与日期二选一）；\n"
                        "2、选择要计算月课时的年级；\n"
                        "3、比如计算1到4周的课时，理论上星期一至星期五的上午与下午都应为4周数，但是比如有一个星期一下午放假了，"
-                       "则星期一下午的周数就设置成3周数；\n"
+                       "则星期一下午的周数就设置成3周数；在“调代课 / 校历设置”中设置了校历时，周数按校历自动计算；\n"
                        "4、选择输出结果按姓名或学科排序，再点击【计算月课时】即可。"),
         Frame5);
     help->setWordWrap(true);
@@ -135,6 +137,7 @@ FrmPkSetks_count::FrmPkSetks_count(QWidget* parent, const QDate& today) : QDialo
     connect(DTPicker1, &QToolButton::clicked, this, [this] { openCalendar(rq1, DTPicker1); });
     connect(DTPicker2, &QToolButton::clicked, this, [this] { openCalendar(rq2, DTPicker2); });
     connect(cmd_countks, &QPushButton::clicked, this, &FrmPkSetks_count::count);
+    for (QLineEdit* b : {zc1, zc2, rq1, rq2}) connect(b, &QLineEdit::textChanged, this, &FrmPkSetks_count::weeksFromCalendar);
 
     // The school years and the term of today.
     const stats::Presets p = stats::presets(today_);
@@ -145,7 +148,45 @@ FrmPkSetks_count::FrmPkSetks_count(QWidget* parent, const QDate& today) : QDialo
     xueqi->setCurrentText(p.term);
     db::guard(QStringLiteral("读取年级"), [this] { inputs::fillGrades(com_find_nj, {QStringLiteral("选择年级")}); });
     com_find_nj->setCurrentIndex(0);
+    weeksFromCalendar();
     setFixedSize(sizeHint());
+}
+
+stats::Input FrmPkSetks_count::input() const {
+    stats::Input in;
+    in.xnd = xnd->currentText();
+    in.xueqi = xueqi->currentText();
+    in.zc1 = zc1->text();
+    in.zc2 = zc2->text();
+    in.rq1 = rq1->text();
+    in.rq2 = rq2->text();
+    in.grade = com_find_nj->currentText();
+    for (size_t i = 0; i < 10; ++i) in.weeks[i] = weeks_[i]->text();
+    in.byName = com_px->currentIndex() == 1;
+    return in;
+}
+
+void FrmPkSetks_count::weeksFromCalendar() {
+    std::optional<std::array<int, 10>> weeks;
+    bool term = false;
+    db::guard(QStringLiteral("读取校历"), [&] {
+        const tdk::Calendar calendar = tdk::Calendar::load();
+        term = calendar.hasTerm();
+        weeks = stats::calendarWeeks(stats::request(input()), calendar);
+    });
+    if (weeks && !typed_) {
+        typed_.emplace();
+        for (size_t i = 0; i < 10; ++i) (*typed_)[i] = weeks_[i]->text();
+    }
+    for (size_t i = 0; i < 10; ++i) {
+        if (weeks) weeks_[i]->setText(QString::number((*weeks)[i]));
+        else if (typed_) weeks_[i]->setText((*typed_)[i]);
+        weeks_[i]->setReadOnly(weeks.has_value());
+    }
+    if (!weeks) typed_.reset();
+    lbl_xl->setText(weeks  ? QStringLiteral("周数已按校历计算：放假的日子不计，调休上课的日子\n计入所上课表的那一天。")
+                    : term ? QStringLiteral("已设置校历：输入本学期的周次或日期后，周数按校历\n自动计算；其他时间请按实际上课情况填写周数。")
+                           : QStringLiteral("周数请按实际上课情况填写（在“调代课 / 校历设置”中\n设置校历后，本学期的周数自动计算）。"));
 }
 
 bool FrmPkSetks_count::eventFilter(QObject* watched, QEvent* event) {
@@ -189,16 +230,8 @@ void FrmPkSetks_count::openCalendar(QLineEdit* box, QToolButton* picker) {
 }
 
 void FrmPkSetks_count::count() {
-    stats::Input in;
-    in.xnd = xnd->currentText();
-    in.xueqi = xueqi->currentText();
-    in.zc1 = zc1->text();
-    in.zc2 = zc2->text();
-    in.rq1 = rq1->text();
-    in.rq2 = rq2->text();
-    in.grade = com_find_nj->currentText();
-    for (size_t i = 0; i < 10; ++i) in.weeks[i] = weeks_[i]->text();
-    in.byName = com_px->currentIndex() == 1;
+    weeksFromCalendar();  // the calendar as it is now
+    const stats::Input in = input();
     if (const auto r = stats::check(in)) {
         if (auto* w = findChild<QWidget*>(r->focus)) w->setFocus(Qt::OtherFocusReason);
         ui::warning(r->text, kTitle);

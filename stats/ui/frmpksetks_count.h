@@ -3,16 +3,21 @@
 #include <QDialog>
 
 #include <array>
+#include <optional>
+
+#include "lessoncount.h"
 
 class ProgressPanel;
 class QComboBox;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
 
-// 月课时计算: the period, the grade and the weeks each half-day took place;
-// computes, stores and exports every teacher's lessons.
+// 月课时计算: the period, the grade and the weeks each half-day took place
+// (counted from the term's calendar when one is set); computes, stores and
+// exports every teacher's lessons.
 class FrmPkSetks_count : public QDialog {
     Q_OBJECT
 public:
@@ -24,6 +29,10 @@ protected:
 
 private:
     void openCalendar(QLineEdit* box, QToolButton* picker);
+    stats::Input input() const;
+    // The half-day boxes from the term's calendar for the period typed (and
+    // read-only then); the counts typed come back when it no longer applies.
+    void weeksFromCalendar();
     void count();
 
     QDate today_;
@@ -37,6 +46,8 @@ private:
     QToolButton* DTPicker2;
     QComboBox* com_find_nj;
     std::array<QLineEdit*, 10> weeks_{};
+    std::optional<std::array<QString, 10>> typed_;  // while the calendar's counts are shown
+    QLabel* lbl_xl;
     QComboBox* com_px;
     QPushButton* cmd_countks;
     ProgressPanel* picLOAD;

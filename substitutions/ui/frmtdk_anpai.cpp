@@ -35,10 +35,6 @@ namespace {
 const QString kTitle = QStringLiteral("提示");
 constexpr int kSwapBase = 100000;  // suggestion list ids: teachers from 0, swaps from here
 
-QString keyOf(const Lesson& l) {
-    return QStringLiteral("%1|%2|%3|%4|%5").arg(dates::iso(l.date)).arg(l.jc).arg(l.nj).arg(l.bj).arg(l.xm);
-}
-
 // Picks one lesson of a teacher on a date, for a change the teachers agreed
 // among themselves.
 class FrmTdk_zixing : public QDialog {
@@ -121,7 +117,7 @@ private:
 
 }  // namespace
 
-FrmTdk_anpai::FrmTdk_anpai(QWidget* parent, const QDate& day) : QDialog(parent) {
+FrmTdk_anpai::FrmTdk_anpai(QWidget* parent, const QDate& day, const QDateTime& now) : QDialog(parent), now_(now) {
     setObjectName(QStringLiteral("frmTdk_anpai"));
     setWindowTitle(QStringLiteral("代课安排"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -227,10 +223,7 @@ FrmTdk_anpai::FrmTdk_anpai(QWidget* parent, const QDate& day) : QDialog(parent) 
     all->addLayout(top);
     all->addWidget(body, 1);
 
-    connect(rq1, &DateBox::dateChosen, this, [this](const QDate& d) {
-        if (rq2->date() < d || !rq2->date().isValid()) rq2->setDate(d);
-        refresh();
-    });
+    connect(rq1, &DateBox::dateChosen, this, &FrmTdk_anpai::firstDateChosen);
     connect(rq2, &DateBox::dateChosen, this, [this] { refresh(); });
     connect(cmd_refresh, &QPushButton::clicked, this, &FrmTdk_anpai::refresh);
     live::follow(this, scheduling::Week::tables() + tdk::datedTables(), [this] { followOthers(); },
@@ -277,6 +270,15 @@ void FrmTdk_anpai::moveTo(int delta) {
     refresh();
 }
 
+void FrmTdk_anpai::firstDateChosen(const QDate& d) {
+    const QDate last = rq2->date();
+    if (d.isValid() && from_.isValid() && d < from_ && last.isValid() && last >= from_)
+        rq2->setDate(d.addDays(from_.daysTo(last)));
+    else if (d.isValid() && (!last.isValid() || last < d))
+        rq2->setDate(d);
+    refresh();
+}
+
 void FrmTdk_anpai::refresh() {
     calendar_ = tdkui::calendar();
     const QDate from = rq1->date(), to = rq2->date();
@@ -301,7 +303,7 @@ void FrmTdk_anpai::refresh() {
         }
     }
     const tdk::BoardRow* row = currentRow();
-    listRows(row ? keyOf(row->lesson) : QString());
+    listRows(row ? row->lesson.key() : QString());
 }
 
 void FrmTdk_anpai::followOthers() {
@@ -311,7 +313,7 @@ void FrmTdk_anpai::followOthers() {
     const tdk::BoardRow* row = currentRow();
     QStringList suggestion;
     if (const QTreeWidgetItem* s = lvw_jy->currentItem()) suggestion = {s->text(1), s->text(2)};
-    listRows(row ? keyOf(row->lesson) : QString());
+    listRows(row ? row->lesson.key() : QString());
     if (suggestion.isEmpty()) return;
     for (int i = 0; i < lvw_jy->topLevelItemCount(); ++i)
         if (QTreeWidgetItem* s = lvw_jy->topLevelItem(i); s->text(1) == suggestion[0] && s->text(2) == suggestion[1]) {
@@ -327,12 +329,13 @@ const tdk::BoardRow* FrmTdk_anpai::currentRow() const {
 
 void FrmTdk_anpai::listRows(const QString& keepKey) {
     const QDate from = rq1->date(), to = rq2->date();
+    from_ = from;
     db::guard(QStringLiteral("读取需要安排的课"), [&] {
         rows_ = board(calendar_, from, to);
         QSet<QString> listed;
-        for (const BoardRow& r : rows_) listed.insert(keyOf(r.lesson));
+        for (const BoardRow& r : rows_) listed.insert(r.lesson.key());
         for (const BoardRow& r : extra_)
-            if (!listed.contains(keyOf(r.lesson)) && r.lesson.date >= from && r.lesson.date <= to) rows_ << r;
+            if (!listed.contains(r.lesson.key()) && r.lesson.date >= from && r.lesson.date <= to) rows_ << r;
     });
     const QSignalBlocker b(lvw_qk);
     lvw_qk->clear();
@@ -343,20 +346,27 @@ void FrmTdk_anpai::listRows(const QString& keepKey) {
             lvw_qk, i,
             {dates::iso(r.lesson.date), dates::weekdayName(r.lesson.date), QStringLiteral("第%1节").arg(r.lesson.period()),
              r.lesson.classText(), r.lesson.xk, r.lesson.xm, r.absenceKind, r.status()});
-        const bool open = !r.record || !r.problem.isEmpty();
-        if (!open) ++done;
-        if (open) item->setForeground(8, QColor(200, 30, 30));
-        if (keyOf(r.lesson) == keepKey) keep = i;
+        if (!r.open()) ++done;
+        else item->setForeground(8, QColor(200, 30, 30));
+        if (const QString follows = timetableDayText(calendar_, r.lesson.date); !follows.isEmpty())
+            item->setToolTip(2, follows);
+        if (r.lesson.key() == keepKey) keep = i;
     }
     lbl_count->setText(rows_.isEmpty() ? QStringLiteral("这段时间没有需要安排的课。")
                                        : QStringLiteral("共 %1 节课，已安排 %2 节，未安排 %3 节。")
                                              .arg(rows_.size())
                                              .arg(done)
                                              .arg(rows_.size() - done));
-    frm_lvw_qk->setTitle(QStringLiteral("需要安排的课（%1 节）").arg(rows_.size()));
+    // Make-up days: which weekday's timetable they teach.
+    QStringList makeUp;
+    for (QDate d = from; d.isValid() && d <= to && makeUp.size() < 5; d = d.addDays(1))
+        if (const QString follows = timetableDayText(calendar_, d); !follows.isEmpty())
+            makeUp << dates::dayText(d) + follows;
+    frm_lvw_qk->setTitle(QStringLiteral("需要安排的课（%1 节）").arg(rows_.size()) +
+                         (makeUp.isEmpty() ? QString() : QStringLiteral("　") + makeUp.join(QStringLiteral("；"))));
     if (keep < 0)
         for (int i = 0; i < rows_.size() && keep < 0; ++i)
-            if (!rows_[i].record) keep = i;
+            if (rows_[i].open()) keep = i;
     if (keep < 0 && !rows_.isEmpty()) keep = 0;
     lvw_jy->clear();
     lvw_day->clear();
@@ -383,7 +393,10 @@ void FrmTdk_anpai::lessonChosen() {
     QSet<qint64> ignore;
     if (row->record) ignore.insert(row->record->id);
     if (!db::guard(QStringLiteral("计算安排建议"),
-                   [&] { suggestions_ = suggest(calendar_, row->lesson, options_, ignore); }))
+                   [&] {
+                       suggestions_ = suggest(calendar_, row->lesson, options_, ignore,
+                                              now_.isValid() ? now_ : QDateTime::currentDateTime());
+                   }))
         return;
     const QSignalBlocker b(lvw_jy);
     // Few swaps first (both teachers keep their lessons), then the
@@ -490,15 +503,20 @@ bool FrmTdk_anpai::apply(const Choice& choice) {
         return false;
     }
     // On to the next lesson still open.
-    const int at = int(reportlist::currentId(lvw_qk));
-    listRows(keyOf(chosen.lesson));
-    for (int i = at + 1; i < rows_.size(); ++i)
-        if (!rows_[i].record) {
-            lvw_qk->setCurrentItem(lvw_qk->topLevelItem(i));
-            lvw_qk->scrollToItem(lvw_qk->topLevelItem(i));
-            break;
-        }
+    listRows(chosen.lesson.key());
+    moveToNextOpen(int(reportlist::currentId(lvw_qk)));
     return true;
+}
+
+void FrmTdk_anpai::moveToNextOpen(int after) {
+    const int n = int(rows_.size());
+    for (int k = 1; k <= n; ++k) {
+        const int i = (after + k) % n;
+        if (!rows_[i].open()) continue;
+        lvw_qk->setCurrentItem(lvw_qk->topLevelItem(i));
+        lvw_qk->scrollToItem(lvw_qk->topLevelItem(i));
+        return;
+    }
 }
 
 void FrmTdk_anpai::chooseSelected() {
@@ -545,9 +563,8 @@ void FrmTdk_anpai::undo() {
         return;
     }
     const BoardRow chosen = *row;
-    if (!ui::askYesNo(QStringLiteral("撤销 %1 的安排（%2）吗？").arg(chosen.lesson.text(), chosen.record->choiceText()), kTitle))
-        return;
-    if (db::guard(QStringLiteral("撤销调代课安排"), [&] { undoChange(chosen.record->id); })) listRows(keyOf(chosen.lesson));
+    if (!tdkui::askUndo(*chosen.record)) return;
+    if (db::guard(QStringLiteral("撤销调代课安排"), [&] { undoChange(chosen.record->id); })) listRows(chosen.lesson.key());
 }
 
 void FrmTdk_anpai::agreedChange() {
@@ -561,12 +578,17 @@ void FrmTdk_anpai::agreedChange() {
         rq1->setDate(r.lesson.date);
         rq2->setDate(r.lesson.date);
     }
-    listRows(keyOf(r.lesson));
+    listRows(r.lesson.key());
 }
 
 void FrmTdk_anpai::optionsChanged() {
     options_.order = com_px->currentIndex() == 1 ? Options::Order::WorkloadFirst : Options::Order::SubjectFirst;
     options_.dayLimit = spin_limit->value();
-    db::guard(QStringLiteral("保存调代课设置"), [this] { options_.save(); });
+    db::guard(QStringLiteral("保存调代课设置"), [this] {
+        options_ = Options::update([this](Options& o) {
+            o.order = options_.order;
+            o.dayLimit = options_.dayLimit;
+        });
+    });
     lessonChosen();
 }

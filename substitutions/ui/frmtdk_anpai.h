@@ -4,6 +4,7 @@
 #include "tdkoptions.h"
 #include "suggest.h"
 
+#include <QDateTime>
 #include <QDialog>
 
 class DateBox;
@@ -21,8 +22,9 @@ class FrmTdk_anpai : public QDialog {
     Q_OBJECT
 public:
     QSize sizeHint() const override { return {1320, 720}; }
-    // day: the day shown first (null: today, or the next day with lessons).
-    explicit FrmTdk_anpai(QWidget* parent = nullptr, const QDate& day = {});
+    // day: the day shown first (null: today, or the next day with lessons);
+    // now: the time the swaps offered are still to come from (null: the clock's).
+    explicit FrmTdk_anpai(QWidget* parent = nullptr, const QDate& day = {}, const QDateTime& now = {});
 
     // The lessons listed, as the list shows them.
     const QList<tdk::BoardRow>& rows() const { return rows_; }
@@ -47,8 +49,15 @@ private:
     bool apply(const tdk::Choice& choice);
     const tdk::BoardRow* currentRow() const;
     void moveTo(int delta);
+    // The first date typed: a range moves with it, keeping its length, when
+    // the first date goes back before the range.
+    void firstDateChosen(const QDate& d);
+    // The next lesson still open after the row given (from the top again).
+    void moveToNextOpen(int after);
 
     tdk::Calendar calendar_;
+    QDateTime now_;
+    QDate from_;  // the first date of the range listed
     tdk::Options options_;
     QList<tdk::BoardRow> rows_;
     QList<tdk::BoardRow> extra_;  // lessons the clerk added to change by agreement

@@ -137,7 +137,7 @@ void FrmTdk_jilu::undo() {
         return;
     }
     const Record r = shown_[i].record;
-    if (!ui::askYesNo(QStringLiteral("撤销 %1 的安排（%2）吗？").arg(r.lesson.text(), r.choiceText()), kTitle)) return;
+    if (!tdkui::askUndo(r)) return;
     if (db::guard(QStringLiteral("撤销调代课安排"), [&] { undoChange(r.id); })) find();
 }
 

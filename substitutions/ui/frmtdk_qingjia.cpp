@@ -7,6 +7,7 @@
 #include "db.h"
 #include "frmtdk_anpai.h"
 #include "inputs.h"
+#include "names.h"
 #include "tdkoptions.h"
 #include "prompt.h"
 #include "reportlist.h"
@@ -212,14 +213,31 @@ void FrmTdk_qingjia::save() {
     }
     qint64 id = 0;
     int lessons = 0;
+    QList<Record> taken;
     if (!db::guard(QStringLiteral("保存请假登记"), [&] {
             id = saveAbsence(a);
             lessons = lessonsCovered(calendar_, a);
+            taken = lessonsTaken(calendar_, a);
         }))
         return;
     lbl_msg->setText(QStringLiteral("已保存：%1 %2 %3，涉及 %4 节课。").arg(a.xm.trimmed(), a.kind, a.rangeText()).arg(lessons));
+    // The list shows it, whatever the dates and the name looked for.
+    if (find_rq1->date().isValid() && find_rq1->date() > a.to) find_rq1->setDate(QDate(a.from.year(), a.from.month(), 1));
+    if (find_rq2->date().isValid() && find_rq2->date() < a.from)
+        find_rq2->setDate(QDate(a.to.year(), a.to.month(), 1).addMonths(1).addDays(-1));
+    if (!a.xm.contains(txt_find->text().trimmed())) txt_find->clear();
     listAbsences(id);
     absenceChosen();
+    // Lessons of others the teacher was to take in that time.
+    if (!taken.isEmpty()) {
+        QStringList lines;
+        for (const Record& r : taken) lines << r.lesson.text() + QStringLiteral("：") + r.choiceText();
+        ui::warning(QStringLiteral("%1 在请假时间内已被安排了以下 %2 节课，请在“代课安排”中重新安排：\r\n%3")
+                        .arg(names::clean(a.xm))
+                        .arg(taken.size())
+                        .arg(lines.join(QStringLiteral("\r\n"))),
+                    kTitle);
+    }
 }
 
 void FrmTdk_qingjia::remove() {

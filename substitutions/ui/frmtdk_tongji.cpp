@@ -99,10 +99,11 @@ void FrmTdk_tongji::setSpan(const QDate& from, const QDate& to) {
 }
 
 void FrmTdk_tongji::kindsChanged() {
-    options_.counted.clear();
+    QStringList counted;
     for (int i = 0; i < chk_kinds.size(); ++i)
-        if (chk_kinds[i]->isChecked()) options_.counted << countKinds()[i];
-    db::guard(QStringLiteral("保存调代课设置"), [this] { options_.save(); });
+        if (chk_kinds[i]->isChecked()) counted << countKinds()[i];
+    options_.counted = counted;
+    db::guard(QStringLiteral("保存调代课设置"), [&] { options_ = Options::update([&](Options& o) { o.counted = counted; }); });
     count();
 }
 

@@ -5,13 +5,15 @@
 #include <QDialog>
 
 class DateBox;
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
 
 // 当日调代课通知: the changes of a day, grouped by period, written as a
-// document and a workbook to print or pin up.
+// document and a workbook, printed or written as a PDF, to pin up. The
+// lessons still open are asked about first and listed as 未安排.
 class FrmTdk_tongzhi : public QDialog {
     Q_OBJECT
 public:
@@ -20,7 +22,11 @@ public:
 
 private:
     void showDay();
+    // The rows of the date shown again; false (told) when there is nothing to
+    // publish or the clerk stops at the lessons still open.
+    bool ready();
     void make();
+    void pages(bool toPdf);
 
     tdk::Calendar calendar_;
     QList<tdk::NoticeRow> rows_;
@@ -31,5 +37,8 @@ private:
     QGroupBox* frm_lvw_tz;
     QTreeWidget* lvw_tz;
     QPushButton* cmd_make;
+    QPushButton* cmd_print;
+    QPushButton* cmd_pdf;
     QPushButton* cmd_close;
+    QCheckBox* chk_lb;
 };

@@ -2,6 +2,7 @@
 
 #include "datebox.h"
 #include "db.h"
+#include "lessonchanges.h"
 #include "prompt.h"
 #include "reportlist.h"
 #include "screens.h"
@@ -41,6 +42,17 @@ DateBox* dateBox(const QString& name, QWidget* parent, const tdk::Calendar* cale
     auto* b = new DateBox(name, parent);
     b->setParser([calendar](const QString& t) { return calendar->parse(t, QDate::currentDate()); });
     return b;
+}
+
+bool askUndo(const tdk::Record& r) {
+    QString text = QStringLiteral("撤销 %1 的安排（%2）吗？").arg(r.lesson.text(), r.choiceText());
+    QList<tdk::Record> covers;
+    if (!db::guard(QStringLiteral("读取调代课安排"), [&] { covers = tdk::coversOf(r); })) return false;
+    if (!covers.isEmpty()) {
+        text += QStringLiteral("\r\n\r\n对调来的课已做的安排也一并撤销：");
+        for (const tdk::Record& c : covers) text += QStringLiteral("\r\n") + c.lesson.text() + QStringLiteral("：") + c.choiceText();
+    }
+    return ui::askYesNo(text);
 }
 
 QPushButton* button(const QString& name, const QString& text, QWidget* parent) {

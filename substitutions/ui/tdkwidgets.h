@@ -1,4 +1,5 @@
 #pragma once
+#include "changemodel.h"
 #include "termcalendar.h"
 
 #include <QString>
@@ -27,6 +28,10 @@ QDate startDay(const tdk::Calendar& c);
 // A date box whose dates without a year take the year that puts them into
 // the term of *calendar (the screen's, which it may reload).
 DateBox* dateBox(const QString& name, QWidget* parent, const tdk::Calendar* calendar);
+
+// Asks before a change is undone ("撤销 … 的安排（…）吗？"), naming the
+// arrangements of the lessons a swap gave, which go with it.
+bool askUndo(const tdk::Record& r);
 
 // A push button that Enter in a box does not press.
 QPushButton* button(const QString& name, const QString& text, QWidget* parent);

@@ -74,6 +74,8 @@ private slots:
     void figuresFollowTheRule_data();
     void figuresFollowTheRule();
     void halfDaysByPeriods();
+    void calendarCountsTheDaysTaught_data();
+    void calendarCountsTheDaysTaught();
     void combinedLessonCountsOnceForTheTeacher_data();
     void combinedLessonCountsOnceForTheTeacher();
     void checksInOrder_data();
@@ -195,6 +197,39 @@ void LessonCount::halfDaysByPeriods() {
     QCOMPARE(stats::halfDay(35, 6), 32);
     QCOMPARE(stats::halfDay(17, 6), 0);
     QCOMPARE(stats::halfDay(59, 9), 52);
+}
+
+void LessonCount::calendarCountsTheDaysTaught_data() {
+    QTest::addColumn<bool>("calendar");
+    QTest::addColumn<QStringList>("period");  // weeks, or dates (then no weeks)
+    QTest::addColumn<QList<int>>("weeks");    // Monday morning .. Friday afternoon; empty: those typed hold
+    const QList<int> whole{1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    QTest::newRow("no calendar") << false << QStringList{"16", "16"} << QList<int>{};
+    QTest::newRow("a make-up Saturday teaches Monday's lessons") << true << QStringList{"16", "16"}
+                                                                 << QList<int>{2, 2, 1, 1, 1, 1, 1, 1, 1, 1};
+    QTest::newRow("the National Day holiday") << true << QStringList{"5", "5"} << QList<int>{1, 1, 1, 1, 1, 1, 0, 0, 0, 0};
+    QTest::newRow("week 1 from the Tuesday the term begins") << true << QStringList{"1", "2"}
+                                                             << QList<int>{1, 1, 2, 2, 2, 2, 2, 2, 2, 2};
+    QTest::newRow("dates past the term's end") << true << QStringList{"", "", "2027-1-18", "2027-2-28"} << whole;
+    QTest::newRow("dates of another term") << true << QStringList{"", "", "2027-3-1", "2027-3-31"} << QList<int>{};
+}
+
+void LessonCount::calendarCountsTheDaysTaught() {
+    QFETCH(bool, calendar);
+    QFETCH(QStringList, period);
+    QFETCH(QList<int>, weeks);
+    QList<tdk::SpecialDay> days;
+    for (int d = 1; d <= 7; ++d) days << tdk::SpecialDay{QDate(2026, 10, d), tdk::SpecialDay::NoLessons, 0, "国庆节"};
+    days << tdk::SpecialDay{QDate(2026, 12, 19), tdk::SpecialDay::MakeUp, 1, "调休"};
+    const tdk::Calendar c = calendar ? tdk::Calendar(QDate(2026, 9, 1), QDate(2027, 1, 22), days) : tdk::Calendar();
+    stats::Input in;
+    in.zc1 = period.value(0);
+    in.zc2 = period.value(1);
+    in.rq1 = period.value(2);
+    in.rq2 = period.value(3);
+    const auto got = stats::calendarWeeks(stats::request(in), c);
+    QCOMPARE(got.has_value(), !weeks.isEmpty());
+    if (got) QCOMPARE(QList<int>(got->begin(), got->end()), weeks);
 }
 
 void LessonCount::checksInOrder_data() {

@@ -56,6 +56,9 @@ private slots:
     void ranking_data();
     void ranking();
     void swapsOfTheSameClassAndWeek();
+    void swapsOnlyWithLessonsToCome_data();
+    void swapsOnlyWithLessonsToCome();
+    void lessonsSwappedInAreTheAbsentTeachersToo();
     void substituteMustBeFree_data();
     void substituteMustBeFree();
     void oneChangeALessonReplacedOnlyWhenAsked();
@@ -329,23 +332,103 @@ void TdkLogic::swapsOfTheSameClassAndWeek() {
     school(s);
     const Calendar c = calendar();
     absent("张三", kMonday, 3, kMonday, 3);
-    Suggestions got = suggest(c, zhangsan(kMonday, 3), Options{});
+    const QDateTime sunday(kMonday.addDays(-1), QTime(20, 0));
+    Suggestions got = suggest(c, zhangsan(kMonday, 3), Options{}, {}, sunday);
     QStringList texts;
     for (const SwapOption& o : got.swaps) texts << o.text;
     // 王五's Monday 2 (the same day first), Wednesday 1, 赵六's Thursday 3 and
     // 王五's Monday 2 again on the make-up Saturday; never 张三's own lessons.
-    QCOMPARE(texts, (QStringList{"与 周一第2节 语文（王五）对调", "与 周三第1节 语文（王五）对调", "与 周四第3节 英语（赵六）对调",
-                                 "与 周六第2节 语文（王五）对调"}));
+    QCOMPARE(texts, (QStringList{"与 12月14日（周一）第2节 语文（王五）对调", "与 12月16日（周三）第1节 语文（王五）对调",
+                                 "与 12月17日（周四）第3节 英语（赵六）对调", "与 12月19日（周六）第2节 语文（王五）对调"}));
     // 张三 away on Wednesday and Saturday too: those swaps would put him where he is absent.
     absent("张三", kMonday.addDays(2), 1, kMonday.addDays(2), 8);
     absent("张三", kMakeUp, 1, kMakeUp, 8);
     // 赵六 busy at Monday 3 with a substitution: his swap goes.
     change(lesson(kMonday, 14, 1, 4, "孙八", "语文"), Kind::Substitute, "赵六");
     db::exec("update tb_tdk_jl set jc=13");
-    got = suggest(c, zhangsan(kMonday, 3), Options{});
+    got = suggest(c, zhangsan(kMonday, 3), Options{}, {}, sunday);
     texts.clear();
     for (const SwapOption& o : got.swaps) texts << o.text;
-    QCOMPARE(texts, QStringList{"与 周一第2节 语文（王五）对调"});
+    QCOMPARE(texts, QStringList{"与 12月14日（周一）第2节 语文（王五）对调"});
+}
+
+void TdkLogic::swapsOnlyWithLessonsToCome_data() {
+    QTest::addColumn<int>("jc");         // 张三's lesson in the week of kMonday
+    QTest::addColumn<QDateTime>("now");  // when it is arranged
+    QTest::addColumn<QStringList>("offered");
+    const QString mon2 = "与 12月14日（周一）第2节 语文（王五）对调", wed1 = "与 12月16日（周三）第1节 语文（王五）对调",
+                  thu3 = "与 12月17日（周四）第3节 英语（赵六）对调", sat2 = "与 12月19日（周六）第2节 语文（王五）对调";
+    const QDateTime sunday(kMonday.addDays(-1), QTime(20, 0));
+    QTest::newRow("Monday's lesson the day before") << 13 << sunday << QStringList{mon2, wed1, thu3, sat2};
+    QTest::newRow("Thursday's lesson: nothing before Thursday") << 42 << sunday << QStringList{thu3, sat2};
+    // Period 2 begins at 08:55 by the default bell times.
+    QTest::newRow("today before period 2") << 13 << QDateTime(kMonday, QTime(8, 50)) << QStringList{mon2, wed1, thu3, sat2};
+    QTest::newRow("today once period 2 began") << 13 << QDateTime(kMonday, QTime(9, 0)) << QStringList{wed1, thu3, sat2};
+    QTest::newRow("Monday's lesson recorded on Wednesday afternoon") << 13 << QDateTime(kMonday.addDays(2), QTime(15, 0))
+                                                                      << QStringList{thu3, sat2};
+}
+
+void TdkLogic::swapsOnlyWithLessonsToCome() {
+    QFETCH(int, jc);
+    QFETCH(QDateTime, now);
+    QFETCH(QStringList, offered);
+    TempSchool s(8);
+    school(s);
+    const Calendar c = calendar();
+    QStringList texts;
+    for (const SwapOption& o : suggest(c, lesson(kMonday.addDays(jc / 10 - 1), jc, 1, 1, "张三", "数学"), Options{}, {}, now).swaps)
+        texts << o.text;
+    QCOMPARE(texts, offered);
+}
+
+void TdkLogic::lessonsSwappedInAreTheAbsentTeachersToo() {
+    TempSchool s(8);
+    school(s);
+    const Calendar c = calendar();
+    const QDate wednesday = kMonday.addDays(2);
+    // On Monday 张三's period 3 changes places with 王五's Wednesday period 1;
+    // then 张三 is away on Wednesday.
+    const Outcome swap = recordChange(c, zhangsan(kMonday, 3), {Kind::Swap, "王五", wednesday, 31}, 0, false);
+    QCOMPARE(swap.status, Outcome::Saved);
+    Absence a{0, "张三", "", wednesday, 1, wednesday, 8, "病假", ""};
+    QCOMPARE(checkAbsence(c, a, 8), QString());
+    a.id = saveAbsence(a);
+    QCOMPARE(lessonsCovered(c, a), 1);  // none of his own that day, one swapped in
+    auto boardOf = [&](const QDate& d) {
+        QStringList got;
+        for (const BoardRow& r : board(c, d, d))
+            got << QString("%1 %2 %3 %4 %5").arg(r.lesson.period()).arg(r.lesson.xm, r.lesson.xk, r.absenceKind, r.status());
+        return got;
+    };
+    auto noticeOf = [&](const QDate& d) {
+        QStringList got;
+        for (const NoticeRow& r : noticeRows(c, d, false)) got << r.cells().join('|');
+        return got;
+    };
+    QCOMPARE(boardOf(wednesday), QStringList{"1 张三 数学 病假 未安排（调来的课，与 12月14日（周一）第3节对调，请重新安排）"});
+    QCOMPARE(noticeOf(wednesday), (QStringList{"第1节|高一(1)班|数学|张三|未安排||张三（请假），调来的课",
+                                              "第1节|高一(1)班|语文|王五|调课|张三（数学）|与12月14日（周一）第3节对调，张三（请假）"}));
+    // It is covered like any lesson, but not swapped again.
+    const BoardRow row = board(c, wednesday, wednesday).first();
+    QVERIFY(suggest(c, row.lesson, Options{}, {}, QDateTime(kMonday, QTime(7, 0))).swaps.isEmpty());
+    QCOMPARE(recordChange(c, row.lesson, {Kind::Swap, "赵六", kMonday.addDays(3), 43}, a.id, false).text,
+             QString("12月16日（周三）第1节 高一(1)班 数学（张三） 是对调来的课，不能再对调，请安排代课或改上自习！"));
+    const Outcome cover = recordChange(c, row.lesson, {Kind::Substitute, "钱七"}, a.id, false);
+    QCOMPARE(cover.status, Outcome::Saved);
+    QCOMPARE(boardOf(wednesday), QStringList{"1 张三 数学 病假 代课：钱七（调来的课，与 12月14日（周一）第3节对调）"});
+    QCOMPARE(noticeOf(wednesday).first(), QString("第1节|高一(1)班|数学|张三|代课|钱七|张三（请假），调来的课"));
+    const Occupancy occ = Occupancy::load(c, {kMonday, kMonday.addDays(6), 0, {}});
+    QCOMPARE(occ.busy("钱七", wednesday, 1), QString("钱七 周三第1节 已为 高一(1)班 代课"));
+    QCOMPARE(occ.lessons("张三", wednesday), 0);
+    QCOMPARE(occ.lessons("钱七", wednesday), 1);
+    QVERIFY(!listRecords(c, {wednesday, wednesday, "钱七", 0, 0, {}}).first().timetableChanged);
+    // 王五 away on Monday: the lesson the swap gave him there is his to arrange.
+    absent("王五", kMonday, 3, kMonday, 3, "事假");
+    QVERIFY(boardOf(kMonday).contains("3 王五 语文 事假 未安排（调来的课，与 12月16日（周三）第1节对调，请重新安排）"));
+    // Undoing the swap takes the cover along.
+    undoChange(swap.id);
+    QCOMPARE(countRows("select count(*) from tb_tdk_jl"), 0);
+    QCOMPARE(lessonsCovered(c, a), 0);
 }
 
 // ---- recording ----
@@ -506,14 +589,23 @@ void TdkLogic::noticeRowsByPeriod() {
     const qint64 a = absent("张三", kMonday, 1, kMonday, 8, "事假");
     recordChange(c, zhangsan(kMonday, 3), {Kind::Swap, "赵六", kMonday.addDays(3), 43}, a, false);
     recordChange(c, zhangsan(kMonday, 1), {Kind::Substitute, "钱七", {}, 0, "已通知家长"}, a, false);
-    QStringList got;
-    for (const NoticeRow& r : noticeRows(c, kMonday)) got << r.cells().join('|');
-    QCOMPARE(got, (QStringList{"第1节|高一(1)班|数学|张三|代课|钱七|张三事假，已通知家长",
-                               "第3节|高一(1)班|数学|张三|调课|赵六（英语）|与12月17日（周四）第3节对调，张三事假"}));
-    got.clear();
-    for (const NoticeRow& r : noticeRows(c, kMonday.addDays(3))) got << r.cells().join('|');
-    QCOMPARE(got, QStringList{"第3节|高一(1)班|英语|赵六|调课|张三（数学）|与12月14日（周一）第3节对调"});
+    // 孙八's period 4 is still open.
+    absent("孙八", kMonday, 1, kMonday, 8, "病假");
+    auto rowsOf = [&](const QDate& d, bool reasons) {
+        QStringList got;
+        for (const NoticeRow& r : noticeRows(c, d, reasons)) got << r.cells().join('|');
+        return got;
+    };
+    // The staff room reads only that they are away, unless the reasons are asked for.
+    QCOMPARE(rowsOf(kMonday, false), (QStringList{"第1节|高一(1)班|数学|张三|代课|钱七|张三（请假），已通知家长",
+                                                 "第3节|高一(1)班|数学|张三|调课|赵六（英语）|与12月17日（周四）第3节对调，张三（请假）",
+                                                 "第4节|高一(4)班|语文|孙八|未安排||孙八（请假）"}));
+    QCOMPARE(rowsOf(kMonday, true), (QStringList{"第1节|高一(1)班|数学|张三|代课|钱七|张三（事假），已通知家长",
+                                                "第3节|高一(1)班|数学|张三|调课|赵六（英语）|与12月17日（周四）第3节对调，张三（事假）",
+                                                "第4节|高一(4)班|语文|孙八|未安排||孙八（病假）"}));
+    QCOMPARE(rowsOf(kMonday.addDays(3), false), QStringList{"第3节|高一(1)班|英语|赵六|调课|张三（数学）|与12月14日（周一）第3节对调"});
     QCOMPARE(noticeDate(c, kMonday), QString("2026年12月14日 星期一（第16周）"));
+    QCOMPARE(noticeDate(c, kMakeUp), QString("2026年12月19日 星期六（第16周） 按周一课表上课"));
     QCOMPARE(noticeName(kMonday), QString("2026-12-14调代课通知"));
 }
 
@@ -582,8 +674,12 @@ void TdkLogic::datedWeekMarksTheChanges() {
     const DatedWeek h = datedClassWeek(c, kHoliday, 1, 1);
     QCOMPARE(h.dayNotes[3], QString("国庆节 放假"));
     QVERIFY(h.captions[27].isEmpty());  // Thursday 1
-    // The week of the make-up Saturday names it.
-    QCOMPARE(datedClassWeek(c, kMonday, 1, 1).otherDays, QStringList{"12月19日（周六）上周一的课"});
+    // The make-up Saturday: Monday's lessons in a column of its own.
+    const DatedWeek m = datedClassWeek(c, kMonday, 1, 1);
+    QCOMPARE(m.otherDays, QStringList{"12月19日（周六）按周一课表上课"});
+    QCOMPARE(m.dayNotes[5], QString("按周一课表上课"));
+    QVERIFY(m.hasLessons[5] && !m.hasLessons[6]);
+    QCOMPARE((QStringList{m.captions[45], m.captions[46], m.captions[47]}), (QStringList{"数学", "语文", "数学"}));
 }
 
 void TdkLogic::olderDatabaseGainsTheTables() {

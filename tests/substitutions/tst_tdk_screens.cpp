@@ -22,6 +22,8 @@
 #include "screens.h"
 #include "slotgrid.h"
 #include "tdkkit.h"
+#include "tdkoptions.h"
+#include "publishkit.h"
 #include "viewskit.h"
 
 #include <QAction>
@@ -60,6 +62,9 @@ QStringList lessons(QWidget* w) {
     return out;
 }
 
+// The evening before kMonday: every lesson of its week is still to come.
+const QDateTime kSundayEvening(kMonday.addDays(-1), QTime(20, 0));
+
 // Double-clicks the suggestion the screen put first (the best substitute).
 void takeBest(QWidget* w) {
     QTreeWidget* l = list(w, "lvw_jy");
@@ -76,8 +81,11 @@ private slots:
     void calendarIsSetUp();
     void absenceRegisteredAndRefused();
     void twoDaysCoveredFromTheSuggestions();
+    void arrangementMovesOnAndKeepsTheRange();
+    void absencesListedAndCoverToldAgain();
     void arrangementFollowsAnotherClerk();
     void noticeWrittenAndReadBack();
+    void noticeAsksPrintsAndExports();
     void countsForTheMonth();
     void datedLookupMarksTheChanges();
     void recordsListedUndoneAndExported();
@@ -210,7 +218,7 @@ void TdkScreens::twoDaysCoveredFromTheSuggestions() {
     calendar();
     const qint64 a = absent("张三", kMonday, 1, kMonday.addDays(1), 8, "事假");
     FakeUi fake;
-    FrmTdk_anpai w(nullptr, kMonday);
+    FrmTdk_anpai w(nullptr, kMonday, kSundayEvening);
     w.show();
     typeDate(&w, "rq2", "12月15日");
     QCOMPARE(lessons(&w), (QStringList{"2026-12-14|第1节|高一(1)班|张三|未安排", "2026-12-14|第3节|高一(1)班|张三|未安排",
@@ -246,7 +254,7 @@ void TdkScreens::twoDaysCoveredFromTheSuggestions() {
     press(child<QPushButton>(&w, "cmd_undo"));
     QCOMPARE(lessons(&w).at(1), QString("2026-12-14|第3节|高一(1)班|张三|未安排"));
     // 张三 is away all Monday: the swap goes to Wednesday.
-    QCOMPARE(list(&w, "lvw_jy")->topLevelItem(1)->text(4), QString("与 周三第1节 语文（王五）对调"));
+    QCOMPARE(list(&w, "lvw_jy")->topLevelItem(1)->text(4), QString("与 12月16日（周三）第1节 语文（王五）对调"));
     clickRow(list(&w, "lvw_jy"), 1, true);
     QCOMPARE(lessons(&w).at(1), QString("2026-12-14|第3节|高一(1)班|张三|调课：与 周三第1节 语文（王五）对调"));
     // A study period with the chosen teacher as supervisor.
@@ -255,6 +263,89 @@ void TdkScreens::twoDaysCoveredFromTheSuggestions() {
     clickRow(list(&w, "lvw_jy"), rowOf(list(&w, "lvw_jy"), "吴十", 2));
     press(child<QPushButton>(&w, "cmd_zx"));
     QCOMPARE(lessons(&w).at(2), QString("2026-12-15|第2节|高一(1)班|张三|自习：吴十看管"));
+}
+
+void TdkScreens::arrangementMovesOnAndKeepsTheRange() {
+    TempSchool s(8);
+    school(s);
+    calendar();
+    // 张三 away on Monday; 孙八, who was to take his period 3, too.
+    const qint64 a = absent("张三", kMonday, 1, kMonday, 8, "事假");
+    absent("孙八", kMonday, 1, kMonday, 8, "病假");
+    change(zhangsan(kMonday, 3), tdk::Kind::Substitute, "孙八", a, "事假");
+    FakeUi fake;
+    FrmTdk_anpai w(nullptr, kMonday, kSundayEvening);
+    w.show();
+    QCOMPARE(lessons(&w), (QStringList{"2026-12-14|第1节|高一(1)班|张三|未安排",
+                                       "2026-12-14|第3节|高一(1)班|张三|代课：孙八（代课教师 孙八 请假，请重新安排）",
+                                       "2026-12-14|第4节|高一(4)班|孙八|未安排"}));
+    QCOMPARE(list(&w, "lvw_qk")->currentItem()->text(3), QString("第1节"));
+    // After the first is arranged the one to arrange again comes next.
+    takeBest(&w);
+    QCOMPARE(lessons(&w).first(), QString("2026-12-14|第1节|高一(1)班|张三|代课：钱七"));
+    QCOMPARE(list(&w, "lvw_qk")->currentItem()->text(3), QString("第3节"));
+    QVERIFY2(fake.shown.isEmpty(), qPrintable(fake.texts().join('\n')));
+    fake.answer({Answer::Yes});
+    takeBest(&w);
+    QVERIFY(fake.last().text.startsWith("12月14日（周一）第3节 高一(1)班 数学（张三） 已安排为：代课：孙八\r\n\r\n是否改为："));
+    QCOMPARE(list(&w, "lvw_qk")->currentItem()->text(3), QString("第4节"));
+    fake.clear();
+    // A week with a make-up Saturday: the board says whose timetable it teaches.
+    typeDate(&w, "rq2", "12月19日");
+    QVERIFY2(child<QGroupBox>(&w, "frm_lvw_qk")->title().endsWith("12月19日（周六）按周一课表上课"),
+             qPrintable(child<QGroupBox>(&w, "frm_lvw_qk")->title()));
+    // An earlier first date takes the range along, its length kept.
+    typeDate(&w, "rq1", "12月7日");
+    QCOMPARE(child<QLineEdit>(&w, "rq2")->text(), QString("2026-12-12"));
+    typeDate(&w, "rq2", "12月7日");
+    typeDate(&w, "rq1", "10月12日");
+    QCOMPARE(child<QLineEdit>(&w, "rq2")->text(), QString("2026-10-12"));
+    QVERIFY2(fake.shown.isEmpty(), qPrintable(fake.texts().join('\n')));
+    QCOMPARE(child<QLabel>(&w, "lbl_count")->text(), QString("这段时间没有需要安排的课。"));
+}
+
+void TdkScreens::absencesListedAndCoverToldAgain() {
+    TempSchool s(8);
+    school(s);
+    const tdk::Calendar c = calendar();
+    // 钱七 takes 张三's Monday period 1; 张三's period 3 changes places with
+    // 王五's Wednesday period 1.
+    const qint64 a = absent("张三", kMonday, 1, kMonday, 8, "事假");
+    QCOMPARE(tdk::recordChange(c, zhangsan(kMonday, 1), {tdk::Kind::Substitute, "钱七"}, a, false).status, tdk::Outcome::Saved);
+    QCOMPARE(tdk::recordChange(c, zhangsan(kMonday, 3), {tdk::Kind::Swap, "王五", kMonday.addDays(2), 31}, a, false).status,
+             tdk::Outcome::Saved);
+    FakeUi fake;
+    FrmTdk_qingjia w(nullptr, kMonday);
+    w.show();
+    auto enter = [&](const QString& xm, const QString& from, const QString& to) {
+        press(child<QPushButton>(&w, "cmd_new"));
+        child<QLineEdit>(&w, "txt_xm")->setText(xm);
+        typeDate(&w, "rq1", from);
+        typeDate(&w, "rq2", to);
+        press(child<QPushButton>(&w, "cmd_save"));
+    };
+    // 钱七 away on Monday: his period 1 for 张三 is named.
+    enter("钱七", "12月14日", "12月14日");
+    QCOMPARE(fake.texts(), QStringList{"钱七 在请假时间内已被安排了以下 1 节课，请在“代课安排”中重新安排：\r\n"
+                                       "12月14日（周一）第1节 高一(1)班 数学（张三）：代课：钱七"});
+    // 张三 away on Wednesday: no lesson of his own, the one the swap gave him.
+    fake.clear();
+    enter("张三", "12月16日", "12月16日");
+    QCOMPARE(child<QLabel>(&w, "lbl_msg")->text(),
+             QString("已保存：张三 病假 12月16日（周三）第1节 至 12月16日（周三）第8节，涉及 1 节课。"));
+    QCOMPARE(fake.texts(), QStringList{"张三 在请假时间内已被安排了以下 1 节课，请在“代课安排”中重新安排：\r\n"
+                                       "12月14日（周一）第3节 高一(1)班 数学（张三）：调课：与 周三第1节 语文（王五）对调"});
+    // An absence of an earlier month shows in the list, chosen.
+    fake.clear();
+    retype(child<QLineEdit>(&w, "txt_find"), "钱");
+    enter("王五", "11月10日", "11月10日");
+    QVERIFY2(fake.shown.isEmpty(), qPrintable(fake.texts().join('\n')));
+    QTreeWidget* l = list(&w, "lvw_qj");
+    QVERIFY(l->currentItem());
+    QCOMPARE(l->currentItem()->text(1), QString("王五"));
+    QCOMPARE(l->currentItem()->text(4), QString("2026-11-10 第1节"));
+    QCOMPARE(child<QLineEdit>(&w, "find_rq1")->text(), QString("2026-11-01"));
+    QCOMPARE(l->topLevelItemCount(), 4);
 }
 
 void TdkScreens::noticeWrittenAndReadBack() {
@@ -270,9 +361,15 @@ void TdkScreens::noticeWrittenAndReadBack() {
     FrmTdk_tongzhi w(nullptr, kMonday);
     w.show();
     QCOMPARE(child<QLabel>(&w, "lbl_title")->text(), QString("示范中学调代课通知\n2026年12月14日 星期一（第16周）"));
-    QCOMPARE(rows(list(&w, "lvw_tz")), (QStringList{"第1节|高一(1)班|数学|张三|代课|钱七|张三事假",
+    QCOMPARE(rows(list(&w, "lvw_tz")), (QStringList{"第1节|高一(1)班|数学|张三|代课|钱七|张三（请假）",
                                                    "第2节|高一(1)班|语文|王五|调课|张三（数学）|与第3节对调",
                                                    "第3节|高一(1)班|数学|张三|调课|王五（语文）|与第2节对调"}));
+    // The kinds of absence only when the clerk asks for them, from then on.
+    QTest::mouseClick(child<QCheckBox>(&w, "chk_lb"), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(list(&w, "lvw_tz")->topLevelItem(0)->text(7), QString("张三（事假）"));
+    QVERIFY(tdk::Options::load().noticeReasons);
+    QTest::mouseClick(child<QCheckBox>(&w, "chk_lb"), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!tdk::Options::load().noticeReasons);
     press(child<QPushButton>(&w, "cmd_make"));
     QCOMPARE(fake.saved.size(), 1);
     QStringList files = QDir(s.outputDir()).entryList(QDir::Files);
@@ -293,7 +390,7 @@ void TdkScreens::noticeWrittenAndReadBack() {
         for (int col = 1; col <= 7; ++col) cells << doc->cellText(1, r, col);
         got << cells.join('|');
     }
-    QCOMPARE(got, (QStringList{"第1节|高一(1)班|数学|张三|代课|钱七|张三事假", "第2节|高一(1)班|语文|王五|调课|张三（数学）|与第3节对调",
+    QCOMPARE(got, (QStringList{"第1节|高一(1)班|数学|张三|代课|钱七|张三（请假）", "第2节|高一(1)班|语文|王五|调课|张三（数学）|与第3节对调",
                                "第3节|高一(1)班|数学|张三|调课|王五（语文）|与第2节对调"}));
     QCOMPARE(doc->cellText(1, 7, 1), QString());
     // The workbook: the title with the date, then the same rows.
@@ -305,6 +402,48 @@ void TdkScreens::noticeWrittenAndReadBack() {
     typeDate(&w, "rq", "12月15日");
     press(child<QPushButton>(&w, "cmd_make"));
     QCOMPARE(fake.texts(), QStringList{"12月15日（周二）没有调代课，不必出通知。"});
+}
+
+void TdkScreens::noticeAsksPrintsAndExports() {
+    TempSchool s(8);
+    school(s);
+    const tdk::Calendar c = calendar();
+    app::g().gDwmc = "示范中学";
+    // 张三 away on Monday: period 1 covered, period 3 still open.
+    const qint64 a = absent("张三", kMonday, 1, kMonday, 8, "事假");
+    tdk::recordChange(c, zhangsan(kMonday, 1), {tdk::Kind::Substitute, "钱七"}, a, false);
+    FakeUi fake;
+    FrmTdk_tongzhi w(nullptr, kMonday);
+    w.show();
+    QCOMPARE(rows(list(&w, "lvw_tz")).last(), QString("第3节|高一(1)班|数学|张三|未安排||张三（请假）"));
+    QCOMPARE(child<QGroupBox>(&w, "frm_lvw_tz")->title(), QString("12月14日（周一）的调代课（2 项，其中 1 节未安排）"));
+    const QString question = "12月14日（周一）还有 1 节课未安排：\r\n第3节 高一(1)班 数学（张三）\r\n\r\n"
+                             "仍然出通知吗？这些课在通知中写为“未安排”。";
+    // Asked first; No writes nothing.
+    fake.answer({Answer::No});
+    press(child<QPushButton>(&w, "cmd_pdf"));
+    QCOMPARE(fake.texts(), QStringList{question});
+    QVERIFY(QDir(s.outputDir()).entryList(QDir::Files).isEmpty());
+    // Printed, and written as a PDF, the open lesson listed.
+    fake.clear();
+    fake.answer({Answer::Yes});
+    press(child<QPushButton>(&w, "cmd_print"));
+    QCOMPARE(fake.printJobs.size(), 1);
+    QCOMPARE(fake.printJobs[0].title, QString("2026-12-14调代课通知"));
+    QVERIFY(!fake.printJobs[0].a3 && !fake.printJobs[0].landscape);
+    fake.answer({Answer::Yes});
+    press(child<QPushButton>(&w, "cmd_pdf"));
+    QCOMPARE(fake.texts(), (QStringList{question, question}));
+    QCOMPARE(fake.saved.size(), 1);
+    const QStringList files = QDir(s.outputDir()).entryList({"*.pdf"}, QDir::Files);
+    QCOMPARE(files, QStringList{"2026-12-14调代课通知_" + QDate::currentDate().toString("yyyy-MM-dd") + ".pdf"});
+    const QString text = pdfText(QDir(s.outputDir()).filePath(files[0])).simplified();
+    for (const QString& part : {QString("示范中学调代课通知"), QString("2026年12月14日 星期一（第16周）"), QString("原任课教师"),
+                                QString("代课 钱七 张三（请假）"), QString("未安排 张三（请假）")})
+        QVERIFY2(text.contains(part), qPrintable(part + " / " + text));
+    // A make-up day says whose timetable it teaches.
+    typeDate(&w, "rq", "12月19日");
+    QCOMPARE(child<QLabel>(&w, "lbl_title")->text(), QString("示范中学调代课通知\n2026年12月19日 星期六（第16周） 按周一课表上课"));
 }
 
 void TdkScreens::countsForTheMonth() {
@@ -341,16 +480,25 @@ void TdkScreens::countsForTheMonth() {
     w.show();
     retype(child<QLineEdit>(&w, "zc1"), "16");
     retype(child<QLineEdit>(&w, "zc2"), "16");
-    for (int h : {11, 12, 21, 22, 31, 32, 41, 42, 51, 52}) retype(child<QLineEdit>(&w, QString("xq%1").arg(h)), "1");
+    // The weeks of each half-day from the calendar: the make-up Saturday
+    // teaches Monday's lessons.
+    QStringList weeks;
+    for (int h : {11, 12, 21, 22, 31, 32, 41, 42, 51, 52}) {
+        auto* box = child<QLineEdit>(&w, QString("xq%1").arg(h));
+        QVERIFY(box->isReadOnly());
+        weeks << box->text();
+    }
+    QCOMPARE(weeks, (QStringList{"2", "2", "1", "1", "1", "1", "1", "1", "1", "1"}));
     choose(child<QComboBox>(&w, "com_find_nj"), 1);
     press(child<QPushButton>(&w, "cmd_countks"));
     QCOMPARE(sheetRows(fake.opened.last(), 2, 1, 8).first(), QString("年级|姓名|学科|总节数|文科节数|理科节数|代课节数|被代节数(扣)"));
     QCOMPARE(sheetRows(fake.opened.last(), 3, 8, 8),
-             (QStringList{" 高一|孙八|语文|1|0|0|0|1", " 高一|王五|语文|2|0|0|0|0", " 高一|李四|数学|2|0|0|0|0",
-                          " 高一|钱七|数学|1|0|0|2|0", " 高一|张三|数学|4|0|0|0|3", " 高一|赵六|英语|1|0|0|0|0",
+             (QStringList{" 高一|孙八|语文|2|0|0|0|1", " 高一|王五|语文|3|0|0|0|0", " 高一|李四|数学|3|0|0|0|0",
+                          " 高一|钱七|数学|1|0|0|2|0", " 高一|张三|数学|6|0|0|0|3", " 高一|赵六|英语|1|0|0|0|0",
                           " 高一|吴十|英语|0|0|0|1|0", " 高一|周九|物理|0|0|0|1|0"}));
-    // The stored figures are the timetable's own.
-    QCOMPARE(query("select xm, jnall from admin_keshi_list where xm='张三'"), QStringList{"张三|4"});
+    // The stored figures are the timetable's own, on the days the calendar has.
+    QCOMPARE(query("select xm, jnall from admin_keshi_list where xm='张三'"), QStringList{"张三|6"});
+    QCOMPARE(query("select xq11, xq21 from admin_keshi_count"), QStringList{"2|1"});
 }
 
 void TdkScreens::datedLookupMarksTheChanges() {
@@ -370,9 +518,17 @@ void TdkScreens::datedLookupMarksTheChanges() {
     QCOMPARE(grid->caption(13), QString("数学\n钱七代"));
     QCOMPARE(grid->cell(13)->struckLines(), QList<int>{0});
     QCOMPARE(grid->dayHeader(1)->text(), QString("星期一 12-14"));
-    QCOMPARE(child<QLabel>(w.get(), "lbl_rq")->text(), QString("第16周；12月19日（周六）上周一的课"));
+    QCOMPARE(child<QLabel>(w.get(), "lbl_rq")->text(), QString("第16周；12月19日（周六）按周一课表上课"));
+    // The make-up Saturday in a column of its own, with Monday's lessons.
+    QVERIFY(grid->weekendDayShown(6) && !grid->weekendDayShown(7));
+    QCOMPARE(grid->dayHeader(6)->text(), QString("星期六 12-19\n按周一课表上课"));
+    QVERIFY(grid->widget(61)->isVisible());
+    QCOMPARE(grid->caption(61), QString("数学"));
+    QCOMPARE(grid->caption(63), QString("数学"));
+    QVERIFY(child<QGroupBox>(w.get(), "frmbjkb")->title().endsWith("（12月14日（周一） 至 12月19日（周六））"));
     // Off again: the week's timetable as it is.
     QTest::mouseClick(child<QCheckBox>(w.get(), "chk_rq"), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!grid->weekendDayShown(6) && !grid->widget(61)->isVisible());
     QCOMPARE(grid->caption(13), QString("数学"));
     QVERIFY(grid->cell(13)->struckLines().isEmpty());
     QCOMPARE(grid->dayHeader(1)->text(), QString("星期一"));

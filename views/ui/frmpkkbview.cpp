@@ -209,8 +209,9 @@ void FrmPkkbview::paintClassGrid() {
     if (!dated()) return;
     const tdk::DatedWeek d = tdk::datedClassWeek(tdk::Calendar::load(), txt_rq->date(), sel_.gradeNo(), sel_.classNo());
     showDated(cmdbjkb, d);
+    const int last = d.hasLessons[6] ? 6 : d.hasLessons[5] ? 5 : 4;  // a make-up weekend day ends the week shown
     frmbjkb->setTitle(classGridTitle(sel_.njmc, sel_.bj, d.lessons) + QStringLiteral("（%1 至 %2）")
-                                                                          .arg(dates::dayText(d.dates[0]), dates::dayText(d.dates[4])));
+                                                                          .arg(dates::dayText(d.dates[0]), dates::dayText(d.dates[last])));
 }
 
 void FrmPkkbview::paintTeacherGrid() {
@@ -229,26 +230,38 @@ void FrmPkkbview::paintTeacherGrid() {
 bool FrmPkkbview::dated() const { return chk_rq->isChecked() && txt_rq->date().isValid(); }
 
 void FrmPkkbview::showDated(SlotGrid* grid, const tdk::DatedWeek& w) {
-    for (int jc : slot::all()) {
-        const int i = slotIndex(jc);
-        grid->setCaption(jc, w.captions[i]);
-        grid->setStruck(jc, w.struck[i]);
-        grid->setTip(jc, w.tips[i]);
-        if (!w.hasLessons[jc / 10 - 1]) grid->setBackground(jc, QColor(225, 225, 225));  // no lessons that day
-        else if (w.changed[i])
-            grid->setBackground(jc, QColor(255, 228, 196));
+    // Saturday and Sunday (a column only for a make-up day) first: they take
+    // the shades of the weekday whose lessons they have.
+    for (int d : {6, 7, 1, 2, 3, 4, 5}) {
+        if (d > 5 && !grid->weekendDayShown(d)) continue;
+        for (int p = 1; p <= 9; ++p) {
+            const int jc = slot::code(d, p), i = slotIndex(jc);
+            grid->setCaption(jc, w.captions[i]);
+            grid->setStruck(jc, w.struck[i]);
+            grid->setTip(jc, w.tips[i]);
+            if (d > 5) {
+                const SlotCell* weekday = grid->cell(slot::code(w.follows[d - 1], p));
+                grid->setBackground(jc, weekday ? weekday->background() : QColor(Qt::white));
+            }
+            if (!w.hasLessons[d - 1]) grid->setBackground(jc, QColor(225, 225, 225));  // no lessons that day
+            else if (w.changed[i])
+                grid->setBackground(jc, QColor(255, 228, 196));
+        }
     }
 }
 
 void FrmPkkbview::showDayHeaders(const tdk::DatedWeek* w) {
-    for (int d = 1; d <= 5; ++d) {
-        QString text = slot::dayName(d);
-        if (w) {
-            text += u' ' + w->dates[d - 1].toString(QStringLiteral("M-d"));
-            if (!w->dayNotes[d - 1].isEmpty()) text += u'\n' + w->dayNotes[d - 1];
+    for (SlotGrid* grid : {cmdbjkb, cmdgrkb}) {
+        for (int d = 1; d <= 7; ++d) {
+            if (d > 5) grid->showWeekendDay(d, w && w->hasLessons[d - 1]);
+            if (d > 5 && !grid->weekendDayShown(d)) continue;
+            QString text = slot::dayName(d);
+            if (w) {
+                text += u' ' + w->dates[d - 1].toString(QStringLiteral("M-d"));
+                if (!w->dayNotes[d - 1].isEmpty()) text += u'\n' + w->dayNotes[d - 1];
+            }
+            grid->dayHeader(d)->setText(text);
         }
-        cmdbjkb->dayHeader(d)->setText(text);
-        cmdgrkb->dayHeader(d)->setText(text);
     }
 }
 
