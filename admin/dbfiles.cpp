@@ -3,7 +3,9 @@
 #include "appcontext.h"
 #include "db.h"
 #include "dialect.h"
+#include "filewrite.h"
 #include "folders.h"
+#include "platform.h"
 #include "schema.h"
 #include "scratch.h"
 #include "serverdump.h"
@@ -16,12 +18,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <cerrno>
-#include <cstdio>
 #include <optional>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace dbfiles {
 
@@ -31,16 +28,11 @@ QString gFailReplace;  // set by failNextReplace()
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
 bool syncFile(const QString& path, QString* why) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        if (why) *why = QStringLiteral("无法写入文件 %1（%2）").arg(native(path), systemError());
-        if (fd >= 0) ::close(fd);
+    if (const int errnum = platform::syncFile(path)) {
+        if (why) *why = QStringLiteral("无法写入文件 %1（%2）").arg(native(path), files::reason(errnum));
         return false;
     }
-    ::close(fd);
     return true;
 }
 
@@ -211,10 +203,11 @@ bool backup(const QString& target, QString* why) {
         if (!side.ok()) *why = side.why();
         else ok = vacuumInto(side.conn(), part, why);
     }
-    if (ok && (QFileInfo::exists(target) ||
-               std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0)) {
-        *why = QStringLiteral("无法写入文件 %1（%2）").arg(native(target), systemError());
-        ok = false;
+    if (ok) {
+        if (const int errnum = platform::renameNoReplace(part, target)) {
+            *why = QStringLiteral("无法写入文件 %1（%2）").arg(native(target), files::reason(errnum));
+            ok = false;
+        }
     }
     if (!ok) {
         scratch::removeWithJournals(part);
@@ -353,8 +346,8 @@ bool replace(const QString& source, const QString& target, QString* why) {
         return false;
     }
     if (!syncFile(source, why)) return false;
-    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
-        *why = QStringLiteral("无法替换数据库文件 %1（%2）").arg(native(target), systemError());
+    if (const int errnum = platform::renameReplacing(source, target)) {
+        *why = QStringLiteral("无法替换数据库文件 %1（%2）").arg(native(target), files::reason(errnum));
         return false;
     }
     folders::sync(QFileInfo(target).absolutePath());

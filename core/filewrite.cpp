@@ -1,6 +1,7 @@
 #include "filewrite.h"
 
 #include "folders.h"
+#include "platform.h"
 #include "settings.h"
 
 #include <QDate>
@@ -10,19 +11,15 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace files {
 
 QString reason(int errnum) {
     switch (errnum) {
     case ENOSPC: return QStringLiteral("磁盘空间不足");
+#ifdef EDQUOT
     case EDQUOT: return QStringLiteral("超出了磁盘配额");
+#endif
     case EFBIG: return QStringLiteral("文件超出了允许的大小");
     case EROFS: return QStringLiteral("磁盘是只读的");
     case EACCES:
@@ -37,6 +34,7 @@ QString reason(int errnum) {
     case EMFILE:
     case ENFILE: return QStringLiteral("打开的文件太多");
     case EINTR: return QStringLiteral("写入被中断");
+    case EBUSY: return QStringLiteral("文件正被其他程序使用");
     default: return QStringLiteral("系统错误 %1").arg(errnum);
     }
 }
@@ -48,118 +46,48 @@ bool fail(QString* error, const QString& path, int errnum) {
     return false;
 }
 
-// Writes all the bytes to a new file and checks its size; flushed to the
-// disk when sync (space is often found missing only then). 0 or the error.
-int writeAll(int fd, const QByteArray& bytes, bool sync) {
-    int errnum = 0;
-    const char* p = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0 && !errnum) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno != EINTR) errnum = errno;
-        } else if (n == 0) {
-            errnum = ENOSPC;
-        } else {
-            p += n;
-            left -= n;
-        }
-    }
-    if (!errnum && sync && ::fsync(fd) != 0) errnum = errno;
-    struct stat st {};
-    if (!errnum && (::fstat(fd, &st) != 0 || st.st_size != bytes.size())) errnum = errno ? errno : EIO;
-    return errnum;
-}
-
-// Gives the finished temporary file its name unless that name is taken.
-int linkInPlace(const QByteArray& tmp, const QByteArray& target) {
-    if (::link(tmp.constData(), target.constData()) == 0) {
-        ::unlink(tmp.constData());
-        return 0;
-    }
-    const int e = errno;
-    if (e == EEXIST) return e;
-    // File systems without hard links (a FAT memory stick): rename, after
-    // making sure nothing has the name.
-    if (e != EPERM && e != ENOTSUP && e != EOPNOTSUPP && e != EMLINK && e != ENOSYS) return e;
-    if (::access(target.constData(), F_OK) == 0) return EEXIST;
-    if (::rename(tmp.constData(), target.constData()) != 0) return errno;
-    return 0;
-}
-
 }  // namespace
 
 bool writeNew(const QString& path, const QByteArray& bytes, QString* error) {
     const QFileInfo info(path);
-    if (info.exists()) {
+    auto taken = [&] {
         if (error) *error = QStringLiteral("文件已存在，不能覆盖：%1").arg(QDir::toNativeSeparators(path));
         return false;
-    }
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    QByteArray tmp = QFile::encodeName(QDir(info.absolutePath()).filePath(QStringLiteral(".") + info.fileName())) +
-                     ".part-XXXXXX";
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return fail(error, path, errno);
-    // The permissions a new file gets (mkostemp makes it the owner's only).
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-
-    int errnum = writeAll(fd, bytes, true);
-    if (::close(fd) != 0 && !errnum) errnum = errno;
-    if (!errnum) errnum = linkInPlace(tmp, target);
+    };
+    if (info.exists()) return taken();
+    platform::NewFile file;
+    QString tmp;
+    int errnum = platform::createHidden(
+        QDir(info.absolutePath()).filePath(QStringLiteral(".") + info.fileName()) + QStringLiteral(".part-"), &file, &tmp);
+    if (errnum) return fail(error, path, errnum);
+    errnum = file.write(bytes, true);
+    if (const int closed = file.close(); !errnum) errnum = closed;
+    if (!errnum) errnum = platform::renameNoReplace(tmp, info.absoluteFilePath());
     if (errnum) {
-        ::unlink(tmp.constData());
-        if (errnum == EEXIST) {
-            if (error) *error = QStringLiteral("文件已存在，不能覆盖：%1").arg(QDir::toNativeSeparators(path));
-            return false;
-        }
-        return fail(error, path, errnum);
+        QFile::remove(tmp);
+        return errnum == EEXIST ? taken() : fail(error, path, errnum);
     }
     folders::sync(info.absolutePath());  // the new name itself reaches the disk
     return true;
 }
 
-namespace {
-
-// Gives a finished folder its name, never over anything that has it.
-int renameFolder(const QByteArray& from, const QByteArray& to) {
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-#endif
-    // File systems that cannot promise it (a FAT memory stick): rename after
-    // making sure nothing has the name.
-    if (::access(to.constData(), F_OK) == 0) return EEXIST;
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
-}
-
-}  // namespace
-
 bool writeNewFolder(const QString& path, const QList<std::pair<QString, QByteArray>>& files, QString* error) {
     const QFileInfo info(path);
-    if (info.exists()) {
-        if (error) *error = QStringLiteral("文件夹已存在，不能覆盖：%1").arg(QDir::toNativeSeparators(path));
-        return false;
-    }
-    QByteArray tmp = QFile::encodeName(QDir(info.absolutePath()).filePath(QStringLiteral(".") + info.fileName())) +
-                     ".part-XXXXXX";
-    if (!::mkdtemp(tmp.data())) {
+    auto refuse = [&](int errnum) {
         if (error)
-            *error = QStringLiteral("无法写入文件夹：%1（%2）").arg(QDir::toNativeSeparators(path), reason(errno));
+            *error = errnum == EEXIST
+                         ? QStringLiteral("文件夹已存在，不能覆盖：%1").arg(QDir::toNativeSeparators(path))
+                         : QStringLiteral("无法写入文件夹：%1（%2）").arg(QDir::toNativeSeparators(path), reason(errnum));
         return false;
-    }
-    const QString tmpDir = QFile::decodeName(tmp);
-    // The folder is readable as the files in it are.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(tmp.constData(), 0777 & ~mask);
-    auto discard = [&] { QDir(tmpDir).removeRecursively(); };
+    };
+    if (info.exists()) return refuse(EEXIST);
+    QString tmpDir;
+    if (const int errnum = platform::createHiddenFolder(
+            QDir(info.absolutePath()).filePath(QStringLiteral(".") + info.fileName()) + QStringLiteral(".part-"), &tmpDir))
+        return refuse(errnum);
     auto failed = [&](int errnum) {
-        discard();
-        if (error)
-            *error = QStringLiteral("无法写入文件夹：%1（%2）").arg(QDir::toNativeSeparators(path), reason(errnum));
-        return false;
+        QDir(tmpDir).removeRecursively();
+        return refuse(errnum);
     };
     // The files inside the hidden folder need no hidden names of their own;
     // they reach the disk together before the folder takes its name.
@@ -167,27 +95,14 @@ bool writeNewFolder(const QString& path, const QList<std::pair<QString, QByteArr
         const QString file = QDir(tmpDir).filePath(name);
         if (name.isEmpty() || QDir::cleanPath(file) != file || !QDir().mkpath(QFileInfo(file).absolutePath()))
             return failed(EINVAL);
-        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) return failed(errno);
-        int errnum = writeAll(fd, bytes, false);
-        if (::close(fd) != 0 && !errnum) errnum = errno;
+        platform::NewFile out;
+        int errnum = platform::createNew(file, false, &out);
+        if (!errnum) errnum = out.write(bytes, false);
+        if (const int closed = out.close(); !errnum) errnum = closed;
         if (errnum) return failed(errnum);
     }
-    {
-        const int dirFd = ::open(tmp.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const int errnum = dirFd < 0 ? errno : ::syncfs(dirFd) != 0 ? errno : 0;
-        if (dirFd >= 0) ::close(dirFd);
-        if (errnum) return failed(errnum);
-    }
-    const int errnum = renameFolder(tmp, QFile::encodeName(info.absoluteFilePath()));
-    if (errnum) {
-        discard();
-        if (error)
-            *error = errnum == EEXIST
-                         ? QStringLiteral("文件夹已存在，不能覆盖：%1").arg(QDir::toNativeSeparators(path))
-                         : QStringLiteral("无法写入文件夹：%1（%2）").arg(QDir::toNativeSeparators(path), reason(errnum));
-        return false;
-    }
+    if (const int errnum = platform::syncTree(tmpDir)) return failed(errnum);
+    if (const int errnum = platform::renameNoReplace(tmpDir, info.absoluteFilePath())) return failed(errnum);
     folders::sync(info.absolutePath());
     return true;
 }

@@ -1,15 +1,10 @@
 #include "folders.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryFile>
+#include "filewrite.h"
+#include "platform.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QDir>
+#include <QTemporaryFile>
 
 namespace folders {
 
@@ -18,43 +13,17 @@ bool canWriteIn(const QString& dir) {
     return probe.open();
 }
 
-void sync(const QString& dir) {
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
+void sync(const QString& dir) { platform::syncFolder(dir); }
 
 bool createPrivate(const QString& path, QString* why) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    platform::NewFile file;
+    if (const int errnum = platform::createNew(path, true, &file)) {
         if (why)
-            *why = QStringLiteral("无法建立文件 %1（%2）")
-                       .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno)));
+            *why = QStringLiteral("无法建立文件 %1（%2）").arg(QDir::toNativeSeparators(path), files::reason(errnum));
         return false;
     }
-    ::fchmod(fd, 0600);  // whatever the process's file-creation mask
-    ::close(fd);
+    file.close();
     return true;
-}
-
-Lock::Lock(const QString& dir) {
-    fd_ = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    int rc;
-    do rc = ::flock(fd_, LOCK_EX | LOCK_NB);
-    while (rc != 0 && errno == EINTR);
-    if (rc == 0) {
-        state_ = State::Held;
-        return;
-    }
-    state_ = errno == EWOULDBLOCK ? State::HeldElsewhere : State::NoAccess;
-    ::close(fd_);
-    fd_ = -1;
-}
-
-Lock::~Lock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
 }
 
 }  // namespace folders

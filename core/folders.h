@@ -1,4 +1,6 @@
 #pragma once
+#include "platform.h"
+
 #include <QString>
 
 // Facts about folders that start-up and the database files depend on.
@@ -20,18 +22,6 @@ bool createPrivate(const QString& path, QString* why = nullptr);
 // Holds an advisory lock on a folder for as long as the object lives. The
 // operating system drops the lock when the process ends in any way, so a
 // crashed or killed run never leaves it held.
-class Lock {
-public:
-    enum class State { Held, HeldElsewhere, NoAccess };
-    explicit Lock(const QString& dir);
-    ~Lock();
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-    State state() const { return state_; }
-
-private:
-    int fd_ = -1;
-    State state_ = State::NoAccess;
-};
+using Lock = platform::FolderLock;
 
 }  // namespace folders

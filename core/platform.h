@@ -28,6 +28,66 @@ QString userDataRoot();
 // told: "~/.pgpass", or "%APPDATA%\postgresql\pgpass.conf".
 QString passwordFileName();
 
+// ---- files and folders ------------------------------------------------------------------------
+// Errors are errno values (ENOSPC, EACCES, EEXIST, …) on every system, so
+// that one table (files::reason) tells them in Chinese; Windows' own codes
+// are translated.
+
+// A file open for writing, made by createHidden or createNew.
+class NewFile {
+public:
+    NewFile() = default;
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+    ~NewFile();  // closes a file still open (without flushing)
+    bool isOpen() const { return handle_ != invalid; }
+    // Writes all the bytes and checks the file's size; flushed to the disk
+    // when sync (a full disk often shows only then). 0 or the error.
+    int write(const QByteArray& bytes, bool sync);
+    int close();  // 0 or the error
+
+private:
+    friend int createHidden(const QString&, NewFile*, QString*);
+    friend int createNew(const QString&, bool, NewFile*);
+    static constexpr intptr_t invalid = -1;
+    intptr_t handle_ = invalid;
+};
+
+// A new file beside its final name: prefix + six random characters, readable
+// as new files of the user are. path receives its name. 0 or the error.
+int createHidden(const QString& prefix, NewFile* file, QString* path);
+// A new file under its name, failing (EEXIST) when the name is taken; only
+// its owner may read it when ownerOnly.
+int createNew(const QString& path, bool ownerOnly, NewFile* file);
+// A new folder named prefix + six random characters. 0 or the error.
+int createHiddenFolder(const QString& prefix, QString* path);
+// Gives a finished file or folder its final name unless something has that
+// name (EEXIST), on every file system the program meets (memory sticks too).
+int renameNoReplace(const QString& from, const QString& to);
+// Puts a finished file in the place of another in one step.
+int renameReplacing(const QString& from, const QString& to);
+// Flushes a finished file, a folder's entries, or every file below a folder
+// to the disk. 0 or the error.
+int syncFile(const QString& path);
+void syncFolder(const QString& dir);
+int syncTree(const QString& dir);
+
+// Holds an exclusive advisory lock on a folder while the object lives; the
+// system drops it when the process ends in any way.
+class FolderLock {
+public:
+    enum class State { Held, HeldElsewhere, NoAccess };
+    explicit FolderLock(const QString& dir);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    State state() const { return state_; }
+
+private:
+    intptr_t handle_ = -1;
+    State state_ = State::NoAccess;
+};
+
 // ---- text ------------------------------------------------------------------------------------
 
 // The two bytes of a UTF-16 unit in GBK (code page 936), lead byte first, or

@@ -1,7 +1,10 @@
 #include "platform.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QRandomGenerator>
 
+#include <cerrno>
 #include <cstdio>
 #include <windows.h>
 #include <shellapi.h>
@@ -35,6 +38,174 @@ QString userDataRoot() {
 }
 
 QString passwordFileName() { return QStringLiteral("%APPDATA%\\postgresql\\pgpass.conf"); }
+
+// ---- files and folders ------------------------------------------------------------------------
+
+namespace {
+
+// Windows' wide names: every Chinese character, whatever the code page.
+std::wstring wide(const QString& path) { return QDir::toNativeSeparators(path).toStdWString(); }
+
+// Windows' error codes as the errno values the rest of the program tells.
+int errnoOf(DWORD code) {
+    switch (code) {
+    case ERROR_SUCCESS: return 0;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_PRIVILEGE_NOT_HELD: return EACCES;
+    case ERROR_WRITE_PROTECT: return EROFS;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE: return ENOENT;
+    case ERROR_DIRECTORY: return ENOTDIR;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    case ERROR_INVALID_NAME: return EINVAL;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return EBUSY;
+    case ERROR_NOT_READY:
+    case ERROR_DEV_NOT_EXIST: return ENODEV;
+    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
+    case ERROR_FILE_TOO_LARGE: return EFBIG;
+    default: return EIO;
+    }
+}
+
+int lastError() { return errnoOf(GetLastError()); }
+
+QString randomSuffix() {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString out;
+    for (int i = 0; i < 6; ++i) out += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+    return out;
+}
+
+HANDLE handleOf(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+int openNew(const QString& path, DWORD attributes, intptr_t* handle) {
+    const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                 attributes, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return lastError();
+    *handle = reinterpret_cast<intptr_t>(h);
+    return 0;
+}
+
+}  // namespace
+
+NewFile::~NewFile() {
+    if (isOpen()) CloseHandle(handleOf(handle_));
+}
+
+int NewFile::write(const QByteArray& bytes, bool sync) {
+    const HANDLE h = handleOf(handle_);
+    const char* p = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        DWORD n = 0;
+        const DWORD chunk = DWORD(qMin<qint64>(left, 1 << 30));
+        if (!WriteFile(h, p, chunk, &n, nullptr)) return lastError();
+        if (n == 0) return ENOSPC;
+        p += n;
+        left -= n;
+    }
+    if (sync && !FlushFileBuffers(h)) return lastError();
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h, &size)) return lastError();
+    return size.QuadPart == bytes.size() ? 0 : EIO;
+}
+
+int NewFile::close() {
+    if (!isOpen()) return 0;
+    const BOOL ok = CloseHandle(handleOf(handle_));
+    handle_ = invalid;
+    return ok ? 0 : lastError();
+}
+
+int createHidden(const QString& prefix, NewFile* file, QString* path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString candidate = prefix + randomSuffix();
+        const int errnum = openNew(candidate, FILE_ATTRIBUTE_HIDDEN, &file->handle_);
+        if (errnum == EEXIST) continue;
+        if (errnum == 0) *path = candidate;
+        return errnum;
+    }
+    return EEXIST;
+}
+
+int createNew(const QString& path, bool, NewFile* file) {
+    // A new file under the user's profile inherits its folder's access list,
+    // which is the user's own.
+    return openNew(path, FILE_ATTRIBUTE_NORMAL, &file->handle_);
+}
+
+int createHiddenFolder(const QString& prefix, QString* path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString candidate = prefix + randomSuffix();
+        if (CreateDirectoryW(wide(candidate).c_str(), nullptr)) {
+            SetFileAttributesW(wide(candidate).c_str(), FILE_ATTRIBUTE_HIDDEN);
+            *path = candidate;
+            return 0;
+        }
+        const int errnum = lastError();
+        if (errnum != EEXIST) return errnum;
+    }
+    return EEXIST;
+}
+
+int renameNoReplace(const QString& from, const QString& to) {
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
+    if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_WRITE_THROUGH)) return lastError();
+    SetFileAttributesW(wide(to).c_str(), GetFileAttributesW(wide(to).c_str()) & ~FILE_ATTRIBUTE_HIDDEN);
+    return 0;
+}
+
+int renameReplacing(const QString& from, const QString& to) {
+    if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return lastError();
+    return 0;
+}
+
+int syncFile(const QString& path) {
+    const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return lastError();
+    const int errnum = FlushFileBuffers(h) ? 0 : lastError();
+    CloseHandle(h);
+    return errnum;
+}
+
+// NTFS journals its folders' entries: a renamed name survives a power cut.
+void syncFolder(const QString&) {}
+
+int syncTree(const QString& dir) {
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (const int errnum = syncFile(it.next())) return errnum;
+    return 0;
+}
+
+FolderLock::FolderLock(const QString& dir) {
+    // A lock file no other process may open, removed when the last handle
+    // closes (the process's end included).
+    const HANDLE h = CreateFileW(wide(QDir(dir).filePath(QStringLiteral(".paike.lock"))).c_str(),
+                                 GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        handle_ = reinterpret_cast<intptr_t>(h);
+        state_ = State::Held;
+        return;
+    }
+    state_ = GetLastError() == ERROR_SHARING_VIOLATION ? State::HeldElsewhere : State::NoAccess;
+}
+
+FolderLock::~FolderLock() {
+    if (handle_ != -1) CloseHandle(handleOf(handle_));
+}
+
+// ---- text ------------------------------------------------------------------------------------
 
 uint16_t gbkCode(char16_t ch) {
     if (ch >= 0xD800 && ch <= 0xDFFF) return 0;

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-namespace folders {
-class Lock;
+namespace platform {
+class FolderLock;
 }
 
 namespace startup {
@@ -21,7 +21,7 @@ namespace startup {
 // through the message facade. On success the returned instance must be kept
 // until the program ends; on failure it is null and the program ends.
 struct Instance {
-    std::unique_ptr<folders::Lock> lock;  // released by the system when the process ends
+    std::unique_ptr<platform::FolderLock> lock;  // released by the system when the process ends
     bool readOnly = false;                // the database can be read but not written
     Instance();
     ~Instance();

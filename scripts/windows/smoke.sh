@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# A smoke run of the Windows program under Wine, from the unzipped portable
+# folder (after scripts/windows/build.sh --tests):
+#  1. paike.exe starts on an empty folder, makes a new school and shows its
+#     login window;
+#  2. the sample school is written into the folder (paike-sample.exe), and
+#     paike-cli.exe checks it, backs it up and exports a class timetable as
+#     .docx, .xlsx and .pdf into a folder with spaces and Chinese in its name;
+#     the exit codes must be those of the Linux build on the same school, and
+#     the files, opened here with LibreOffice and pdftotext, hold the
+#     timetable's Chinese text;
+#  3. every screen is pictured at 1366 x 768 (paike-screenshots.exe) into
+#     build-windows/screens, to be looked at.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+cd "$root"
+source "$here/wine-env.sh"
+version=$(sed -n 's/^project(paike VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+zip=$root/build-windows/paike-$version-windows-x64.zip
+bin=$root/build-windows/build/bin
+linux=$root/build/bin
+work=$(mktemp -d /tmp/paike-smoke.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "smoke: $*" >&2; exit 1; }
+
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$work"
+app=$work/paike-$version
+[ -f "$app/paike.exe" ] || fail "no paike.exe in the zip"
+
+# 1. A new school on an empty folder; the login window.
+out=$(cd "$app" && PAIKE_QUIT_ON_LOGIN_SHOWN=1 QT_QPA_PLATFORM=offscreen timeout 120 wine64 paike.exe 2>/dev/null | tr -d '\r')
+[ "$out" = "login window shown" ] || fail "paike.exe did not show its login window: $out"
+[ -s "$app/data/pkmaindata.db" ] || fail "paike.exe made no database in the portable data folder"
+echo "smoke: paike.exe started on an empty folder and showed its login window"
+
+# 2. The sample school; the command line.
+cp "$bin/paike-sample.exe" "$app/"
+(cd "$app" && QT_QPA_PLATFORM=offscreen timeout 300 wine64 paike-sample.exe . >/dev/null 2>&1) || fail "paike-sample.exe failed"
+outdir_name="排课 导出"
+mkdir -p "$work/$outdir_name" "$work/linux/data"
+cp "$app/data/pkmaindata.db" "$work/linux/data/"
+cli() { (cd "$app" && timeout 300 wine64 paike-cli.exe "$@" >"$work/out.txt" 2>"$work/err.txt"); }
+code() { set +e; "$@"; local c=$?; set -e; echo $c; }
+for cmd in "check" "backup" "export 班级课表 --grade 高一 --class 1 --format docx" \
+           "export 班级课表 --grade 高一 --class 1 --format xlsx" \
+           "export 班级课表 --grade 高一 --class 1 --format pdf" "frobnicate"; do
+  # shellcheck disable=SC2086
+  w=$(code cli $cmd --out "$(winepath -w "$work/$outdir_name")")
+  # shellcheck disable=SC2086
+  l=$(code timeout 300 "$linux/paike" --data "$work/linux/data" $cmd --out "$work/linux/out" >/dev/null 2>&1)
+  [ "$w" = "$l" ] || fail "paike-cli.exe $cmd: exit code $w, on Linux $l ($(tr -d '\r' <"$work/err.txt" | head -3))"
+  echo "smoke: paike-cli.exe $cmd: exit code $w, as on Linux"
+done
+ls "$app/backup_数据库备份/"*.bak >/dev/null 2>&1 || fail "no backup in backup_数据库备份"
+cd "$work/$outdir_name"
+for ext in docx xlsx pdf; do
+  f=$(ls ./*."$ext" 2>/dev/null | head -1)
+  [ -n "$f" ] || fail "no .$ext exported"
+  if [ "$ext" = pdf ]; then text=$(pdftotext "$f" - 2>/dev/null)
+  else
+    soffice --headless --convert-to txt:Text --outdir "$work/txt" "$f" >/dev/null 2>&1 ||
+      soffice --headless --convert-to csv --outdir "$work/txt" "$f" >/dev/null 2>&1 || true
+    text=$(cat "$work"/txt/* 2>/dev/null || true)
+    rm -rf "$work/txt"
+  fi
+  grep -q "高一" <<<"$text" && grep -q "星期一" <<<"$text" || fail "$f does not hold the timetable's Chinese text"
+  echo "smoke: $f opens here and holds the timetable's Chinese text"
+done
+cd "$root"
+
+# 3. Every screen, pictured.
+shots=$root/build-windows/screens
+rm -rf "$shots" && mkdir -p "$shots"
+cp "$bin/paike-screenshots.exe" "$app/"
+(cd "$app" && QT_QPA_PLATFORM=offscreen timeout 900 wine64 paike-screenshots.exe "$(winepath -w "$shots")" >/dev/null 2>&1) ||
+  fail "paike-screenshots.exe failed"
+echo "smoke: $(ls "$shots" | wc -l) screens pictured under Wine in $shots"
