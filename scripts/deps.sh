@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds and runs with, when missing;
 # with --tests also those only the tests need, with --package what making the
-# Debian package needs.
+# Debian package needs, with --arm64 what cross-building the package for
+# arm64 needs (Debian's arm64 packages beside the machine's own: multiarch).
 set -euo pipefail
 pkgs=(cmake g++ ninja-build pkg-config
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev
@@ -20,9 +21,21 @@ test_pkgs=(libbenchmark-dev
            poppler-utils chromium python3-icalendar
            "${package_pkgs[@]}" lintian desktop-file-utils appstream
            postgresql)
+# cross-building for arm64: the compiler, the arm64 libraries, qemu to run the result
+arm64_pkgs=(g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user-static
+            qt6-base-dev:arm64 libqt6sql6-sqlite:arm64 libsqlite3-dev:arm64 libsodium-dev:arm64
+            libzip-dev:arm64 libfreexl-dev:arm64)
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
 case "${1:-}" in
   --tests) pkgs+=("${test_pkgs[@]}") ;;
   --package) pkgs+=("${package_pkgs[@]}") ;;
+  --arm64)
+    pkgs+=("${package_pkgs[@]}" "${arm64_pkgs[@]}")
+    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+      $SUDO dpkg --add-architecture arm64
+      $SUDO apt-get update -qq
+    fi ;;
 esac
 missing=()
 for p in "${pkgs[@]}"; do
@@ -30,8 +43,6 @@ for p in "${pkgs[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
