@@ -18,7 +18,9 @@ triple=x86_64-w64-mingw32
 # ---- the source packages and their versions -------------------------------------------------
 # Qt must be the host's own version: the host's moc, rcc and uic (qt6-base-dev-tools)
 # build the Windows Qt and the program.
-qt_version=$(dpkg-query -W -f='${source:Version}' libqt6core6 2>/dev/null || true)
+# (the machine's own architecture: arm64 packages may be installed beside it)
+native=$(dpkg --print-architecture)
+qt_version=$(dpkg-query -W -f='${source:Version}' "libqt6core6:$native" 2>/dev/null || true)
 apt_opts=(-o "Dir::Etc::SourceList=$cache/apt/sources.list" -o Dir::Etc::SourceParts=/nonexistent
           -o "Dir::State::Lists=$cache/apt/lists" -o "Dir::Cache=$cache/apt/cache")
 
@@ -94,7 +96,7 @@ sqlite_v=$(versions_of sqlite3 | head -1)
 sodium_v=$(versions_of libsodium | head -1)
 zip_v=$(versions_of libzip | head -1)
 freexl_v=$(versions_of freexl | head -1)
-pg_v=$(dpkg-query -W -f='${source:Version}' libpq5 2>/dev/null || versions_of postgresql-15 | head -1)
+pg_v=$(dpkg-query -W -f='${source:Version}' "libpq5:$native" 2>/dev/null || versions_of postgresql-15 | head -1)
 key="qt${qt_version%%+*}-sqlite${sqlite_v%%-*}-sodium${sodium_v%%-*}-zip${zip_v%%-*}-freexl${freexl_v%%-*}-pq${pg_v%%-*}-$recipe"
 prefix=$cache/$key
 
