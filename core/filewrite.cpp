@@ -8,12 +8,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +89,28 @@ int linkInPlace(const QByteArray& tmp, const QByteArray& target) {
     return 0;
 }
 
+// The hidden name of a file or folder being written: ".<name>.part-XXXXXX".
+QByteArray partPattern(const QFileInfo& info) {
+    return QFile::encodeName(QDir(info.absolutePath()).filePath(QStringLiteral(".") + info.fileName())) + ".part-XXXXXX";
+}
+
+// Holds a hidden file or folder being written for as long as it is open, so
+// that removeLeftovers() of another run never takes it. False when it was
+// removed meanwhile (a new one is made then).
+bool hold(const QByteArray& tmp, int* lockFd) {
+    *lockFd = ::open(tmp.constData(), O_RDONLY | O_CLOEXEC);
+    if (*lockFd < 0) return false;
+    struct stat st {};
+    if (::flock(*lockFd, LOCK_EX) == 0 && ::fstat(*lockFd, &st) == 0 && st.st_nlink > 0) return true;
+    ::close(*lockFd);
+    *lockFd = -1;
+    return false;
+}
+
+void release(int lockFd) {
+    if (lockFd >= 0) ::close(lockFd);
+}
+
 }  // namespace
 
 bool writeNew(const QString& path, const QByteArray& bytes, QString* error) {
@@ -96,10 +120,20 @@ bool writeNew(const QString& path, const QByteArray& bytes, QString* error) {
         return false;
     }
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    QByteArray tmp = QFile::encodeName(QDir(info.absolutePath()).filePath(QStringLiteral(".") + info.fileName())) +
-                     ".part-XXXXXX";
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return fail(error, path, errno);
+    QByteArray tmp;
+    int fd = -1, lockFd = -1;
+    for (int attempt = 0; attempt < 5 && lockFd < 0; ++attempt) {
+        if (fd >= 0) ::close(fd);
+        tmp = partPattern(info);
+        fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+        if (fd < 0) return fail(error, path, errno);
+        hold(tmp, &lockFd);
+    }
+    if (lockFd < 0) {
+        ::close(fd);
+        ::unlink(tmp.constData());
+        return fail(error, path, EAGAIN);
+    }
     // The permissions a new file gets (mkostemp makes it the owner's only).
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -108,8 +142,9 @@ bool writeNew(const QString& path, const QByteArray& bytes, QString* error) {
     int errnum = writeAll(fd, bytes, true);
     if (::close(fd) != 0 && !errnum) errnum = errno;
     if (!errnum) errnum = linkInPlace(tmp, target);
+    if (errnum) ::unlink(tmp.constData());
+    release(lockFd);
     if (errnum) {
-        ::unlink(tmp.constData());
         if (errnum == EEXIST) {
             if (error) *error = QStringLiteral("文件已存在，不能覆盖：%1").arg(QDir::toNativeSeparators(path));
             return false;
@@ -142,14 +177,27 @@ bool writeNewFolder(const QString& path, const QList<std::pair<QString, QByteArr
         if (error) *error = QStringLiteral("文件夹已存在，不能覆盖：%1").arg(QDir::toNativeSeparators(path));
         return false;
     }
-    QByteArray tmp = QFile::encodeName(QDir(info.absolutePath()).filePath(QStringLiteral(".") + info.fileName())) +
-                     ".part-XXXXXX";
-    if (!::mkdtemp(tmp.data())) {
-        if (error)
-            *error = QStringLiteral("无法写入文件夹：%1（%2）").arg(QDir::toNativeSeparators(path), reason(errno));
+    QByteArray tmp;
+    int lockFd = -1;
+    for (int attempt = 0; attempt < 5 && lockFd < 0; ++attempt) {
+        tmp = partPattern(info);
+        if (!::mkdtemp(tmp.data())) {
+            if (error)
+                *error = QStringLiteral("无法写入文件夹：%1（%2）").arg(QDir::toNativeSeparators(path), reason(errno));
+            return false;
+        }
+        hold(tmp, &lockFd);
+    }
+    if (lockFd < 0) {
+        QDir(QFile::decodeName(tmp)).removeRecursively();
+        if (error) *error = QStringLiteral("无法写入文件夹：%1（%2）").arg(QDir::toNativeSeparators(path), reason(EAGAIN));
         return false;
     }
     const QString tmpDir = QFile::decodeName(tmp);
+    struct Released {
+        int fd;
+        ~Released() { release(fd); }
+    } released{lockFd};
     // The folder is readable as the files in it are.
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -210,7 +258,33 @@ QString fileNamePart(const QString& name) {
     }
     while (!out.isEmpty() && (out.front().isSpace() || out.front() == u'.')) out.remove(0, 1);
     while (!out.isEmpty() && (out.back().isSpace() || out.back() == u'.')) out.chop(1);
-    return out.isEmpty() ? QStringLiteral("排课导出") : out;
+    if (out.isEmpty()) return QStringLiteral("排课导出");
+    // Names Windows keeps for its devices, whatever follows the first dot
+    // ("CON", "nul.txt", "COM1"): a "_" makes them ordinary names.
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|CONIN\\$|CONOUT\\$|COM[0-9¹²³]|LPT[0-9¹²³])"
+                                                          "\\s*(\\.|$)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = device.match(out); m.hasMatch()) out.insert(m.capturedLength(1), u'_');
+    return out;
+}
+
+void removeLeftovers(const QString& dir) {
+    static const QRegularExpression part(QStringLiteral("^\\..+\\.part-[A-Za-z0-9]{6}$"));
+    const QDir d(dir);
+    for (const QString& name : d.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!part.match(name).hasMatch()) continue;
+        const QByteArray path = QFile::encodeName(d.filePath(name));
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) continue;
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        // Taken only when no writer holds it: the run that made it has ended.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (S_ISDIR(st.st_mode)) QDir(QFile::decodeName(path)).removeRecursively();
+            else ::unlink(path.constData());
+        }
+        ::close(fd);
+    }
 }
 
 QString newFileName(const QString& dir, const QString& name, const QString& ext) {
@@ -223,7 +297,10 @@ QString newFileName(const QString& dir, const QString& name, const QString& ext)
 
 QString outputDir(QString* error) {
     const QString dir = settings::outputFolder();
-    if (QDir().mkpath(dir)) return dir;
+    if (QDir().mkpath(dir)) {
+        removeLeftovers(dir);
+        return dir;
+    }
     if (error) *error = QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(dir));
     return {};
 }
