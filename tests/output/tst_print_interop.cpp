@@ -2,6 +2,7 @@
 // class, a teacher and a grade document headless; what it reads must be
 // where the print runs put it.
 #include "classprint.h"
+#include "db.h"
 #include "teacherprint.h"
 #include "testkit.h"
 #include "tst_printkit.h"
@@ -122,7 +123,8 @@ void PrintInterop::namesWithCharactersNoDocumentMayHold() {
     installTemplates();
     school.grade(1, "高一", 1);
     school.subject("语文", 1);
-    const QString name = QString("张") + QChar(0) + "三" + QChar(0x1B);
+    // (The server keeps no NUL in text: another control character there.)
+    const QString name = QString("张") + QChar(db::onServer() ? 0x1F : 0) + "三" + QChar(0x1B);
     school.assign(1, 1, "语文", name);
     school.lesson(1, 1, name, "语文", 11);
     QString why;

@@ -661,6 +661,7 @@ void PrintScreens::printingWithoutAPrinter() {
             auto* preview = qobject_cast<QPrintPreviewDialog*>(w);
             if (!preview || !preview->isVisible()) continue;
             title = preview->windowTitle();
+            if (qEnvironmentVariableIsSet("PAIKE_KEEP_SCREENSHOT")) preview->grab().save(qEnvironmentVariable("PAIKE_KEEP_SCREENSHOT"));
             if (auto* toPdf = preview->findChild<QAction*>("cmd_pdf_preview")) {
                 auto* bar = preview->findChild<QToolBar*>();
                 QTest::mouseClick(bar->widgetForAction(toPdf), Qt::LeftButton);
