@@ -7,9 +7,11 @@
 #include "db.h"
 #include "dbfiles.h"
 #include "exports.h"
+#include "filewrite.h"
 #include "folders.h"
 #include "printouts.h"
 #include "schema.h"
+#include "scratch.h"
 #include "settings.h"
 #include "startup.h"
 #include "teacherprint.h"
@@ -31,8 +33,9 @@ namespace {
 
 const QStringList kCommands = {QStringLiteral("backup"), QStringLiteral("check"), QStringLiteral("export"),
                                QStringLiteral("auto")};
-const QStringList kExports = {QStringLiteral("班级课表"), QStringLiteral("教师课表"), QStringLiteral("课表汇总"),
-                              QStringLiteral("总课表"),   QStringLiteral("网页"),     QStringLiteral("日历")};
+const QStringList kExports = {QStringLiteral("班级课表"), QStringLiteral("教师课表"),   QStringLiteral("课表汇总"),
+                              QStringLiteral("总课表"),   QStringLiteral("教师总课表"), QStringLiteral("网页"),
+                              QStringLiteral("日历")};
 
 // The options each command takes: with a value, or alone.
 struct Takes {
@@ -49,6 +52,25 @@ Takes takes(const QString& command) {
 }
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// A folder named on the command line as a whole path without "." and ".."
+// ("--out ../../x" run in /home/a/b/c is /home/a/x).
+QString wholePath(const QString& dir) { return QDir::cleanPath(QFileInfo(dir).absoluteFilePath()); }
+
+// True when dir is a folder that can be written, or can be made as one (the
+// nearest folder above it that exists can be written). Nothing is created.
+bool canMake(const QString& dir) {
+    QString probe = wholePath(dir);
+    while (!QFileInfo::exists(probe)) {
+        const QString up = QFileInfo(probe).absolutePath();
+        if (up == probe) return false;
+        probe = up;
+    }
+    return QFileInfo(probe).isDir() && folders::canWriteIn(probe);
+}
+
+// An unfinished backup unchanged this long was left by a killed run.
+constexpr int kBackupIdleSeconds = 120;
 
 // The database opened for this command: for reading only (backup, check,
 // export: safe beside a running window), or for writing with the data folder
@@ -140,11 +162,15 @@ int backup(const Arguments& a, QTextStream& out, QTextStream& err) {
     const QDate today = QDate::currentDate();
     QString target = dbfiles::backupPath({}, today);
     if (a.options.contains(QStringLiteral("--to"))) {
-        const QString dir = a.options.value(QStringLiteral("--to"));
+        const QString dir = wholePath(a.options.value(QStringLiteral("--to")));
         if (!QDir().mkpath(dir) || !folders::canWriteIn(dir)) {
             err << QStringLiteral("不能在文件夹中写入备份：%1\n").arg(native(dir));
             return CannotOpen;
         }
+        // What a killed backup or export left there; another one may be
+        // writing beside, so only what has stood still a while goes.
+        files::removeLeftovers(dir);
+        scratch::removeBackupParts(dir, kBackupIdleSeconds);
         target = QDir(dir).filePath(QFileInfo(target).fileName());
     }
     // A second backup of the day takes the next number as its label.
@@ -179,8 +205,21 @@ QStringList formatsOf(const QString& kind) {
     if (kind == QStringLiteral("班级课表") || kind == QStringLiteral("教师课表"))
         return {QStringLiteral("docx"), QStringLiteral("pdf")};
     if (kind == QStringLiteral("课表汇总")) return {QStringLiteral("xlsx")};
-    if (kind == QStringLiteral("总课表")) return {QStringLiteral("pdf"), QStringLiteral("xlsx")};
+    if (kind == QStringLiteral("总课表") || kind == QStringLiteral("教师总课表"))
+        return {QStringLiteral("pdf"), QStringLiteral("xlsx")};
     return {};  // 网页, 日历: a folder of pages, .ics files
+}
+
+// The options a kind of export takes besides --out; any other is refused,
+// not left unused.
+QStringList optionsOf(const QString& kind) {
+    const QString grade = QStringLiteral("--grade"), cls = QStringLiteral("--class"),
+                  teacher = QStringLiteral("--teacher"), format = QStringLiteral("--format");
+    if (kind == QStringLiteral("教师课表")) return {grade, cls, teacher, format};
+    if (kind == QStringLiteral("教师总课表")) return {grade, format};
+    if (kind == QStringLiteral("日历")) return {teacher};
+    if (kind == QStringLiteral("网页")) return {};
+    return {grade, cls, format};  // 班级课表, 课表汇总, 总课表
 }
 
 struct Grade {
@@ -204,26 +243,32 @@ bool gradeOf(const QString& text, Grade* g, QString* why) {
 
 int exportFiles(const Arguments& a, QTextStream& out, QTextStream& err) {
     const QString kind = a.what;
+    const QStringList takenByExport = takes(QStringLiteral("export")).values;
+    for (auto it = a.options.cbegin(); it != a.options.cend(); ++it) {
+        if (!takenByExport.contains(it.key()) || it.key() == QLatin1String("--out") || optionsOf(kind).contains(it.key()))
+            continue;
+        err << QStringLiteral("%1不用 %2。\n").arg(kind, it.key()) << usage();
+        return Usage;
+    }
     const QStringList formats = formatsOf(kind);
     const QString format = a.options.value(QStringLiteral("--format"), formats.value(0));
-    const bool acceptable = formats.isEmpty() ? !a.options.contains(QStringLiteral("--format")) : formats.contains(format);
-    if (!acceptable) {
-        err << (formats.isEmpty() ? QStringLiteral("%1不用 --format。\n").arg(kind)
-                                  : QStringLiteral("%1不能导出为 %2 格式，可用：%3。\n")
-                                        .arg(kind, format, formats.join(QStringLiteral("、"))))
+    if (!formats.isEmpty() && !formats.contains(format)) {
+        err << QStringLiteral("%1不能导出为 %2 格式，可用：%3。\n").arg(kind, format, formats.join(QStringLiteral("、")))
             << usage();
         return Usage;
     }
     const bool pdf = format == QLatin1String("pdf");
     Opened o;
     if (const int e = open(false, o, err)) return e;
+    // The folder is made by the first file written into it: an export
+    // refused for its arguments leaves nothing behind.
     if (a.options.contains(QStringLiteral("--out"))) {
-        const QString dir = a.options.value(QStringLiteral("--out"));
-        if (!QDir().mkpath(dir) || !folders::canWriteIn(dir)) {
+        const QString dir = wholePath(a.options.value(QStringLiteral("--out")));
+        if (!canMake(dir)) {
             err << QStringLiteral("不能在文件夹中写入文件：%1\n").arg(native(dir));
             return CannotOpen;
         }
-        settings::useOutputFolder(QFileInfo(dir).absoluteFilePath());
+        settings::useOutputFolder(dir);
     }
     Grade g;
     QString why;
@@ -255,13 +300,24 @@ int exportFiles(const Arguments& a, QTextStream& out, QTextStream& err) {
             written << path;
         };
         if (kind == QStringLiteral("班级课表")) {
-            if (gradeText.isEmpty()) return refuse(Usage, QStringLiteral("导出班级课表要用 --grade 指定年级"));
+            // Without --grade: every grade's classes (the PDF in one file,
+            // the documents a grade each).
             const classprint::Options opts{true, true, {}};
             if (pdf) return savePdf(printouts::classes(scope, opts, app::g().jnall()), printouts::classesName(scope));
-            const bool ok = bj ? classprint::printClass(g.nj, g.njmc, bj, opts, app::g().jnall(), &why, &written)
-                               : classprint::printGrade(g.nj, g.njmc, g.classes, opts, app::g().jnall(), {}, &why,
-                                                        &written);
-            if (!ok) refuse(CannotOpen, why);
+            QList<Grade> grades{g};
+            if (gradeText.isEmpty()) {
+                grades.clear();
+                QSqlQuery q = db::exec(QStringLiteral("select nj, njmc, bjn from tbnianji where bjn>0 order by nj"));
+                while (q.next()) grades << Grade{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()};
+                if (grades.isEmpty()) return refuse(Usage, QStringLiteral("还没有设置年级和班级"));
+            }
+            for (const Grade& each : grades) {
+                const bool ok =
+                    bj ? classprint::printClass(each.nj, each.njmc, bj, opts, app::g().jnall(), &why, &written)
+                       : classprint::printGrade(each.nj, each.njmc, each.classes, opts, app::g().jnall(), {}, &why,
+                                                &written);
+                if (!ok) return refuse(CannotOpen, why);
+            }
         } else if (kind == QStringLiteral("教师课表")) {
             const QString teacher = a.options.value(QStringLiteral("--teacher")).trimmed();
             teacherprint::Filters f;
@@ -285,6 +341,12 @@ int exportFiles(const Arguments& a, QTextStream& out, QTextStream& err) {
         } else if (kind == QStringLiteral("总课表")) {
             if (pdf) return savePdf(printouts::school(scope, true, app::g().jnall()), printouts::schoolName(scope));
             const QString path = printouts::schoolWorkbook(scope, app::g().jnall());
+            if (path.isEmpty()) return refuse(CannotOpen, {});
+            written << path;
+        } else if (kind == QStringLiteral("教师总课表")) {
+            const std::optional<int> nj = g.nj ? std::optional<int>(g.nj) : std::nullopt;
+            if (pdf) return savePdf(printouts::allTeachers(nj, app::g().jnall()), printouts::teachersName(nj));
+            const QString path = printouts::teachersWorkbook(nj, app::g().jnall());
             if (path.isEmpty()) return refuse(CannotOpen, {});
             written << path;
         } else if (kind == QStringLiteral("网页")) {
@@ -330,7 +392,7 @@ int autoComplete(const Arguments& a, QTextStream& out, QTextStream& err) {
     if (a.options.contains(QStringLiteral("--seconds"))) {
         bool number = false;
         seconds = a.options.value(QStringLiteral("--seconds")).toDouble(&number);
-        if (!number || seconds < 1 || seconds > 3600) {
+        if (!number || !(seconds >= 1 && seconds <= 3600)) {  // "nan" is a number too
             err << QStringLiteral("--seconds 应为 1 到 3600 之间的秒数。\n") << usage();
             return Usage;
         }
@@ -441,6 +503,11 @@ Arguments parse(const QStringList& args) {
     return a;
 }
 
+bool writesPages(const Arguments& a) {
+    return a.command == QLatin1String("export") &&
+           a.options.value(QStringLiteral("--format"), formatsOf(a.what).value(0)) == QLatin1String("pdf");
+}
+
 QString usage() {
     return QStringLiteral(
                "用法：paike [--data 文件夹] [--server postgresql://用户@服务器/数据库] [命令]\n"
@@ -450,11 +517,13 @@ QString usage() {
                "  --help                    显示本说明\n"
                "  backup [--to 文件夹]       备份数据库（与“数据库备份”相同的文件名），排课窗口打开时也可以备份\n"
                "  check                     检查课表：列出违反硬规则之处和还没排够的课，每行一处\n"
-               "  export 班级课表|教师课表|课表汇总|总课表|网页|日历\n"
+               "  export 班级课表|教师课表|课表汇总|总课表|教师总课表|网页|日历\n"
                "         [--grade 高一] [--class 3] [--teacher 张三] [--format docx|xlsx|pdf] [--out 文件夹]\n"
                "                            导出与窗口中相同的文件，每写出一个文件（或文件夹）显示它的路径：\n"
-               "                            班级课表、教师课表 docx（默认）或 pdf；课表汇总 xlsx；\n"
-               "                            总课表 A3 的 pdf（默认）或 xlsx；网页 一个网页文件夹；\n"
+               "                            班级课表 docx（默认）或 pdf，不写 --grade 时为全部年级；\n"
+               "                            教师课表 docx（默认）或 pdf，可用 --teacher；课表汇总 xlsx；\n"
+               "                            总课表、教师总课表（不用 --class）A3 的 pdf（默认）或 xlsx；\n"
+               "                            网页 一个网页文件夹（只用 --out）；\n"
                "                            日历 --teacher 的 .ics，不写 --teacher 时为全部教师和全部班级\n"
                "  auto [--grade 高一] [--clear] [--seconds 30]\n"
                "                            自动排课（--clear 先清除所选范围内的课表），显示排课结果\n"

@@ -30,6 +30,10 @@ struct Arguments {
 };
 Arguments parse(const QStringList& args);
 
+// True when the command writes PDF pages (an export as pdf, asked for or by
+// default): they need the fonts of the graphical application.
+bool writesPages(const Arguments& a);
+
 // The usage text (Chinese), with the data location in use.
 QString usage();
 

@@ -51,9 +51,7 @@ int main(int argc, char* argv[], const Arguments& a) {
     // Pages (PDF) are laid out with the fonts, which need the graphical
     // application; without a display it draws offscreen.
     qInstallMessageHandler(quietQt);
-    const bool pages = a.command == QLatin1String("export") &&
-                       (a.options.value(QStringLiteral("--format")) == QLatin1String("pdf") ||
-                        (a.what == QStringLiteral("总课表") && !a.options.contains(QStringLiteral("--format"))));
+    const bool pages = writesPages(a);
     if (pages && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

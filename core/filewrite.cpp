@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 
@@ -46,6 +47,11 @@ bool fail(QString* error, const QString& path, int errnum) {
     return false;
 }
 
+// The hidden name of a file or folder being written: ".<name>.part-" and six characters.
+QString partPrefix(const QFileInfo& info) {
+    return QDir(info.absolutePath()).filePath(QStringLiteral(".") + info.fileName()) + QStringLiteral(".part-");
+}
+
 }  // namespace
 
 bool writeNew(const QString& path, const QByteArray& bytes, QString* error) {
@@ -56,11 +62,21 @@ bool writeNew(const QString& path, const QByteArray& bytes, QString* error) {
     };
     if (info.exists()) return taken();
     platform::NewFile file;
+    platform::PartHold held;
     QString tmp;
-    int errnum = platform::createHidden(
-        QDir(info.absolutePath()).filePath(QStringLiteral(".") + info.fileName()) + QStringLiteral(".part-"), &file, &tmp);
-    if (errnum) return fail(error, path, errnum);
-    errnum = file.write(bytes, true);
+    // Held while written, so that the clean-up of another run never takes it.
+    bool isHeld = false;
+    for (int attempt = 0; attempt < 5 && !isHeld; ++attempt) {
+        file.close();
+        if (const int errnum = platform::createHidden(partPrefix(info), &file, &tmp)) return fail(error, path, errnum);
+        isHeld = held.hold(tmp);
+    }
+    if (!isHeld) {
+        file.close();
+        QFile::remove(tmp);
+        return fail(error, path, EAGAIN);
+    }
+    int errnum = file.write(bytes, true);
     if (const int closed = file.close(); !errnum) errnum = closed;
     if (!errnum) errnum = platform::renameNoReplace(tmp, info.absoluteFilePath());
     if (errnum) {
@@ -82,9 +98,16 @@ bool writeNewFolder(const QString& path, const QList<std::pair<QString, QByteArr
     };
     if (info.exists()) return refuse(EEXIST);
     QString tmpDir;
-    if (const int errnum = platform::createHiddenFolder(
-            QDir(info.absolutePath()).filePath(QStringLiteral(".") + info.fileName()) + QStringLiteral(".part-"), &tmpDir))
-        return refuse(errnum);
+    platform::PartHold held;
+    bool isHeld = false;
+    for (int attempt = 0; attempt < 5 && !isHeld; ++attempt) {
+        if (const int errnum = platform::createHiddenFolder(partPrefix(info), &tmpDir)) return refuse(errnum);
+        isHeld = held.hold(tmpDir);
+    }
+    if (!isHeld) {
+        QDir(tmpDir).removeRecursively();
+        return refuse(EAGAIN);
+    }
     auto failed = [&](int errnum) {
         QDir(tmpDir).removeRecursively();
         return refuse(errnum);
@@ -125,7 +148,22 @@ QString fileNamePart(const QString& name) {
     }
     while (!out.isEmpty() && (out.front().isSpace() || out.front() == u'.')) out.remove(0, 1);
     while (!out.isEmpty() && (out.back().isSpace() || out.back() == u'.')) out.chop(1);
-    return out.isEmpty() ? QStringLiteral("排课导出") : out;
+    if (out.isEmpty()) return QStringLiteral("排课导出");
+    // Names Windows keeps for its devices, whatever follows the first dot
+    // ("CON", "nul.txt", "COM1"): a "_" makes them ordinary names.
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|CONIN\\$|CONOUT\\$|COM[0-9¹²³]|LPT[0-9¹²³])"
+                                                          "\\s*(\\.|$)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = device.match(out); m.hasMatch()) out.insert(m.capturedLength(1), u'_');
+    return out;
+}
+
+void removeLeftovers(const QString& dir) {
+    static const QRegularExpression part(QStringLiteral("^\\..+\\.part-[A-Za-z0-9]{6}$"));
+    const QDir d(dir);
+    // Taken only when no writer holds it: the run that made it has ended.
+    for (const QString& name : d.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (part.match(name).hasMatch()) platform::PartHold().removeUnheld(d.filePath(name));
 }
 
 QString newFileName(const QString& dir, const QString& name, const QString& ext) {
@@ -138,7 +176,10 @@ QString newFileName(const QString& dir, const QString& name, const QString& ext)
 
 QString outputDir(QString* error) {
     const QString dir = settings::outputFolder();
-    if (QDir().mkpath(dir)) return dir;
+    if (QDir().mkpath(dir)) {
+        removeLeftovers(dir);
+        return dir;
+    }
     if (error) *error = QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(dir));
     return {};
 }

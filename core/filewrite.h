@@ -23,9 +23,16 @@ bool writeNew(const QString& path, const QByteArray& bytes, QString* error = nul
 bool writeNewFolder(const QString& path, const QList<std::pair<QString, QByteArray>>& files,
                     QString* error = nullptr);
 
+// Removes what an ended run of the program left in dir while writing: the
+// hidden ".<name>.part-XXXXXX" files and folders of writeNew() and
+// writeNewFolder(). What a running writer holds (in this program or another)
+// is never taken.
+void removeLeftovers(const QString& dir);
+
 // A name that says what a file holds, made fit for a file name: characters
 // no file name may hold (/ \ : * ? " < > | and control characters) become
-// "_", blanks and dots at the ends go, and a very long name is shortened.
+// "_", blanks and dots at the ends go, a very long name is shortened, and
+// the names Windows keeps for devices (CON, NUL, COM1...) get a "_".
 QString fileNamePart(const QString& name);
 
 // A file name in dir that does not exist yet: name + "_" + today's date
@@ -33,8 +40,9 @@ QString fileNamePart(const QString& name);
 // ("高一（3）班课表_2026-12-13(2).docx"). name goes through fileNamePart().
 QString newFileName(const QString& dir, const QString& name, const QString& ext);
 
-// The output folder (settings::outputFolder()), created when missing;
-// empty with a reason when it cannot be.
+// The output folder (settings::outputFolder()), created when missing and
+// cleared of leftovers (removeLeftovers); empty with a reason when it cannot
+// be.
 QString outputDir(QString* error = nullptr);
 
 // Writes finished bytes as a new file named after what it holds (see

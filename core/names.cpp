@@ -47,6 +47,10 @@ QString problem(const QString& cleaned, const QString& what, int maxLength) {
     return {};
 }
 
+QString noteProblem(const QString& cleaned, const QString& what, int maxLength) {
+    return cleaned.isEmpty() ? QString() : problem(cleaned, what, maxLength);
+}
+
 QString key(const QString& name) {
     QString k = name;
     for (QChar& c : k)

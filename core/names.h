@@ -25,6 +25,11 @@ bool hasControl(const QString& text);
 // ("教师姓名不能为空！"); empty when it can. maxLength 0: no limit.
 QString problem(const QString& cleaned, const QString& what, int maxLength = 0);
 
+// Why a remark (already cleaned) cannot be stored, as problem() says it; a
+// remark may be empty. Remarks go into the same files as names, so they take
+// the same rule.
+QString noteProblem(const QString& cleaned, const QString& what = QStringLiteral("备注"), int maxLength = 100);
+
 // A name as the database compares names (ASCII letters without regard to
 // case), for keys of names kept in memory.
 QString key(const QString& name);

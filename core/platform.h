@@ -72,6 +72,26 @@ int syncFile(const QString& path);
 void syncFolder(const QString& dir);
 int syncTree(const QString& dir);
 
+// A hidden file or folder being written, held while the object lives so that
+// another run's clean-up of leftovers never takes it (the system lets go
+// when the process ends in any way).
+class PartHold {
+public:
+    PartHold() = default;
+    ~PartHold();
+    PartHold(const PartHold&) = delete;
+    PartHold& operator=(const PartHold&) = delete;
+    // The writer's hold: false when the part was removed before it was held
+    // (a clean-up took it: make another).
+    bool hold(const QString& path);
+    // A clean-up's: true when nobody holds the part, which is then removed.
+    bool removeUnheld(const QString& path);
+
+private:
+    void release();
+    intptr_t handle_ = -1;
+};
+
 // Holds an exclusive advisory lock on a folder while the object lives; the
 // system drops it when the process ends in any way.
 class FolderLock {

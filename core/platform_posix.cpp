@@ -152,6 +152,42 @@ int syncTree(const QString& dir) {
     return errnum;
 }
 
+PartHold::~PartHold() { release(); }
+
+void PartHold::release() {
+    if (handle_ >= 0) ::close(int(handle_));
+    handle_ = -1;
+}
+
+bool PartHold::hold(const QString& path) {
+    release();
+    const int fd = ::open(name(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // A clean-up that took the lock first has removed the part: no links left.
+    struct stat st {};
+    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+        handle_ = fd;
+        return true;
+    }
+    ::close(fd);
+    return false;
+}
+
+bool PartHold::removeUnheld(const QString& path) {
+    release();
+    const QByteArray p = name(path);
+    struct stat st {};
+    if (::lstat(p.constData(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) return false;
+    const int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    bool removed = false;
+    // Removed while locked, so a writer that holds it next sees it gone.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        removed = S_ISDIR(st.st_mode) ? QDir(path).removeRecursively() : ::unlink(p.constData()) == 0;
+    ::close(fd);
+    return removed;
+}
+
 FolderLock::FolderLock(const QString& dir) {
     const int fd = ::open(name(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -185,6 +187,42 @@ int syncTree(const QString& dir) {
     while (it.hasNext())
         if (const int errnum = syncFile(it.next())) return errnum;
     return 0;
+}
+
+PartHold::~PartHold() { release(); }
+
+void PartHold::release() {
+    if (handle_ != -1) CloseHandle(handleOf(handle_));
+    handle_ = -1;
+}
+
+namespace {
+
+// A handle on a file or folder (folders need the backup-semantics flag).
+HANDLE openPart(const QString& path, DWORD share) {
+    return CreateFileW(wide(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                       nullptr);
+}
+
+}  // namespace
+
+bool PartHold::hold(const QString& path) {
+    release();
+    // Shared with everyone, the writer's own rename included; a clean-up
+    // asks for the part alone and so fails while this is open.
+    const HANDLE h = openPart(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    handle_ = reinterpret_cast<intptr_t>(h);
+    return true;
+}
+
+bool PartHold::removeUnheld(const QString& path) {
+    release();
+    const HANDLE h = openPart(path, 0);
+    if (h == INVALID_HANDLE_VALUE) return false;  // a writer has it open
+    CloseHandle(h);
+    const QFileInfo info(path);
+    return info.isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
 }
 
 FolderLock::FolderLock(const QString& dir) {

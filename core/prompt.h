@@ -77,6 +77,9 @@ struct PrintJob {
     bool a3 = false;
     bool landscape = false;
     std::function<bool(QPagedPaintDevice* device, QString* error)> paint;
+    // "导出PDF" from the preview: the pages written as a new PDF file and the
+    // clerk told. With it the preview is shown even without a printer.
+    std::function<void()> exportPdf;
 };
 enum class PrintResult { Printed, Cancelled, Failed };
 
@@ -84,8 +87,9 @@ class Printing {
 public:
     virtual ~Printing() = default;
     // Shows the print preview and the system's print dialog and prints when
-    // the user asks; Failed with a reason (in Chinese) when there is no
-    // printer or printing fails.
+    // the user asks; Failed with a reason (in Chinese) when printing fails,
+    // or when there is no printer and the job cannot be exported as a PDF
+    // from the preview (Cancelled when the preview is closed).
     virtual PrintResult print(const PrintJob& job, QString* error) = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,14 +28,19 @@ void removeWithJournals(const QString& path) {
     for (const char* suffix : kJournals) QFile::remove(path + QLatin1String(suffix));
 }
 
+void removeBackupParts(const QString& dir, int idleSeconds) {
+    const QDir backups(dir);
+    QStringList parts;
+    for (const char* suffix : kJournals) parts << QStringLiteral(".*.part") + QLatin1String(suffix);
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-idleSeconds);
+    for (const QFileInfo& f : backups.entryInfoList(parts, QDir::Files | QDir::Hidden | QDir::System))
+        if (idleSeconds <= 0 || f.lastModified().toUTC() < before) QFile::remove(f.filePath());
+}
+
 void removeLeftovers() {
     removeWithJournals(restoreCopy());
     removeWithJournals(compactCopy());
-    const QDir backups(backupFolder());
-    QStringList parts;
-    for (const char* suffix : kJournals) parts << QStringLiteral(".*.part") + QLatin1String(suffix);
-    for (const QString& name : backups.entryList(parts, QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(backups.filePath(name));
+    removeBackupParts(backupFolder());
 }
 
 }  // namespace scratch

@@ -18,6 +18,11 @@ QString partOf(const QString& target);
 // Removes a file with the journals the engine keeps beside it.
 void removeWithJournals(const QString& path);
 
+// Removes the unfinished backups (partOf) in dir. idleSeconds > 0: only
+// those unchanged that long, when another run may be writing there (a
+// backup being written changes all the time).
+void removeBackupParts(const QString& dir, int idleSeconds = 0);
+
 // Removes what an earlier run left of the files above. Only while this
 // program holds its data folder (no other run can be writing them).
 void removeLeftovers();

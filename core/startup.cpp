@@ -3,6 +3,7 @@
 #include "appcontext.h"
 #include "db.h"
 #include "dialect.h"
+#include "filewrite.h"
 #include "folders.h"
 #include "handover.h"
 #include "prompt.h"
@@ -181,6 +182,9 @@ std::unique_ptr<Instance> run() {
         return nullptr;
     }
     app::g().gJnall = QString::number(periods);
+    // What a run killed while writing a finished file left in the output
+    // folder (it may be shared: only what no writer holds goes).
+    if (const QString output = settings::outputFolder(); QFileInfo(output).isDir()) files::removeLeftovers(output);
 
     instance->readOnly = (!server && !dataWritable) || db::isReadOnly();
     if (!instance->readOnly) db::guard(QStringLiteral("更新教师的拼音首字母"), [] { schema::upgrade(); });

@@ -137,10 +137,10 @@ QString classFileName(const QString& njmc, int bj) {
 
 QStringList gradeFileNames(const QString& njmc, int classes) {
     const int count = documentsFor(classes);
-    if (count == 1) return {njmc.trimmed() + QStringLiteral("全年级班级课表")};
+    if (count == 1) return {njmc.trimmed() + QStringLiteral("各班课表")};
     QStringList names;
     for (int d = 0; d < count; ++d)
-        names << njmc.trimmed() + QStringLiteral("班级课表（%1-%2班）")
+        names << njmc.trimmed() + QStringLiteral("各班课表（%1-%2班）")
                                       .arg(d * kTablesPerDocument + 1)
                                       .arg(std::min(classes, (d + 1) * kTablesPerDocument));
     return names;

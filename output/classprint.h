@@ -47,8 +47,9 @@ std::optional<docx::Document> buildClass(int nj, const QString& njmc, int bj, co
 std::vector<docx::Document> buildGrade(int nj, const QString& njmc, int classes, const Options& o, int jnall,
                                        const Progress& progress = {}, QString* error = nullptr);
 
-// The names of the files: "高一（3）班课表"; "高一全年级班级课表", or one
-// name a document when a grade takes several ("高一班级课表（1-50班）").
+// The names of the files, the same as the printed pages': "高一（3）班课表";
+// "高一各班课表", or one name a document when a grade takes several
+// ("高一各班课表（1-50班）").
 QString classFileName(const QString& njmc, int bj);
 QStringList gradeFileNames(const QString& njmc, int classes);
 

@@ -13,6 +13,8 @@
 #include <QDate>
 #include <QHash>
 
+#include <cmath>
+
 namespace printouts {
 
 QList<ClassRef> classesOf(const Scope& s) {
@@ -99,7 +101,7 @@ pdf::Sheet page(const Frame& f, const QString& title, const pdf::Table& t) {
 // Headings of a table whose columns are the slots of the week, after lead
 // columns: the weekdays over their periods, each with its start time.
 void slotHeadings(pdf::Table& t, const QStringList& lead, int jnall) {
-    const QList<belltimes::Period> bells = belltimes::read(jnall);
+    const QStringList heads = periodHeadings(jnall);
     QList<pdf::Cell> days, periods;
     for (qsizetype i = 0; i < lead.size(); ++i) {
         days << heading({});
@@ -108,10 +110,59 @@ void slotHeadings(pdf::Table& t, const QStringList& lead, int jnall) {
     for (int d = 1; d <= 5; ++d) {
         days << heading({slot::dayName(d)}, jnall);
         for (int p = 1; p <= jnall; ++p)
-            periods << heading({QString::number(p), bells[p - 1].start.toString(QStringLiteral("HH:mm"))});
+            periods << heading(heads[p - 1].split(u'\n'));
     }
     t.rows << days << periods;
     t.headerRows = 2;
+}
+
+}  // namespace
+
+QStringList periodHeadings(int jnall) {
+    const QList<belltimes::Period> bells = belltimes::read(jnall);
+    QStringList out;
+    for (int p = 1; p <= jnall; ++p)
+        out << QString::number(p) + u'\n' + bells.value(p - 1).start.toString(QStringLiteral("HH:mm"));
+    return out;
+}
+
+void weekHeadings(xlsx::TemplateExport& x, int leadColumns, int jnall) {
+    const QStringList heads = periodHeadings(jnall);
+    for (int d = 0; d < 5; ++d)
+        for (int p = 0; p < jnall; ++p) x.cell(3, leadColumns + 1 + d * jnall + p, heads[p]);
+}
+
+namespace {
+
+// The workbooks of the week tables print at 8 pt on A3 across, as the PDFs:
+// a line of text takes this many points,
+constexpr double kWorkbookLine = 10.5;
+// no row is taller than 16 mm,
+constexpr double kTallestRow = 16 / 25.4 * 72;
+// and the rows below the headings have this much of the page.
+constexpr double kA3RowsAcross = 660;
+// About the width of the lead columns (grade and class, or teacher and subject).
+constexpr double kLeadAcross = 65;
+
+// The lines a text takes in a column of that width at 8 pt: its own lines,
+// each wrapped (a Chinese character 8 points wide, others half).
+int linesIn(const QString& text, double width) {
+    int lines = 0;
+    for (const QString& line : text.split(u'\n')) {
+        double used = 0;
+        for (const QChar c : line) used += c.unicode() >= 0x2E80 ? 8 : 4;
+        lines += std::max(1, int(std::ceil(used / std::max(8.0, width - 2))));
+    }
+    return lines;
+}
+
+// The height of a row of the week tables after lead columns: its cell with
+// the most lines.
+double rowPoints(const QList<xlsx::Value>& row, int lead, int jnall) {
+    const double slot = (toExcel::kWeekTableAcross - kLeadAcross) / (5 * jnall);
+    int lines = 1;
+    for (qsizetype i = lead; i < row.size(); ++i) lines = std::max(lines, linesIn(row[i].text(), slot));
+    return lines * kWorkbookLine + 3;
 }
 
 }  // namespace
@@ -278,14 +329,21 @@ QString schoolWorkbook(const Scope& s, int jnall, const std::function<void()>& b
     if (!x.xlt_open(toExcel::classSummary(jnall))) return {};
     const Frame f = frame();
     x.cell(1, 1, f.school + u' ' + f.term + u' ' + schoolName(s));
+    weekHeadings(x, 2, jnall);
     const SchoolWeek week(s, true);
     const QList<int> codes = slot::week(jnall);
+    QHash<int, int> classesOfGrade;
+    for (const ClassRef& c : week.classes) ++classesOfGrade[c.nj];
     QList<int> grades;
     int r = 4;
     for (const ClassRef& c : week.classes) {
         QList<xlsx::Value> row{c.njmc, c.bj};
         for (int jc : codes) row << week.cell(c, jc).join(u'\n');
-        x.cells(r++, 1, row);
+        x.cells(r, 1, row);
+        // As on the PDF's page: a grade's rows share its page, none taller
+        // than 16 mm, none too low for its lines.
+        const double share = std::min(kTallestRow, kA3RowsAcross / classesOfGrade.value(c.nj));
+        x.workbook()->setRowHeight(r++, std::max(share, rowPoints(row, 2, jnall)));
         grades << c.nj;
     }
     x.workbook()->setPageBreaks(toExcel::groupStarts(grades, 4));
@@ -328,6 +386,8 @@ QString teachersTitle(std::optional<int> nj) {
 
 }  // namespace
 
+QString teachersName(std::optional<int> nj) { return QString(teachersTitle(nj)).remove(u' '); }
+
 QString teachersWorkbook(std::optional<int> nj, int jnall, const std::function<void()>& beforeMessage) {
     toExcel::Export x(beforeMessage);
     if (!x.xlt_open(toExcel::teacherSummary(jnall))) return {};
@@ -336,13 +396,15 @@ QString teachersWorkbook(std::optional<int> nj, int jnall, const std::function<v
     const QHash<QString, QHash<int, QStringList>> lessons = teacherWeeks();
     const QList<int> codes = slot::week(jnall);
     int r = 4;
+    weekHeadings(x, 2, jnall);
     for (const TeacherRow& t : teacherRows(nj)) {
         QList<xlsx::Value> row{t.xm, t.xk};
         const QHash<int, QStringList> week = lessons.value(t.xm);
         for (int jc : codes) row << week.value(jc).join(u'\n');
-        x.cells(r++, 1, row);
+        x.cells(r, 1, row);
+        x.workbook()->setRowHeight(r++, rowPoints(row, 2, jnall));
     }
-    return x.xlt_show(QString(teachersTitle(nj)).remove(u' '));
+    return x.xlt_show(teachersName(nj));
 }
 
 pdf::Document allTeachers(std::optional<int> nj, int jnall, const Frame& f) {
@@ -378,7 +440,7 @@ const QString kNothing = QStringLiteral("没有可以打印的课表");
 
 }  // namespace
 
-bool print(const pdf::Document& doc) {
+bool print(const pdf::Document& doc, const QString& name) {
     if (doc.sheets.isEmpty()) {
         ui::warning(kNothing);
         return false;
@@ -389,6 +451,7 @@ bool print(const pdf::Document& doc) {
     job.a3 = first.paper == pdf::Paper::A3;
     job.landscape = first.landscape;
     job.paint = [doc](QPagedPaintDevice* device, QString* error) { return pdf::paint(doc, device, error); };
+    job.exportPdf = [doc, name] { savePdf(doc, name.isEmpty() ? doc.title : name); };
     return ui::print(job);
 }
 

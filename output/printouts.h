@@ -2,6 +2,7 @@
 #include "classprint.h"
 #include "pdf.h"
 #include "teacherprint.h"
+#include "xlsxexport.h"
 
 #include <QHash>
 #include <QList>
@@ -87,15 +88,25 @@ QList<TeacherRow> teacherRows(std::optional<int> nj);
 // withSubject adds the subject ("高一(3) 数学").
 QMap<int, QStringList> teacherSlots(const QString& xm, bool withSubject);
 
+// The headings of the periods of a day as the printed tables show them:
+// the period over its start time ("1\n08:00").
+QStringList periodHeadings(int jnall);
+// Row 3 of a workbook made from the week-table templates (各班课表汇总表,
+// 教师总课表): the periods with their start times, after the lead columns.
+void weekHeadings(xlsx::TemplateExport& x, int leadColumns, int jnall);
+
 // What the files are called: "高一（3）班课表", "高一各班课表", "全校各班课表",
-// "张三老师课表", "教师课表（40位）", "全校总课表", "高一总课表", "教师总课表".
+// "张三老师课表", "教师课表（40位）", "全校总课表", "高一总课表", "教师总课表",
+// "高一教师总课表"; the PDF and the workbook of a printout alike.
 QString classesName(const Scope& s);
 QString schoolName(const Scope& s);
+QString teachersName(std::optional<int> nj);
 
-// "打印…": the pages go to the system's print dialog with a preview. A
-// document without pages, a missing printer or a failure is told; true when
-// printed.
-bool print(const pdf::Document& doc);
+// "打印…": the pages go to the system's print dialog with a preview, from
+// which they can also be written as a PDF named name (the document's title
+// when empty), as "导出PDF" does; so even without a printer. A document
+// without pages or a failure is told; true when printed.
+bool print(const pdf::Document& doc, const QString& name = {});
 // "导出PDF": the pages written as a new PDF file in the output folder, and
 // the clerk told where (or why nothing was written). beforeMessage runs
 // before anything is shown (to hide a wait notice). The file's path, or

@@ -2,9 +2,11 @@
 
 #include "appcontext.h"
 #include "db.h"
+#include "names.h"
 #include "slotcode.h"
 
 #include <QDir>
+#include <QSet>
 
 namespace teacherprint {
 
@@ -145,11 +147,14 @@ std::optional<docx::Document> build(const QList<Entry>& list, const QString& rem
 }
 
 QString fileName(const QList<Entry>& list) {
-    if (list.size() == 1) return list.first().xm + QStringLiteral("老师课表");
+    // A teacher of two grades or subjects is two entries but one teacher.
+    QSet<QString> teachers;
+    for (const Entry& e : list) teachers.insert(names::key(names::clean(e.xm)));
+    if (teachers.size() == 1) return names::clean(list.first().xm) + QStringLiteral("老师课表");
     QString grade = list.value(0).njmc.trimmed();
     for (const Entry& e : list)
         if (e.njmc.trimmed() != grade) grade.clear();
-    return grade + QStringLiteral("教师课表（%1位）").arg(list.size());
+    return grade + QStringLiteral("教师课表（%1位）").arg(teachers.size());
 }
 
 QString print(const QList<Entry>& list, const QString& remark, int jnall, const Progress& progress, QString* error) {

@@ -55,7 +55,8 @@ using Progress = std::function<void(int done, int total)>;
 // The filled document for the entries in list order; null with a reason.
 std::optional<docx::Document> build(const QList<Entry>& entries, const QString& remark, int jnall,
                                     const Progress& progress = {}, QString* error = nullptr);
-// The file's name: "张三老师课表", "高一教师课表（25位）", "教师课表（40位）".
+// The file's name: "张三老师课表", "高一教师课表（25位）", "教师课表（40位）",
+// counting teachers (a teacher of two grades or subjects once).
 QString fileName(const QList<Entry>& entries);
 // Builds the document and writes it as a new file in the output folder
 // (the caller tells the clerk); its path, or empty with a reason.

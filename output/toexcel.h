@@ -36,6 +36,9 @@ inline const QString kClashes = QStringLiteral("导出模板/冲突检查.xltx")
 QString classSummary(int periods);
 // The teachers by the slots of the week (教师总课表), the same way.
 QString teacherSummary(int periods);
+// Both print at 8 pt on A3 across, as their PDFs: the width their columns
+// share on paper (within 0.4 inch margins, a little to spare), in points.
+constexpr double kWeekTableAcross = (420 / 25.4 - 0.8) * 72 - 12;
 QStringList allTemplates();
 
 // The rows (firstRow + i) where keys[i] differs from the key before: where

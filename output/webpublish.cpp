@@ -48,18 +48,29 @@ footer{margin-top:14px;color:#889;font-size:12px}
 )";
 
 // Filters the lists as the visitor types: each entry carries what it is
-// found by (name and pinyin initials) in data-k.
+// found by (name and pinyin initials) in data-k. What was typed and the
+// entries are compared alike: full-width letters and digits as half-width
+// ones, blanks and brackets of either width left out, letters in small case
+// ("高一(7)", "高一7" and "高一（７）" all find 高一（7）班).
 const char* const kScript = R"((function () {
   var box = document.getElementById('q');
   if (!box) return;
   var items = document.querySelectorAll('li[data-k]');
   var groups = document.querySelectorAll('section.group');
   var none = document.getElementById('none');
+  function plain(s) {
+    return s.replace(/[\uFF01-\uFF5E]/g, function (c) { return String.fromCharCode(c.charCodeAt(0) - 0xFEE0); })
+      .replace(/[\s\u3000]+/g, '')
+      .replace(/[()\[\]{}\u3010\u3011\u3014\u3015\u3016\u3017]/g, '')
+      .toLowerCase();
+  }
+  var keys = [];
+  for (var k = 0; k < items.length; k++) keys.push(plain(items[k].getAttribute('data-k')));
   function filter() {
-    var q = box.value.trim().toLowerCase();
+    var q = plain(box.value);
     var shown = 0;
     for (var i = 0; i < items.length; i++) {
-      var hit = !q || items[i].getAttribute('data-k').toLowerCase().indexOf(q) >= 0;
+      var hit = !q || keys[i].indexOf(q) >= 0;
       items[i].hidden = !hit;
       if (hit) shown++;
     }
@@ -236,6 +247,7 @@ QString publish(const QString& dir, int jnall, QString* error) {
         if (error) *error = QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(dir));
         return {};
     }
+    files::removeLeftovers(dir);
     const QString folder = files::newFileName(dir, QStringLiteral("课表网页"), {});
     if (!files::writeNewFolder(folder, build(jnall), error)) return {};
     return QDir(folder).filePath(QStringLiteral("index.html"));

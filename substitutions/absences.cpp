@@ -72,9 +72,7 @@ QString checkAbsence(const Calendar& calendar, const Absence& in, int periodsPer
         return QStringLiteral("请假的结束时间不能早于开始时间！");
     for (const QDate& d : {in.from, in.to})
         if (!calendar.inTerm(d)) return calendar.outsideText(d);
-    if (const QString why = names::problem(names::clean(in.note), QStringLiteral("备注"), 100);
-        !why.isEmpty() && !names::clean(in.note).isEmpty())
-        return why;
+    if (const QString why = names::noteProblem(names::clean(in.note)); !why.isEmpty()) return why;
     // Some period of the absence must fall on a day with lessons.
     bool lessons = false;
     QStringList without;

@@ -69,6 +69,10 @@ Outcome recordChange(const Calendar& calendar, const Lesson& lesson, const Choic
         refuse(&out, why);
         return out;
     }
+    if (const QString why = names::noteProblem(names::clean(in.note)); !why.isEmpty()) {
+        refuse(&out, why);
+        return out;
+    }
     if (!calendar.inTerm(lesson.date)) {
         refuse(&out, calendar.outsideText(lesson.date));
         return out;

@@ -2,6 +2,7 @@
 
 #include "gradeteachers.h"
 #include "matrix.h"
+#include "printouts.h"
 #include "summary.h"
 #include "toexcel.h"
 
@@ -67,6 +68,7 @@ QString checks(const Scope& s, const Hide& beforeMessage) {
 QString summary(const Scope& s, int periods, bool names, const Hide& beforeMessage) {
     toExcel::Export x(beforeMessage);
     if (!x.xlt_open(toExcel::classSummary(periods))) return {};
+    printouts::weekHeadings(x, 2, periods);
     const Summary m = views::summary(s, periods);
     QList<int> grades;
     for (int r = 0; r < m.classes.size(); ++r) {
@@ -77,8 +79,10 @@ QString summary(const Scope& s, int periods, bool names, const Hide& beforeMessa
     }
     // Each grade on pages of its own.
     x.workbook()->setPageBreaks(toExcel::groupStarts(grades, 4));
-    return x.xlt_show(QStringLiteral("各班课表汇总_") + scopeName(s));
+    return x.xlt_show(summaryName(s));
 }
+
+QString summaryName(const Scope& s) { return QStringLiteral("各班课表汇总_") + scopeName(s); }
 
 QString gradeTeachers(std::optional<int> nj, const Hide& beforeMessage) {
     toExcel::Export x(beforeMessage);

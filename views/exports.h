@@ -20,6 +20,9 @@ QString quotas(const Scope& s, const Hide& beforeMessage = {});
 // From row 4 (below the template's headings): one row per class, one column
 // per slot; names puts the teacher on a second line.
 QString summary(const Scope& s, int periods, bool names, const Hide& beforeMessage = {});
+// What the summary's files are called, the workbook's and the printed
+// pages' alike: "各班课表汇总_高一".
+QString summaryName(const Scope& s);
 // Row 1: 年级, 班级, the subjects; then placed\required per class and subject.
 QString checks(const Scope& s, const Hide& beforeMessage = {});
 // From row 2 (below the template's headings): grade, subject, teachers.

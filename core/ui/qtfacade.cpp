@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QPushButton>
 #include <QStyle>
+#include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -204,11 +205,14 @@ public:
     void end() override { QApplication::restoreOverrideCursor(); }
 };
 
-// The system's printers, with a preview of the pages first.
+// The system's printers, with a preview of the pages first. The preview
+// also writes the pages as a PDF ("导出PDF"); on a computer without a
+// printer it is shown all the same, for that.
 class QtPrinting final : public ui::Printing {
 public:
     ui::PrintResult print(const ui::PrintJob& job, QString* error) override {
-        if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        const bool noPrinter = QPrinterInfo::availablePrinterNames().isEmpty();
+        if (noPrinter && !job.exportPdf) {
             *error = QStringLiteral("这台电脑没有安装打印机");
             return ui::PrintResult::Failed;
         }
@@ -217,7 +221,19 @@ public:
         printer.setPageSize(QPageSize(job.a3 ? QPageSize::A3 : QPageSize::A4));
         printer.setPageOrientation(job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         QPrintPreviewDialog preview(&printer, QApplication::activeWindow());
-        preview.setWindowTitle(QStringLiteral("打印预览 - ") + job.title);
+        preview.setWindowTitle(noPrinter ? QStringLiteral("打印预览（这台电脑没有安装打印机，可以导出PDF） - ") + job.title
+                                         : QStringLiteral("打印预览 - ") + job.title);
+        if (auto* bar = preview.findChild<QToolBar*>(); bar && job.exportPdf) {
+            // Without a printer the preview's own printing and page set-up
+            // would write a PDF wherever a file dialog of its own says.
+            const QList<QAction*> tools = bar->actions();
+            if (noPrinter)
+                for (qsizetype i = std::max<qsizetype>(0, tools.size() - 2); i < tools.size(); ++i) tools[i]->setVisible(false);
+            QAction* toPdf = bar->addAction(QStringLiteral("导出PDF"));
+            toPdf->setObjectName(QStringLiteral("cmd_pdf_preview"));
+            toPdf->setToolTip(QStringLiteral("把这些页写成PDF文件，保存在输出文件夹中"));
+            QObject::connect(toPdf, &QAction::triggered, &preview, [&job] { job.exportPdf(); });
+        }
         QString why;
         bool failed = false;
         QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* p) {
@@ -239,17 +255,21 @@ public:
 
 }  // namespace
 
+ui::Printing& systemPrinting() {
+    static QtPrinting printing;
+    return printing;
+}
+
 void installQtFacades() {
     static QtPrompter prompter;
     static QtFiles files;
     static QtLauncher launcher;
     static QtTerminator terminator;
     static QtWaitCursor waitCursor;
-    static QtPrinting printing;
     ui::setPrompter(&prompter);
     ui::setFileDialogs(&files);
     ui::setLauncher(&launcher);
     ui::setTerminator(&terminator);
     ui::setWaitIndicator(&waitCursor);
-    ui::setPrinting(&printing);
+    ui::setPrinting(&systemPrinting());
 }

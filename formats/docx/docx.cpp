@@ -1,5 +1,7 @@
 #include "docx.h"
 
+#include "textchars.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -492,21 +494,15 @@ QString Document::run(const QString& text, const QString& rPr) const {
     QString out;
     out.reserve(rPr.size() + text.size() * 2 + 64);
     out += QLatin1Char('<') + r + QLatin1Char('>') + rPr;
-    auto addText = [&](QStringView piece) {
-        if (piece.isEmpty()) return;
-        out += QLatin1Char('<') + t + QStringLiteral(" xml:space=\"preserve\">") + piece.toString().toHtmlEscaped() +
+    // Each line break the text holds (typed, or Word's Shift+Enter) is a
+    // break of the line; characters no document may hold are left out.
+    const QStringList lines = textchars::lines(text);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) out += QLatin1Char('<') + q("br") + QStringLiteral("/>");
+        if (lines[i].isEmpty()) continue;
+        out += QLatin1Char('<') + t + QStringLiteral(" xml:space=\"preserve\">") + lines[i].toHtmlEscaped() +
                QStringLiteral("</") + t + QLatin1Char('>');
-    };
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
-        addText(QStringView(text).mid(from, i - from));
-        out += QLatin1Char('<') + q("br") + QStringLiteral("/>");
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
-        from = i + 1;
     }
-    addText(QStringView(text).mid(from));
     return out + QStringLiteral("</") + r + QLatin1Char('>');
 }
 

@@ -1,5 +1,7 @@
 #include "html.h"
 
+#include "textchars.h"
+
 namespace html {
 
 QString escape(const QString& text) {
@@ -12,10 +14,13 @@ QString escape(const QString& text) {
             out += text[++i];
             continue;
         }
-        if (c.isSurrogate()) continue;
-        const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t' && u != u'\n') || (u >= 0x7F && u <= 0x9F) || u == 0xFFFE || u == 0xFFFF)
+        if (const int n = textchars::lineBreakAt(text, i)) {
+            out += u'\n';
+            i += n - 1;
             continue;
+        }
+        const char16_t u = c.unicode();
+        if (textchars::forbidden(u)) continue;
         switch (u) {
         case u'&': out += QStringLiteral("&amp;"); break;
         case u'<': out += QStringLiteral("&lt;"); break;

@@ -9,9 +9,8 @@
 namespace html {
 
 // Text made safe inside an element or a quoted attribute: & < > " ' become
-// references, and characters no page may hold (control characters other
-// than tab and line feed, halves of surrogate pairs, U+FFFE and U+FFFF)
-// are dropped.
+// references, line breaks of every kind become line feeds, and characters no
+// page may hold (textchars::forbidden) are dropped.
 QString escape(const QString& text);
 
 struct Page {

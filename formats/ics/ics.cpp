@@ -1,5 +1,7 @@
 #include "ics.h"
 
+#include "textchars.h"
+
 #include <QTimeZone>
 
 namespace ics {
@@ -9,22 +11,23 @@ QString escapeText(const QString& text) {
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
+        if (const int n = textchars::lineBreakAt(text, i)) {
+            out += QStringLiteral("\\n");
+            i += n - 1;
+            continue;
+        }
         switch (c.unicode()) {
         case u'\\': out += QStringLiteral("\\\\"); break;
         case u';': out += QStringLiteral("\\;"); break;
         case u',': out += QStringLiteral("\\,"); break;
-        case u'\r':
-            if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-            out += QStringLiteral("\\n");
-            break;
-        case u'\n': out += QStringLiteral("\\n"); break;
         default:
             if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
                 out += c;
                 out += text[++i];
                 continue;
             }
-            if (c.isSurrogate() || c.unicode() < 0x20 || c.unicode() == 0x7F) continue;
+            // A calendar's text holds no control characters but the tab.
+            if (textchars::forbidden(c.unicode()) || (c.unicode() < 0x20 && c != u'\t')) continue;
             out += c;
         }
     }

@@ -46,7 +46,8 @@ private:
 
 // A name that says what a file holds, made fit for a file name: characters
 // no file name may hold (/ \ : * ? " < > | and control characters) become
-// "_", blanks and dots at the ends go, and a very long name is shortened.
+// "_", blanks and dots at the ends go, a very long name is shortened, and
+// the names Windows keeps for devices (CON, NUL, COM1...) get a "_".
 QString fileNamePart(const QString& name);
 
 // A file name in dir that does not exist yet: name + "_" + today's date

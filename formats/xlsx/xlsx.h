@@ -166,6 +166,9 @@ public:
     // Manual page breaks of the target sheet: each row listed starts a new
     // printed page (the sheet's earlier breaks go).
     void setPageBreaks(const QList<int>& firstRows);
+    // The height of a row of the target sheet, in points (kept whatever the
+    // row holds). False for a row out of range or a height Excel refuses.
+    bool setRowHeight(int row, double points);
     // What the target's cell holds now: written or from the template.
     Value value(int row, int col) const;
 

@@ -1,5 +1,7 @@
 #include "xlsxparts.h"
 
+#include "textchars.h"
+
 #include <QFile>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -148,13 +150,17 @@ QString escapeCellText(const QString& text) {
             out += QLatin1String("_x005F_");
             continue;
         }
-        bool ok = u == 0x9 || u == 0xA || (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD);
+        if (const int breakLength = textchars::lineBreakAt(text, i)) {
+            out += u'\n';  // a line of its own in a cell that wraps
+            i += breakLength - 1;
+            continue;
+        }
         if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
             out += c;
             out += text[++i];
             continue;
         }
-        if (!ok) {
+        if (textchars::forbidden(u)) {
             out += QLatin1String("_x") + QString::number(uint(u), 16).rightJustified(4, u'0').toUpper() + u'_';
             continue;
         }

@@ -74,8 +74,9 @@ std::optional<opc::Package> readFile(const QString& path, QString* error, const 
 // "工作簿已损坏（part 第 n 行：...）" for a reader that stopped with an error.
 QString xmlError(const QXmlStreamReader& r, const QString& part);
 
-// Text of a cell or shared string as the format stores it: characters XML
-// cannot hold become _xHHHH_, and a literal "_xHHHH_" is protected as
+// Text of a cell or shared string as the format stores it: line breaks of
+// every kind become line feeds, characters XML cannot hold
+// (textchars::forbidden) become _xHHHH_, and a literal "_xHHHH_" is protected as
 // _x005F_xHHHH_. Then the XML escaping of element text.
 QString escapeCellText(const QString& text);
 QString unescapeCellText(const QString& text);

@@ -716,6 +716,14 @@ QString Workbook::sheetName() const { return d->sheets[d->target].name; }
 
 void Workbook::setPageBreaks(const QList<int>& firstRows) { setRowBreaks(d->targetSheet(), firstRows); }
 
+bool Workbook::setRowHeight(int row, double points) {
+    if (row < 1 || row > kMaxRows || !(points >= 0 && points <= 409)) return false;
+    RowData& rd = d->targetSheet().rowAt(row);
+    rd.attrs.removeIf([](const Attr& a) { return a.name == QLatin1String("ht") || a.name == QLatin1String("customHeight"); });
+    rd.attrs << Attr{QStringLiteral("ht"), QString::number(points, 'f', 2)} << Attr{QStringLiteral("customHeight"), QStringLiteral("1")};
+    return true;
+}
+
 bool Workbook::set(int row, int col, const Value& v) {
     if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns) return false;
     SheetXml& s = d->targetSheet();

@@ -396,7 +396,7 @@ void FrmPkPrint_kebiaobj::pages(const printouts::Scope& s, const classprint::Opt
             return;
     }
     if (toPdf) printouts::savePdf(doc, name);
-    else printouts::print(doc);
+    else printouts::print(doc, name);
 }
 
 // ---- fixed-lesson editor ----

@@ -517,5 +517,5 @@ void FrmPkPrint_kebiaojs::pages(QTreeWidget* l, QLineEdit* remark, const QString
             return;
     }
     if (toPdf) printouts::savePdf(doc, teacherprint::fileName(entries));
-    else printouts::print(doc);
+    else printouts::print(doc, teacherprint::fileName(entries));
 }

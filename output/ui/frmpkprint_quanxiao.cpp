@@ -109,25 +109,25 @@ FrmPkPrint_quanxiao::FrmPkPrint_quanxiao(QWidget* parent) : QDialog(parent) {
     auto grade = [this] { return this->grade(); };
     auto scope = [grade] { return printouts::Scope{grade(), {}}; };
     connect(cmd_dayin_zkb, &QPushButton::clicked, this,
-            [=, this] { run([=] { printouts::print(made([=] { return printouts::school(scope(), true, jnall); })); }); });
+            [=, this] { run([=] { printouts::print(made([=] { return printouts::school(scope(), true, jnall); }), printouts::schoolName(scope())); }); });
     connect(cmd_pdf_zkb, &QPushButton::clicked, this, [=, this] {
         run([=] { printouts::savePdf(made([=] { return printouts::school(scope(), true, jnall); }), printouts::schoolName(scope())); });
     });
     connect(cmd_xls_zkb, &QPushButton::clicked, this,
             [=, this] { run([=] { printouts::schoolWorkbook(scope(), jnall); }); });
     connect(cmd_dayin_jszkb, &QPushButton::clicked, this,
-            [=, this] { run([=] { printouts::print(made([=] { return printouts::allTeachers(grade(), jnall); })); }); });
+            [=, this] { run([=] { printouts::print(made([=] { return printouts::allTeachers(grade(), jnall); }), printouts::teachersName(grade())); }); });
     connect(cmd_pdf_jszkb, &QPushButton::clicked, this, [=, this] {
         run([=] {
             const pdf::Document d = made([=] { return printouts::allTeachers(grade(), jnall); });
-            printouts::savePdf(d, d.title);
+            printouts::savePdf(d, printouts::teachersName(grade()));
         });
     });
     connect(cmd_xls_jszkb, &QPushButton::clicked, this,
             [=, this] { run([=] { printouts::teachersWorkbook(grade(), jnall); }); });
     auto options = [this] { return classprint::Options{chk_ggk->isChecked(), chk_jsmd->isChecked(), {}}; };
     connect(cmd_dayin_gebj, &QPushButton::clicked, this,
-            [=, this] { run([=] { printouts::print(made([=] { return printouts::classes(scope(), options(), jnall); })); }); });
+            [=, this] { run([=] { printouts::print(made([=] { return printouts::classes(scope(), options(), jnall); }), printouts::classesName(scope())); }); });
     connect(cmd_pdf_gebj, &QPushButton::clicked, this, [=, this] {
         run([=] {
             printouts::savePdf(made([=] { return printouts::classes(scope(), options(), jnall); }), printouts::classesName(scope()));

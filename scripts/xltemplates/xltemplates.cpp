@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace xltemplates {
 
 using xlsx::Design;
@@ -20,7 +22,7 @@ using xlsx::Style;
 namespace {
 
 // The styles every template shares, by index.
-enum : int { kPlain, kTitle, kHeading, kData, kDataCentred, kDataWrapped, kSlot };
+enum : int { kPlain, kTitle, kHeading, kData, kDataCentred, kDataWrapped, kSlot, kSmallHeading, kSmall };
 
 QList<Style> styles() {
     Style plain;
@@ -45,7 +47,12 @@ QList<Style> styles() {
     Style slot = centred;
     slot.wrap = true;
     slot.size = 10;
-    return {plain, title, heading, data, centred, wrapped, slot};
+    // The week tables print at 8 pt, as their PDFs.
+    Style smallHeading = heading;
+    smallHeading.size = 8;
+    Style small = slot;
+    small.size = 8;
+    return {plain, title, heading, data, centred, wrapped, slot, smallHeading, small};
 }
 
 Design design(const SheetDesign& sheet) {
@@ -174,26 +181,39 @@ SheetDesign clashes() {
     return s;
 }
 
-// Rows 1 to 3: the title and the weekdays over their periods, after the
-// lead columns; the data from row 4. Printed on A3 across, one page wide.
-SheetDesign weekTable(const QString& title, const QList<std::pair<QString, double>>& lead, int periods,
-                      double slotWidth) {
+// Points a column of that many characters takes on paper (seven pixels a
+// character and five around them, at 96 pixels an inch), and back.
+double columnPoints(double characters) { return (characters * 7 + 5) * 0.75; }
+double columnCharacters(double points) { return (points / 0.75 - 5) / 7; }
+
+// Rows 1 to 3: the title and the weekdays over their periods (the program
+// writes each period's start time under it), after the lead columns; the
+// data from row 4. Printed on A3 across at 8 pt like the PDFs: the slots
+// share what the lead columns leave of the page's width, so that one page
+// wide needs next to no shrinking.
+SheetDesign weekTable(const QString& title, const QList<std::pair<QString, double>>& lead, int periods) {
     static const char* const days[] = {"星期一", "星期二", "星期三", "星期四", "星期五"};
     const int n = int(lead.size());
     const int last = n + 5 * periods;
     SheetDesign s;
-    for (int c = 0; c < n; ++c) s.columns << SheetDesign::Column{c + 1, c + 1, lead[c].second};
+    double leadPoints = 0;
+    for (int c = 0; c < n; ++c) {
+        s.columns << SheetDesign::Column{c + 1, c + 1, lead[c].second};
+        leadPoints += columnPoints(lead[c].second);
+    }
+    const double slotWidth = std::floor(columnCharacters((toExcel::kWeekTableAcross - leadPoints) / (5 * periods)) * 10) / 10;
     s.columns << SheetDesign::Column{n + 1, last, slotWidth};
     merged(s, 1, 1, 1, last, title, kTitle);
-    for (int c = 0; c < n; ++c) merged(s, 2, c + 1, 3, c + 1, lead[c].first, kHeading);
+    for (int c = 0; c < n; ++c) merged(s, 2, c + 1, 3, c + 1, lead[c].first, kSmallHeading);
     for (int d = 0; d < 5; ++d) {
         const int first = n + 1 + d * periods;
-        merged(s, 2, first, 2, first + periods - 1, QString::fromUtf8(days[d]), kHeading);
-        for (int p = 1; p <= periods; ++p) cell(s, 3, first + p - 1, QStringLiteral("第%1节").arg(p), kHeading);
+        merged(s, 2, first, 2, first + periods - 1, QString::fromUtf8(days[d]), kSmallHeading);
+        for (int p = 1; p <= periods; ++p) cell(s, 3, first + p - 1, QString::number(p), kSmallHeading);
     }
-    for (int c = 1; c <= n; ++c) cell(s, 4, c, {}, kDataCentred);
-    for (int c = n + 1; c <= last; ++c) cell(s, 4, c, {}, kSlot);
+    for (int c = 1; c <= last; ++c) cell(s, 4, c, {}, kSmall);
     s.rowHeights.insert(1, 30);
+    s.rowHeights.insert(2, 12);
+    s.rowHeights.insert(3, 24);  // the period over its start time
     s.frozenRows = 3;
     s.frozenColumns = n;
     s.repeatRows = 3;
@@ -205,16 +225,16 @@ SheetDesign weekTable(const QString& title, const QList<std::pair<QString, doubl
 }
 
 SheetDesign classSummary(int periods) {
-    SheetDesign s = weekTable(QStringLiteral("各班课表汇总表"), {{QStringLiteral("年级"), 9}, {QStringLiteral("班级"), 5}},
-                              periods, 7.5);
-    s.rowHeights.insert(4, 30);  // a subject and a teacher on two lines
+    SheetDesign s = weekTable(QStringLiteral("各班课表汇总表"), {{QStringLiteral("年级"), 5}, {QStringLiteral("班级"), 4}},
+                              periods);
+    s.rowHeights.insert(4, 24);  // a subject and a teacher on two lines
     return s;
 }
 
 SheetDesign teacherSummary(int periods) {
-    SheetDesign s = weekTable(QStringLiteral("教师总课表"), {{QStringLiteral("教师"), 10}, {QStringLiteral("学科"), 8}},
-                              periods, 7.5);
-    s.rowHeights.insert(4, 18);
+    SheetDesign s = weekTable(QStringLiteral("教师总课表"), {{QStringLiteral("教师"), 7}, {QStringLiteral("学科"), 6}},
+                              periods);
+    s.rowHeights.insert(4, 13.5);
     return s;
 }
 

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +56,9 @@ private slots:
     void commands();
     void autoRefusedWhileTheWindowHoldsTheData();
     void backupOnAFullDiskLeavesNothing();
+    void refusedExportMakesNoFolder_data();
+    void refusedExportMakesNoFolder();
+    void leftoversOfKilledRunsRemoved();
 
 private:
     QTemporaryDir dir_;
@@ -133,6 +137,42 @@ void Cli::commands_data() {
                                      << 2 << QStringList{} << QStringList{"没有这位教师的任课记录：无名氏"};
     QTest::newRow("seconds out of range") << QStringList{"--data", "<school>", "auto", "--seconds", "0"} << 2
                                           << QStringList{} << QStringList{"--seconds 应为 1 到 3600"};
+    for (const char* notANumber : {"nan", "NaN", "inf", "-inf"})
+        QTest::newRow(qPrintable(QString("seconds %1").arg(notANumber)))
+            << QStringList{"--data", "<school>", "auto", "--seconds", notANumber} << 2 << QStringList{}
+            << QStringList{"--seconds 应为 1 到 3600", "用法：paike"};
+    // Options the kind does not use are refused, not left unused.
+    QTest::newRow("a teacher for the class timetables")
+        << QStringList{"--data", "<school>", "export", "班级课表", "--grade", "高一", "--teacher", "<teacher>"} << 2
+        << QStringList{} << QStringList{"班级课表不用 --teacher", "用法：paike"};
+    QTest::newRow("a grade for the web page") << QStringList{"--data", "<school>", "export", "网页", "--grade", "高一"}
+                                              << 2 << QStringList{} << QStringList{"网页不用 --grade"};
+    QTest::newRow("a class for the calendar") << QStringList{"--data", "<school>", "export", "日历", "--class", "1"}
+                                              << 2 << QStringList{} << QStringList{"日历不用 --class"};
+    QTest::newRow("a teacher for the summary") << QStringList{"--data", "<school>", "export", "课表汇总", "--teacher", "x"}
+                                               << 2 << QStringList{} << QStringList{"课表汇总不用 --teacher"};
+    QTest::newRow("a class for the teachers' timetable")
+        << QStringList{"--data", "<school>", "export", "教师总课表", "--grade", "高一", "--class", "1"} << 2
+        << QStringList{} << QStringList{"教师总课表不用 --class"};
+    QTest::newRow("the teachers' timetable on A3")
+        << QStringList{"--data", "<school>", "export", "教师总课表", "--out", "<out>"} << 0
+        << QStringList{"教师总课表_" + today() + ".pdf"} << QStringList{};
+    QTest::newRow("a grade's teachers' timetable as a workbook")
+        << QStringList{"--data", "<school>", "export", "教师总课表", "--grade", "高二", "--format", "xlsx", "--out", "<out>"}
+        << 0 << QStringList{"高二教师总课表_" + today() + ".xlsx"} << QStringList{};
+    QTest::newRow("every grade's classes as PDF pages")
+        << QStringList{"--data", "<school>", "export", "班级课表", "--format", "pdf", "--out", "<out>"} << 0
+        << QStringList{"全校各班课表_" + today() + ".pdf"} << QStringList{};
+    QTest::newRow("every grade's class documents")
+        << QStringList{"--data", "<school>", "export", "班级课表", "--out", "<out>"} << 0
+        << QStringList{"高一各班课表_" + today() + ".docx", "高二各班课表_" + today() + ".docx"} << QStringList{};
+    // The folder as a whole path, without "..".
+    QTest::newRow("a folder given with ..")
+        << QStringList{"--data", "<school>", "export", "总课表", "--grade", "高一", "--out", "<out>/a/../b/./c"} << 0
+        << QStringList{"<out>/b/c/高一总课表_" + today() + ".pdf"} << QStringList{};
+    QTest::newRow("a backup folder given with ..")
+        << QStringList{"--data", "<school>", "backup", "--to", "<out>/a/../b"} << 0 << QStringList{"<out>/b/排课_"}
+        << QStringList{};
 }
 
 void Cli::commands() {
@@ -147,7 +187,9 @@ void Cli::commands() {
     const Ran r = paike(args, school_, outDir.path());
     const QString shown = QStringLiteral("exit %1\n--- out\n%2--- err\n%3").arg(r.code).arg(r.out, r.err);
     QVERIFY2(r.code == code, qPrintable(shown));
-    for (QString o : out) QVERIFY2(r.out.contains(o.replace("<teacher>", gTeacher)), qPrintable(shown));
+    const QString outPath = QDir::cleanPath(outDir.path());
+    for (QString o : out) QVERIFY2(r.out.contains(o.replace("<teacher>", gTeacher).replace("<out>", outPath)), qPrintable(shown));
+    QVERIFY2(!r.out.contains("/../") && !r.out.contains("/./"), qPrintable(shown));
     for (const QString& e : err) QVERIFY2(r.err.contains(e), qPrintable(shown));
     // Every path printed is a file written whole.
     if (args.contains("--out") || args.contains("backup"))
@@ -180,6 +222,68 @@ void Cli::backupOnAFullDiskLeavesNothing() {
     QCOMPARE(r.code, 3);
     QVERIFY2(r.err.contains("不能完成数据备份") && r.err.contains("磁盘空间不足"), qPrintable(r.err));
     QCOMPARE(left, QStringList());
+}
+
+void Cli::refusedExportMakesNoFolder_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("unknown grade") << QStringList{"班级课表", "--grade", "高九"};
+    QTest::newRow("class beyond the grade") << QStringList{"班级课表", "--grade", "高一", "--class", "13"};
+    QTest::newRow("unknown teacher") << QStringList{"教师课表", "--teacher", "无名氏"};
+    QTest::newRow("calendar of an unknown teacher") << QStringList{"日历", "--teacher", "无名氏"};
+    QTest::newRow("option not used") << QStringList{"网页", "--grade", "高一"};
+    QTest::newRow("format not made") << QStringList{"课表汇总", "--format", "pdf"};
+}
+
+// A refused export leaves no folder of --out behind.
+void Cli::refusedExportMakesNoFolder() {
+    QFETCH(QStringList, args);
+    QTemporaryDir out;
+    const QString folder = out.filePath("新的/课表");
+    const Ran r = paike(QStringList{"--data", school_, "export"} + args + QStringList{"--out", folder});
+    QVERIFY2(r.code == 2, qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(out.filePath("新的")));
+}
+
+// A killed export or backup left its hidden part in the folder: the next
+// export or backup there removes it, but never what a running writer holds
+// nor what is not the program's.
+void Cli::leftoversOfKilledRunsRemoved() {
+    for (const QStringList& command : {QStringList{"backup", "--to", "<out>"},
+                                       QStringList{"export", "总课表", "--grade", "高一", "--out", "<out>"},
+                                       QStringList{"export", "网页", "--out", "<out>"}}) {
+        QTemporaryDir out;
+        const QDir d(out.path());
+        const QStringList leftovers{".高一各班课表_2026-12-13.docx.part-a1B2c3", ".排课_2026-1-1.bak.part",
+                                    ".排课_2026-1-1.bak.part-journal"};
+        const QString folderLeft = ".课表网页_2026-12-13.part-Zz9y8X";
+        const QStringList kept{".自己的文件", "课表.docx.part-a1B2c3", ".x.part-abc12", ".x.part-abc1234"};
+        for (const QString& f : leftovers + kept) {
+            QFile file(d.filePath(f));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+            file.close();
+            file.open(QIODevice::ReadWrite);
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+        }
+        QVERIFY(d.mkpath(folderLeft + "/teachers"));
+        // Another run writing beside: its part is held.
+        const QString held = d.filePath(".总课表_2026-12-13.pdf.part-Held01");
+        QFile heldFile(held);
+        QVERIFY(heldFile.open(QIODevice::WriteOnly));
+        QCOMPARE(::flock(heldFile.handle(), LOCK_EX), 0);
+
+        QStringList args{"--data", school_};
+        for (const QString& a : command) args << QString(a).replace("<out>", out.path());
+        const Ran r = paike(args);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QStringList left = leftovers;
+        // An unfinished backup goes only by a backup there.
+        if (command.first() != "backup") left = left.mid(0, 1);
+        for (const QString& f : left + QStringList{folderLeft})
+            QVERIFY2(!QFileInfo::exists(d.filePath(f)), qPrintable(command.join(' ') + ": " + f));
+        for (const QString& f : kept) QVERIFY2(QFileInfo::exists(d.filePath(f)), qPrintable(f));
+        QVERIFY(QFileInfo::exists(held));
+    }
 }
 
 QTEST_GUILESS_MAIN(Cli)

@@ -1216,12 +1216,16 @@ void CoreLogic::leftoversOfAKilledRunRemovedAtStart() {
     TempSchool school;
     db::close();
     const QString data = app::dataDir(), backups = school.dir() + "/backup_数据库备份";
+    const QString output = settings::outputFolder();
     QDir().mkpath(backups);
+    QDir().mkpath(output);
     const QStringList leftovers{data + "/check_db_temp.db", data + "/check_db_temp.db-journal", data + "/temp.db",
                                 data + "/temp.db-journal", backups + "/.排课_2025-1-1.bak.part",
-                                backups + "/.排课_2025-1-1.bak.part-journal"};
+                                backups + "/.排课_2025-1-1.bak.part-journal",
+                                output + "/.高一总课表_2025-01-01.pdf.part-a1B2c3"};
     const QStringList kept{backups + "/排课_2025-1-1.bak", backups + "/.自己的文件", data + "/paike.ini"};
-    for (const QString& f : leftovers + kept) writeFile(f, "x");
+    for (const QString& f : leftovers + kept)
+        if (!QFile::exists(f)) writeFile(f, "x");  // the settings stay as they are
     {
         // Not while another run holds the folder: its files may be in use.
         folders::Lock running(data);

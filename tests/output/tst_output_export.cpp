@@ -131,11 +131,12 @@ void OutputExport::templatesSuitTheirCallers_data() {
                            << 12 << 9;
     QTest::newRow("代课统计") << toExcel::kChangeCounts << QStringList{"2,1=教师", "2,5=被代(病假)", "2,12=学期结余"} << 12
                           << 9;
-    // The week tables print on A3.
+    // The week tables print on A3; the program writes each period's start
+    // time under its number.
     for (int p = 6; p <= 9; ++p) {
         const QStringList week{"2,3=星期一", QStringLiteral("2,%1=星期二").arg(3 + p),
-                               QStringLiteral("2,%1=星期五").arg(3 + 4 * p), "3,3=第1节",
-                               QStringLiteral("3,%1=第%2节").arg(2 + 5 * p).arg(p)};
+                               QStringLiteral("2,%1=星期五").arg(3 + 4 * p), "3,3=1",
+                               QStringLiteral("3,%1=%2").arg(2 + 5 * p).arg(p)};
         QTest::newRow(qPrintable(QStringLiteral("各班课表汇总表%1").arg(p)))
             << toExcel::classSummary(p) << QStringList{"1,1=各班课表汇总表", "2,1=年级", "2,2=班级"} + week
             << 2 + 5 * p << 8;

@@ -3,12 +3,16 @@
 // must match what was written, opens every shipped template, and saves a
 // workbook of its own that the reader must read. Skipped where LibreOffice
 // is not installed.
+#include "appcontext.h"
+#include "printouts.h"
 #include "publishkit.h"
+#include "testkit.h"
 #include "toexcel.h"
 #include "xlsx.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -87,6 +91,8 @@ private slots:
     void everyTemplateOpens();
     void libreOfficeWorkbookIsRead();
     void printedOnA3AGradeAPage();
+    void weekWorkbooksPrintLikeThePdfs_data();
+    void weekWorkbooksPrintLikeThePdfs();
 
 private:
     // Converts files into dir with LibreOffice; false with its output.
@@ -159,7 +165,7 @@ void OutputInterop::everyTemplateOpens() {
     const QList<QStringList> rows = parseCsv(QString::fromUtf8(summary.readAll()));
     QCOMPARE(rows.at(0).at(0), QStringLiteral("各班课表汇总表"));
     QCOMPARE(rows.at(1).at(2 + 8), QStringLiteral("星期二"));
-    QCOMPARE(rows.at(2).at(41), QStringLiteral("第8节"));
+    QCOMPARE(rows.at(2).at(41), QStringLiteral("8"));
 }
 
 void OutputInterop::libreOfficeWorkbookIsRead() {
@@ -198,6 +204,70 @@ void OutputInterop::printedOnA3AGradeAPage() {
     QCOMPARE(info.pages, 2);
     QCOMPARE(qRound(info.size.width()), 1191);
     QCOMPARE(qRound(info.size.height()), 842);
+}
+
+void OutputInterop::weekWorkbooksPrintLikeThePdfs_data() {
+    QTest::addColumn<bool>("teachers");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("全校总课表") << false << 2;  // a grade a page
+    QTest::newRow("教师总课表") << true << 1;
+}
+
+// The workbooks of 全校总课表 and 教师总课表 printed by another program: A3
+// across at 8 pt as their PDFs (not shrunk to fit), the periods with their
+// start times, and a grade's rows using its page.
+void OutputInterop::weekWorkbooksPrintLikeThePdfs() {
+    QFETCH(bool, teachers);
+    QFETCH(int, pages);
+    TempSchool school(8);
+    const QString xlt = QDir(app::programDir()).filePath("xlt");
+    for (const QString& t : {toExcel::classSummary(8), toExcel::teacherSummary(8)}) {
+        QDir().mkpath(QFileInfo(QDir(xlt).filePath(t)).absolutePath());
+        QVERIFY(QFile::copy(QDir(kSourceXlt).filePath(t), QDir(xlt).filePath(t)));
+    }
+    school.grade(1, "高一", 12);
+    school.grade(2, "高二", 2);
+    school.subject("语文", 1);
+    school.subject("数学", 2);
+    for (int bj = 1; bj <= 12; ++bj) {
+        const QString xm = QString("教师%1").arg(bj);
+        school.teacher(xm, bj % 2 ? "语文" : "数学");
+        for (int jc : {11, 23, 35, 47, 52, 18}) school.lesson(1, bj, xm, bj % 2 ? "语文" : "数学", jc);
+    }
+    school.lesson(2, 1, "教师1", "语文", 12);
+    FakeUi fake;
+    const QString book = teachers ? printouts::teachersWorkbook({}, 8) : printouts::schoolWorkbook({}, 8);
+    QVERIFY2(!book.isEmpty(), qPrintable(fake.texts().join('|')));
+    const QString dir = tmp_.filePath(teachers ? "week-teachers" : "week-school");
+    QVERIFY(convert("pdf", {book}, dir));
+    const QString pdf = QDir(dir).filePath(QFileInfo(book).completeBaseName() + ".pdf");
+    const PdfInfo info = pdfInfo(pdf);
+    QCOMPARE(info.pages, pages);
+    QCOMPARE(qRound(info.size.width()), 1191);
+    QCOMPARE(qRound(info.size.height()), 842);
+    const QString text = pdfText(pdf, 1);
+    for (const char* expected : {"08:00", "星期一", "星期五", "教师3"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    // The slots' words at about 8 pt (a word's box is about 1.17 times its
+    // size): the median, the title and headings aside.
+    QList<double> heights = wordHeights(pdf);
+    QVERIFY(!heights.isEmpty());
+    std::sort(heights.begin(), heights.end());
+    const double median = heights[heights.size() / 2] / 1.17;
+    QVERIFY2(median >= 7.5 && median <= 9, qPrintable(QString("the slots at %1 pt").arg(median)));
+    if (!teachers) {
+        // 高一's twelve classes take most of their page, as on the PDF.
+        const QString boxes = runTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+        double lowest = 0;
+        // (The lessons' words only: the page number sits at the foot.)
+        static const QRegularExpression word("yMax=\"([\\d.]+)\">([^<]*)</word>");
+        for (auto it = word.globalMatch(boxes); it.hasNext();) {
+            const auto m = it.next();
+            if (m.captured(2).contains("教师") || m.captured(2).contains("语文") || m.captured(2).contains("数学"))
+                lowest = std::max(lowest, m.captured(1).toDouble());
+        }
+        QVERIFY2(lowest > 0.6 * 842, qPrintable(QString("the table ends at %1 pt").arg(lowest)));
+    }
 }
 
 QTEST_GUILESS_MAIN(OutputInterop)

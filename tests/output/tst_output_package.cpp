@@ -100,6 +100,18 @@ void OutputPackage::namesFromTheClerkMakeFileNames_data() {
     QTest::newRow("dots and blanks at the ends") << " ..O'Neil. " << "O'Neil";
     QTest::newRow("nothing left") << "..." << "排课导出";
     QTest::newRow("very long") << QString(100, QChar(0x5f20)) << QString(60, QChar(0x5f20));
+    // Names Windows cannot open, as teachers or classes may be called.
+    QTest::newRow("CON") << "CON" << "CON_";
+    QTest::newRow("nul in small letters") << "nul" << "nul_";
+    QTest::newRow("a device with an extension") << "Aux.ics" << "Aux_.ics";
+    QTest::newRow("a device before blanks") << "PRN .x" << "PRN_ .x";
+    QTest::newRow("COM1") << "COM1" << "COM1_";
+    QTest::newRow("LPT9") << "lpt9" << "lpt9_";
+    QTest::newRow("COM superscript") << "COM¹" << "COM¹_";
+    QTest::newRow("console input") << "CONIN$" << "CONIN$_";
+    QTest::newRow("longer names stay") << "CONSOLE" << "CONSOLE";
+    QTest::newRow("COM10 stays") << "COM10" << "COM10";
+    QTest::newRow("the device later in the name stays") << "高一CON" << "高一CON";
 }
 
 void OutputPackage::namesFromTheClerkMakeFileNames() {

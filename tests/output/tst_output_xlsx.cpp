@@ -84,7 +84,10 @@ void OutputXlsx::valuesRoundTrip_data() {
     same("text", Value(QStringLiteral("张三")));
     same("markup and quotes", Value(QStringLiteral("<a href=\"x\">&amp;'O'Neil'</a>")));
     same("line break", Value(QStringLiteral("语文\n张三")));
-    same("carriage return", Value(QStringLiteral("语文\r\n张三")));
+    // Every kind of line break is one line feed, as a cell that wraps shows it.
+    QTest::newRow("carriage return") << Value(QStringLiteral("语文\r\n张三")) << Value(QStringLiteral("语文\n张三"));
+    QTest::newRow("Word's Shift+Enter") << Value(QStringLiteral("语文") + QChar(0x0B) + QStringLiteral("张三"))
+                                        << Value(QStringLiteral("语文\n张三"));
     same("control character", Value(QStringLiteral("a") + QChar(1) + QStringLiteral("b\tc")));
     same("escape look-alike", Value(QStringLiteral("_x0041_ and _x005F_")));
     same("blanks kept", Value(QStringLiteral("  两头有空格  ")));

@@ -229,8 +229,8 @@ void Print::gradeDocuments() {
     QCOMPARE(written.size(), tables.size());
     // Each document's name says which classes it holds.
     const QString day = QDate::currentDate().toString("yyyy-MM-dd");
-    if (tables.size() == 1) QVERIFY(written[0].endsWith("/高二全年级班级课表_" + day + ".docx"));
-    else QVERIFY(written[1].endsWith(QStringLiteral("/高二班级课表（51-%1班）_").arg(classes) + day + ".docx"));
+    if (tables.size() == 1) QVERIFY(written[0].endsWith("/高二各班课表_" + day + ".docx"));
+    else QVERIFY(written[1].endsWith(QStringLiteral("/高二各班课表（51-%1班）_").arg(classes) + day + ".docx"));
     int j = 0;
     for (int i = 0; i < tables.size(); ++i) {
         const docx::Document d = readBack(written[i]);
@@ -310,7 +310,9 @@ void Print::teacherBlocks() {
     const QString path = teacherprint::print(entries, {}, jnall, {}, &why);
     QVERIFY2(!path.isEmpty(), qPrintable(why));
     const docx::Document d = readBack(path);
-    QVERIFY(d.name().startsWith("教师课表（4位）_"));  // two grades: no grade in the name
+    // Two grades: no grade in the name; 张三 of both grades counts once.
+    QVERIFY2(d.name().startsWith("教师课表（3位）_"), qPrintable(d.name()));
+    QCOMPARE(teacherprint::fileName({entries[0], entries[3]}), "张三老师课表");
     const int n = jnall, lower = n + 6;
     QCOMPARE(d.cellText(1, 1, 1), "高一   语文");
     QCOMPARE(d.cellText(1, 2, 1), "张三   教师课表");

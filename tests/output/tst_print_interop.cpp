@@ -2,6 +2,7 @@
 // class, a teacher and a grade document headless; what it reads must be
 // where the print runs put it.
 #include "classprint.h"
+#include "db.h"
 #include "teacherprint.h"
 #include "testkit.h"
 #include "tst_printkit.h"
@@ -41,12 +42,19 @@ public:
 class PrintInterop : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void libreOfficeReadsWhatWasPrinted();
+    void namesWithCharactersNoDocumentMayHold();
+
+private:
+    Converter lo;
 };
 
-void PrintInterop::libreOfficeReadsWhatWasPrinted() {
-    Converter lo;
+void PrintInterop::initTestCase() {
     if (lo.soffice.isEmpty()) QSKIP("LibreOffice (soffice) is not installed");
+}
+
+void PrintInterop::libreOfficeReadsWhatWasPrinted() {
     FakeUi fake;
     TempSchool school(8);
     installTemplates();
@@ -104,6 +112,30 @@ void PrintInterop::libreOfficeReadsWhatWasPrinted() {
                  0);
         QVERIFY(!QDir(lo.dir.path()).entryList({QStringLiteral("grade*.png")}).isEmpty());
     }
+}
+
+// A teacher's name with NUL (from an older or the server's database) and a
+// remark with Word's Shift+Enter (U+000B): the document still opens, the
+// name without the NUL, the remark on two lines.
+void PrintInterop::namesWithCharactersNoDocumentMayHold() {
+    FakeUi fake;
+    TempSchool school(8);
+    installTemplates();
+    school.grade(1, "高一", 1);
+    school.subject("语文", 1);
+    // (The server keeps no NUL in text: another control character there.)
+    const QString name = QString("张") + QChar(db::onServer() ? 0x1F : 0) + "三" + QChar(0x1B);
+    school.assign(1, 1, "语文", name);
+    school.lesson(1, 1, name, "语文", 11);
+    QString why;
+    QStringList written;
+    QVERIFY2(classprint::printClass(1, "高一", 1, {false, true, QString("单周") + QChar(0x0B) + "双周"}, 8, &why, &written),
+             qPrintable(why));
+    const QStringList l = lo.lines(written.value(0));
+    QVERIFY2(l.contains("语文：张三"), qPrintable(l.join('|')));
+    QVERIFY2(l.contains("备注：单周") && l.contains("双周"), qPrintable(l.join('|')));
+    const QStringList t = lo.lines(teacherprint::print({{name, {}, "语文", "高一", 1}}, {}, 8, {}, &why));
+    QVERIFY2(t.contains("张三   教师课表"), qPrintable(t.join('|') + why));
 }
 
 QTEST_GUILESS_MAIN(PrintInterop)

@@ -9,6 +9,7 @@
 #include "package.h"
 #include "publishkit.h"
 #include "mdifrm.h"
+#include "qtfacade.h"
 #include "registerscreens.h"
 #include "slotgrid.h"
 #include "termcalendar.h"
@@ -23,6 +24,9 @@
 #include <QDateEdit>
 #include <QListWidget>
 #include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinterInfo>
+#include <QToolBar>
 #include <QRadioButton>
 #include <QGroupBox>
 #include <QInputMethodEvent>
@@ -169,6 +173,7 @@ private slots:
     void teacherScreenFitsTheScreen();
     void pagesOfClassesAndTeachers();
     void wholeSchoolScreen();
+    void printingWithoutAPrinter();
     void webPageScreen();
     void calendarScreen();
 };
@@ -638,6 +643,41 @@ void PrintScreens::wholeSchoolScreen() {
     s.click("cmd_pdf_gejs");
     QCOMPARE(pdfInfo(fake.opened.last()).pages, 2);  // 张三, 李四
     QVERIFY2(fake.texts().isEmpty(), qPrintable(fake.texts().join('|')));
+}
+
+// 打印… on a computer without a printer still shows the pages, and 导出PDF
+// in the preview writes them under the printout's name.
+void PrintScreens::printingWithoutAPrinter() {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) QSKIP("this computer has a printer");
+    TempSchool school(8);
+    fillSchool(school);
+    FakeUi fake;
+    ui::setPrinting(&systemPrinting());
+    Screen<FrmPkPrint_quanxiao> s;
+    QString title;
+    bool exported = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(w);
+            if (!preview || !preview->isVisible()) continue;
+            title = preview->windowTitle();
+            if (qEnvironmentVariableIsSet("PAIKE_KEEP_SCREENSHOT")) preview->grab().save(qEnvironmentVariable("PAIKE_KEEP_SCREENSHOT"));
+            if (auto* toPdf = preview->findChild<QAction*>("cmd_pdf_preview")) {
+                auto* bar = preview->findChild<QToolBar*>();
+                QTest::mouseClick(bar->widgetForAction(toPdf), Qt::LeftButton);
+                exported = true;
+            }
+            preview->reject();
+        }
+    });
+    s.click("cmd_dayin_zkb");
+    ui::setPrinting(&fake);
+    QVERIFY2(title.contains("没有安装打印机"), qPrintable(title));
+    QVERIFY(exported);
+    QVERIFY2(fake.texts().isEmpty(), qPrintable(fake.texts().join('|')));  // no "没有打印"
+    QCOMPARE(fake.opened.size(), 1);
+    QVERIFY2(QFileInfo(fake.opened[0]).fileName().startsWith("全校总课表_"), qPrintable(fake.opened[0]));
+    QCOMPARE(pdfInfo(fake.opened[0]).pages, 2);
 }
 
 void PrintScreens::webPageScreen() {

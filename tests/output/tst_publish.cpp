@@ -186,6 +186,8 @@ function search() {
     out.push('name ' + find('李四'));
     out.push('initials ' + find('ZS'));
     out.push('nothing ' + find('不存在的人') + ' ' + !d.getElementById('none').hidden);
+    // Brackets and digits as a phone or a Chinese keyboard types them.
+    ['高一(2)', '高一2', '高一（２）', '高一 (2)班', 'ｇｙ２', '【高一2】'].forEach(function (q) { out.push('class ' + q + ' ' + find(q)); });
     document.getElementById('out').textContent = out.join('\n');
   };
   f.src = '%2';
@@ -217,6 +219,8 @@ next();
     QVERIFY(lines.contains("name teacher-2.html") || lines.filter(QRegularExpression("^name teacher-\\d+\\.html$")).size() == 1);
     QVERIFY2(lines.filter("initials ").first().contains("teacher-"), qPrintable(result));
     QCOMPARE(lines.filter("nothing ").first(), "nothing  true");
+    for (const char* typed : {"高一(2)", "高一2", "高一（２）", "高一 (2)班", "ｇｙ２", "【高一2】"})
+        QVERIFY2(lines.contains(QString("class %1 class-1-2.html").arg(QString::fromUtf8(typed))), qPrintable(result));
 
     // A picture as a phone shows the class page.
     const QString shot = QDir(s.dir()).filePath("class.png");

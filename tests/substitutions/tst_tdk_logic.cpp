@@ -52,6 +52,8 @@ private slots:
     void calendarRefusals();
     void absenceRefusals_data();
     void absenceRefusals();
+    void changeRemarksTakeTheRuleOfNames_data();
+    void changeRemarksTakeTheRuleOfNames();
     void narrowingAnAbsenceDropsItsChanges();
     void ranking_data();
     void ranking();
@@ -216,6 +218,39 @@ void TdkLogic::absenceRefusals() {
                  QStringList{"张三|数学|" + dates::iso(from) + "|" + QString::number(p1) + "|病假"});
     } else {
         QVERIFY2(why.startsWith(refusal), qPrintable(why));
+    }
+}
+
+void TdkLogic::changeRemarksTakeTheRuleOfNames_data() {
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("stored");  // empty: refused
+    QTest::newRow("plain") << "公开课" << "公开课";
+    QTest::newRow("blanks around") << "　公开课 " << "公开课";
+    QTest::newRow("none") << "" << "";
+    QTest::newRow("Word's Shift+Enter") << QString("公开") + QChar(0x0B) + "课" << QString();
+    QTest::newRow("NUL") << QString("公开") + QChar(0) + "课" << QString();
+    QTest::newRow("direction override") << QString("公开") + QChar(0x202E) + "课" << QString();
+    QTest::newRow("too long") << QString(101, QChar(u'长')) << QString();
+}
+
+// A change's remark goes into the notices and documents as a name does: the
+// same rule keeps characters out that no document may hold.
+void TdkLogic::changeRemarksTakeTheRuleOfNames() {
+    QFETCH(QString, note);
+    QFETCH(QString, stored);
+    TempSchool s(8);
+    school(s);
+    const Calendar c = calendar();
+    Choice in{Kind::Substitute, "钱七"};
+    in.note = note;
+    const Outcome out = recordChange(c, zhangsan(kMonday, 1), in, 0, false);
+    if (stored.isEmpty() && !note.isEmpty()) {
+        QCOMPARE(out.status, Outcome::Refused);
+        QVERIFY2(out.text.startsWith("备注"), qPrintable(out.text));
+        QCOMPARE(countRows("select count(*) from tb_tdk_jl"), 0);
+    } else {
+        QCOMPARE(out.status, Outcome::Saved);
+        QCOMPARE(query("select bz from tb_tdk_jl"), QStringList{stored});
     }
 }
 

@@ -201,6 +201,9 @@ void ViewsSummaries::summaryPrintedAndAsPdf() {
     QTest::mouseClick(s.get<QCheckBox>("chk_showjsxm"), Qt::LeftButton);
     QTest::mouseClick(s.tool(5), Qt::LeftButton);
     QCOMPARE(fake.opened.size(), 1);
+    // Named as the summary's workbook is, not as the 全校总课表.
+    QVERIFY2(QFileInfo(fake.opened[0]).fileName().startsWith("各班课表汇总_全校_"),
+             qPrintable(fake.opened[0]));
     QCOMPARE(pdfInfo(fake.opened[0]).pages, 2);
     const QString first = pdfText(fake.opened[0], 1);
     QVERIFY(first.contains("高一 总课表"));

@@ -139,10 +139,10 @@ void FrmPkbjkebiaolist::pages(bool toPdf) {
         const BusyCursor busy;
         if (!db::guard(QStringLiteral("生成课表汇总"), [&] {
                 doc = printouts::school(s, chk_showjsxm->isChecked(), periods_);
-                name = printouts::schoolName(s);
+                name = exports::summaryName(v);
             }))
             return;
     }
     if (toPdf) printouts::savePdf(doc, name);
-    else printouts::print(doc);
+    else printouts::print(doc, name);
 }

@@ -486,7 +486,7 @@ void FrmPkkbview::classPages(bool toPdf) {
             return;
     }
     if (toPdf) printouts::savePdf(doc, name);
-    else printouts::print(doc);
+    else printouts::print(doc, name);
 }
 
 void FrmPkkbview::teacherPages(bool toPdf) {
