@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -36,6 +38,28 @@ bool createPrivate(const QString& path, QString* why) {
     ::fchmod(fd, 0600);  // whatever the process's file-creation mask
     ::close(fd);
     return true;
+}
+
+bool makePrivate(const QString& dir) {
+    const QString path = QDir::cleanPath(QDir(dir).absolutePath());
+    QStringList missing;
+    for (QString at = path; !at.isEmpty() && !QFileInfo::exists(at); at = QFileInfo(at).path()) {
+        missing.prepend(at);
+        if (QFileInfo(at).path() == at) break;
+    }
+    for (const QString& folder : missing) {
+        const QByteArray name = QFile::encodeName(folder);
+        if (::mkdir(name.constData(), 0700) == 0) ::chmod(name.constData(), 0700);  // whatever the creation mask
+        else if (errno != EEXIST) return false;
+    }
+    return QFileInfo(path).isDir();
+}
+
+void keepPrivate(const QString& dir) {
+    struct stat st;
+    const QByteArray name = QFile::encodeName(dir);
+    if (::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077))
+        ::chmod(name.constData(), st.st_mode & 0700);
 }
 
 Lock::Lock(const QString& dir) {
