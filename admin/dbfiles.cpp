@@ -163,7 +163,7 @@ QString backupPath(const QString& label, const QDate& date) {
 
 QList<Backup> backups() {
     QDir dir(scratch::backupFolder());
-    if (!dir.exists()) QDir().mkpath(dir.path());
+    if (!dir.exists()) folders::makePrivate(dir.path());
     QList<Backup> out;
     const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Name);
     for (const QFileInfo& f : files) out << Backup{f.fileName(), f.absoluteFilePath()};
@@ -173,7 +173,7 @@ QList<Backup> backups() {
 bool backup(const QString& target, QString* why) {
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
-    if (!QDir().mkpath(folder)) {
+    if (!folders::makePrivate(folder)) {
         *why = QStringLiteral("无法创建文件夹 %1（没有写入权限）").arg(native(folder));
         return false;
     }

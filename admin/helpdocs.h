@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "version.h"
+
 // The help that ships beside the program (HTML pages in the folder help),
 // the steps of the short work-flow screen and the about box's texts.
 namespace helpdocs {
@@ -36,7 +38,7 @@ bool openInBrowser(const QString& target);
 
 // The about box.
 inline const QString kWelcome = QStringLiteral("欢迎前来定制各类软件及网站，松石工作室将竭诚为您服务！");
-inline const QString kProduct = QStringLiteral(" 松石智能排课软件V13.0 ");
+inline const QString kProduct = QStringLiteral(" " PAIKE_PRODUCT " ");
 // The developer line with the web site's address (a local page, the help,
 // is named as such).
 QString developerLine(const QString& site);

@@ -4,7 +4,11 @@
 #include "platform.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryFile>
+
+#include <cerrno>
 
 namespace folders {
 
@@ -25,5 +29,19 @@ bool createPrivate(const QString& path, QString* why) {
     file.close();
     return true;
 }
+
+bool makePrivate(const QString& dir) {
+    const QString path = QDir::cleanPath(QDir(dir).absolutePath());
+    QStringList missing;
+    for (QString at = path; !at.isEmpty() && !QFileInfo::exists(at); at = QFileInfo(at).path()) {
+        missing.prepend(at);
+        if (QFileInfo(at).path() == at) break;
+    }
+    for (const QString& folder : missing)
+        if (const int errnum = platform::createPrivateFolder(folder); errnum && errnum != EEXIST) return false;
+    return QFileInfo(path).isDir();
+}
+
+void keepPrivate(const QString& dir) { platform::tightenFolder(dir); }
 
 }  // namespace folders

@@ -19,6 +19,14 @@ void sync(const QString& dir);
 // hashes). False with the reason when it exists already or cannot be made.
 bool createPrivate(const QString& path, QString* why = nullptr);
 
+// Creates a folder, and the folders above it that are missing, so that only
+// their owner may enter them (the data folders hold staff data and backups).
+// Folders that exist are left as they are. True when dir exists afterwards.
+bool makePrivate(const QString& dir);
+// Lets only its owner enter a folder of the program's own that exists (one
+// made by an older version for everyone to read).
+void keepPrivate(const QString& dir);
+
 // Holds an advisory lock on a folder for as long as the object lives. The
 // operating system drops the lock when the process ends in any way, so a
 // crashed or killed run never leaves it held.

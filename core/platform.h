@@ -24,6 +24,9 @@ void prepareConsole();
 // The folder below which an installed program keeps its data ("paike" is
 // added): ~/.local/share on Linux, %APPDATA% on Windows.
 QString userDataRoot();
+// The computer's defaults for every user: /etc/paike/paike.ini, or
+// %ProgramData%\paike\paike.ini.
+QString computerSettingsFile();
 // Where the PostgreSQL client looks for saved passwords, as the clerk is
 // told: "~/.pgpass", or "%APPDATA%\postgresql\pgpass.conf".
 QString passwordFileName();
@@ -59,6 +62,11 @@ int createHidden(const QString& prefix, NewFile* file, QString* path);
 // A new file under its name, failing (EEXIST) when the name is taken; only
 // its owner may read it when ownerOnly.
 int createNew(const QString& path, bool ownerOnly, NewFile* file);
+// A new folder only its owner may enter. 0 or the error (EEXIST when it is there).
+int createPrivateFolder(const QString& path);
+// Takes from a folder of the user's the rights others had on it (a folder an
+// earlier version made for everyone to read).
+void tightenFolder(const QString& dir);
 // A new folder named prefix + six random characters. 0 or the error.
 int createHiddenFolder(const QString& prefix, QString* path);
 // Gives a finished file or folder its final name unless something has that

@@ -26,6 +26,8 @@ void prepareConsole() {}
 
 QString userDataRoot() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); }
 
+QString computerSettingsFile() { return QStringLiteral("/etc/paike/paike.ini"); }
+
 QString passwordFileName() { return QStringLiteral("~/.pgpass"); }
 
 // ---- files and folders ------------------------------------------------------------------------
@@ -91,6 +93,20 @@ int createNew(const QString& path, bool ownerOnly, NewFile* file) {
     if (ownerOnly) ::fchmod(fd, 0600);  // whatever the process's file-creation mask
     file->handle_ = fd;
     return 0;
+}
+
+int createPrivateFolder(const QString& path) {
+    const QByteArray n = name(path);
+    if (::mkdir(n.constData(), 0700) != 0) return errno;
+    ::chmod(n.constData(), 0700);  // whatever the creation mask
+    return 0;
+}
+
+void tightenFolder(const QString& dir) {
+    struct stat st {};
+    const QByteArray n = name(dir);
+    if (::stat(n.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077))
+        ::chmod(n.constData(), st.st_mode & 0700);
 }
 
 int createHiddenFolder(const QString& prefix, QString* path) {

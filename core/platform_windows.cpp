@@ -39,6 +39,10 @@ QString userDataRoot() {
     return appData.isEmpty() ? QDir::home().filePath(QStringLiteral("AppData/Roaming")) : QDir::fromNativeSeparators(appData);
 }
 
+QString computerSettingsFile() {
+    return QDir(qEnvironmentVariable("ProgramData", QStringLiteral("C:/ProgramData"))).filePath(QStringLiteral("paike/paike.ini"));
+}
+
 QString passwordFileName() { return QStringLiteral("%APPDATA%\\postgresql\\pgpass.conf"); }
 
 // ---- files and folders ------------------------------------------------------------------------
@@ -141,6 +145,13 @@ int createNew(const QString& path, bool, NewFile* file) {
     // which is the user's own.
     return openNew(path, FILE_ATTRIBUTE_NORMAL, &file->handle_);
 }
+
+// Folders under the user's profile inherit its access list, the user's own.
+int createPrivateFolder(const QString& path) {
+    return CreateDirectoryW(wide(path).c_str(), nullptr) ? 0 : lastError();
+}
+
+void tightenFolder(const QString&) {}
 
 int createHiddenFolder(const QString& prefix, QString* path) {
     for (int attempt = 0; attempt < 100; ++attempt) {

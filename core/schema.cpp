@@ -232,7 +232,7 @@ bool createDatabase(const QString& path, QString* error) {
     };
     if (QFileInfo::exists(path)) return fail(QStringLiteral("数据库文件已存在：%1").arg(path));
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder) || !folders::canWriteIn(folder))
+    if (!folders::makePrivate(folder) || !folders::canWriteIn(folder))
         return fail(QStringLiteral("没有在文件夹“%1”中写入的权限。").arg(QDir::toNativeSeparators(folder)));
     const QString admin = password::hash(settings::defaultPassword());
     if (admin.isEmpty()) return fail(QStringLiteral("内存不足。"));

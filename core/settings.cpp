@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "folders.h"
+#include "platform.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,10 +19,27 @@ const QString kPasswordKey = QStringLiteral("security/default_password");
 const QString kSiteKey = QStringLiteral("about/site");
 const QString kOutputKey = QStringLiteral("output/folder");
 
-QVariant read(const QString& key, const QVariant& fallback = {}) {
-    QSettings s(filePath(), QSettings::IniFormat);
-    return s.value(key, fallback);
+QString& systemFileOverride() {
+    static QString path;
+    return path;
 }
+
+// A value and the file it was read from: the user's own settings, else the
+// computer's defaults.
+struct Found {
+    QVariant value;
+    QString file;
+};
+
+Found find(const QString& key) {
+    for (const QString& file : {filePath(), systemFilePath()}) {
+        QSettings s(file, QSettings::IniFormat);
+        if (s.contains(key)) return {s.value(key), file};
+    }
+    return {};
+}
+
+QVariant read(const QString& key) { return find(key).value; }
 
 bool acceptablePassword(const QString& p) {
     static const QRegularExpression re(QStringLiteral("^[a-z]{5}$"));
@@ -38,11 +56,18 @@ bool acceptableSite(const QString& s) {
 
 QString filePath() { return QDir(app::dataDir()).filePath(QStringLiteral("paike.ini")); }
 
+QString systemFilePath() {
+    if (!systemFileOverride().isEmpty()) return systemFileOverride();
+    return platform::computerSettingsFile();
+}
+
+void useSystemFile(const QString& path) { systemFileOverride() = path; }
+
 namespace {
 // The file is rewritten through a new file that takes the old one's
 // permissions, so it is made private once, before its first write.
 void makePrivate() {
-    if (!QFileInfo::exists(filePath()) && QDir().mkpath(app::dataDir())) folders::createPrivate(filePath());
+    if (!QFileInfo::exists(filePath()) && folders::makePrivate(app::dataDir())) folders::createPrivate(filePath());
 }
 }  // namespace
 
@@ -62,6 +87,9 @@ QString defaultPassword() {
 }
 
 QString defaultOutputFolder() {
+    QSettings computer(systemFilePath(), QSettings::IniFormat);
+    const QString school = computer.value(kOutputKey).toString();
+    if (!school.isEmpty()) return QDir::cleanPath(school);
     QString base = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (base.isEmpty()) base = QDir::homePath();
     return QDir(base).filePath(QStringLiteral("排课导出"));
@@ -78,7 +106,8 @@ void useOutputFolder(const QString& dir) { outputOverride() = dir; }
 
 QString outputFolder() {
     if (!outputOverride().isEmpty()) return outputOverride();
-    const QString dir = read(kOutputKey).toString();
+    QSettings own(filePath(), QSettings::IniFormat);
+    const QString dir = own.value(kOutputKey).toString();
     if (!dir.isEmpty()) return dir;
     return defaultOutputFolder();
 }
@@ -108,11 +137,14 @@ void useServer(const std::optional<db::Server>& server) { serverOverride() = ser
 std::optional<db::Server> databaseServer(QString* problem) {
     if (problem) problem->clear();
     if (serverOverride()) return serverOverride();
-    QSettings s(filePath(), QSettings::IniFormat);
+    // The user's [database] as a whole, else the computer's.
+    QString file = filePath();
+    if (!QSettings(file, QSettings::IniFormat).childGroups().contains(QStringLiteral("database"))) file = systemFilePath();
+    QSettings s(file, QSettings::IniFormat);
     s.beginGroup(QStringLiteral("database"));
     const QString driver = s.value(QStringLiteral("driver")).toString().trimmed().toLower();
     if (driver.isEmpty() || driver == QLatin1String("sqlite")) return std::nullopt;
-    const QString file = QDir::toNativeSeparators(filePath());
+    file = QDir::toNativeSeparators(file);
     if (driver != QLatin1String("postgresql")) {
         if (problem)
             *problem = QStringLiteral("设置文件 %1 中 [database] 的 driver=%2 不可用（只能是 sqlite 或 postgresql）。")
@@ -168,14 +200,14 @@ bool switchDatabase(const db::Server& server, QString* error) {
 
 QStringList problems() {
     QStringList out;
-    const QVariant v = read(kPasswordKey);
-    if (v.isValid() && !acceptablePassword(v.toString()))
+    const Found v = find(kPasswordKey);
+    if (v.value.isValid() && !acceptablePassword(v.value.toString()))
         out << QStringLiteral("设置文件 %1 中的 %2 不可用（须为五个小写英文字母），已改用内置的默认密码。")
-                   .arg(QDir::toNativeSeparators(filePath()), kPasswordKey);
-    const QVariant site = read(kSiteKey);
-    if (site.isValid() && !acceptableSite(site.toString()))
+                   .arg(QDir::toNativeSeparators(v.file), kPasswordKey);
+    const Found site = find(kSiteKey);
+    if (site.value.isValid() && !acceptableSite(site.value.toString()))
         out << QStringLiteral("设置文件 %1 中的 %2 不可用（须为 http:// 或 https:// 开头的网址），已改用帮助首页。")
-                   .arg(QDir::toNativeSeparators(filePath()), kSiteKey);
+                   .arg(QDir::toNativeSeparators(site.file), kSiteKey);
     return out;
 }
 

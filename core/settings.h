@@ -8,6 +8,12 @@
 // Optional program settings in data/paike.ini beside the database. Every
 // value has a built-in default, so the file need not exist; a value that is
 // not acceptable is replaced by the default (see problems()).
+//
+// A school sets defaults for every user of a computer in the same form in
+// systemFilePath() (/etc/paike/paike.ini): a key the user's own file does not
+// set is read from there (the server, the output folder, the administrator's
+// first password). A [database] section in the user's file replaces the
+// computer's as a whole. The program never writes the computer's file.
 namespace settings {
 
 // Password of the administrator account of a new database; the login window
@@ -24,7 +30,8 @@ QString outputFolder();
 // For this run only (the command line's --out): finished files go to dir,
 // whatever the settings say. An empty dir ends it.
 void useOutputFolder(const QString& dir);
-// 排课导出 in the user's documents folder (the home folder when there is none).
+// The computer's output/folder, else 排课导出 in the user's documents folder
+// (the home folder when there is none).
 QString defaultOutputFolder();
 // Stores the folder as output/folder (the default or an empty text removes
 // the setting). False with a reason when the settings file cannot be written.
@@ -60,6 +67,11 @@ QStringList problems();
 
 // The settings file's path.
 QString filePath();
+// The computer's defaults: /etc/paike/paike.ini (on Windows
+// %ProgramData%\\paike\\paike.ini). It need not exist.
+QString systemFilePath();
+// Tests: reads the computer's defaults from path instead (empty: the usual place).
+void useSystemFile(const QString& path);
 
 // Writes one value to the settings file (an invalid value removes the key).
 // A file it creates only its owner may read (the folder holds staff data);

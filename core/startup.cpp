@@ -78,7 +78,11 @@ std::unique_ptr<Instance> run() {
     const QString path = app::databasePath();
     auto instance = std::make_unique<Instance>();
 
-    if (!QFileInfo::exists(data) && !QDir().mkpath(data)) {
+    // The program's own folders only their owner may enter (staff data,
+    // password hashes, backups); older versions made them for all to read.
+    if (app::layout() == app::Layout::Installed)
+        for (const QString& folder : {app::workDir(), data, scratch::backupFolder()}) folders::keepPrivate(folder);
+    if (!QFileInfo::exists(data) && !folders::makePrivate(data)) {
         noAccess(app::workDir());
         return nullptr;
     }
@@ -198,7 +202,7 @@ std::unique_ptr<Instance> run() {
                                                                : QStringLiteral("所在的文件夹不能写入")));
     QStringList missing;
     for (const QString& folder : {scratch::backupFolder(), QDir(app::workDir()).filePath(QStringLiteral("photos"))})
-        if (!QDir().mkpath(folder)) missing << QFileInfo(folder).fileName();
+        if (!folders::makePrivate(folder)) missing << QFileInfo(folder).fileName();
     if (!missing.isEmpty())
         notes << QStringLiteral("无法在文件夹“%1”中创建文件夹 %2（没有写入权限），数据库备份将无法进行。")
                      .arg(native(app::workDir()), missing.join(QStringLiteral("、")));

@@ -4,6 +4,7 @@
 #include "db.h"
 #include "prompt.h"
 #include "screens.h"
+#include "version.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -200,7 +201,7 @@ const std::vector<ToolDef>& toolDefs() {
 
 MDIfrm::MDIfrm(QWidget* parent) : QMainWindow(parent), area_(new BackgroundArea(this)) {
     setObjectName(QStringLiteral("MDIfrm"));
-    setWindowTitle(app::g().gDwmc + QStringLiteral(" - ") + QStringLiteral(" 松石智能排课软件V13.0 "));
+    setWindowTitle(app::g().gDwmc + QStringLiteral(" - ") + QStringLiteral(" " PAIKE_PRODUCT " "));
     area_->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(area_);
     screens::setMdiArea(area_);

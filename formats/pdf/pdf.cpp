@@ -10,6 +10,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
+#include <QSet>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -318,17 +320,31 @@ Laid layOut(const Sheet& s) {
 
 // ---- painting ----
 
+// The text of one painted line: line breaks (a name typed with Enter, or
+// pasted from another program) become blanks, so the line never runs over
+// what lies below it.
+QString oneLine(const QString& t) {
+    QString out = t;
+    out.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar& c : out)
+        if (c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = u' ';
+    return out;
+}
+
 class Painter {
 public:
     Painter(QPainter& p, double k) : p_(p), k_(k) {}
 
     QRectF px(double x, double y, double w, double h) const { return {x * k_, y * k_, w * k_, h * k_}; }
 
-    void text(const QString& t, double x, double y, double w, double h, double points, bool bold, Qt::Alignment a,
+    void text(const QString& line, double x, double y, double w, double h, double points, bool bold, Qt::Alignment a,
               double scale = 1) {
+        const QString t = oneLine(line);
         p_.setFont(measure().font(points, bold));
         if (scale >= 0.999) {
-            p_.drawText(px(x, y, w, h), int(a | Qt::TextDontClip), t);
+            p_.drawText(px(x, y, w, h), int(a | Qt::TextDontClip | Qt::TextSingleLine), t);
             return;
         }
         // Narrower: drawn at its natural width, squeezed about its centre.
@@ -336,14 +352,15 @@ public:
         p_.save();
         p_.translate((x + w / 2) * k_, y * k_);
         p_.scale(scale, 1);
-        p_.drawText(px(-natural / 2, 0, natural, h), int(a | Qt::TextDontClip), t);
+        p_.drawText(px(-natural / 2, 0, natural, h), int(a | Qt::TextDontClip | Qt::TextSingleLine), t);
         p_.restore();
     }
 
     // One centred line: narrower when too wide, and cut short ("…") rather
     // than narrower than 60 %.
-    void centred(const QString& t, double x, double y, double w, double h, double points, bool bold) {
+    void centred(const QString& line, double x, double y, double w, double h, double points, bool bold) {
         constexpr double kNarrowest = 0.6;
+        const QString t = oneLine(line);
         const QFont f = measure().font(points, bold);
         const double natural = measure().width(f, t);
         if (natural <= w) return text(t, x, y, w, h, points, bold, Qt::AlignCenter);
@@ -452,7 +469,74 @@ void paintPage(Painter& out, const Laid& l, const Laid::Page& page, int number, 
 
 }  // namespace
 
+namespace {
+QString& familyOverride() {
+    static QString family;
+    return family;
+}
+
+// Chinese writing: Han characters, Bopomofo, the CJK punctuation and the
+// full-width forms ("，", "（").
+bool chinese(char32_t c) {
+    const QChar::Script script = QChar::script(c);
+    return script == QChar::Script_Han || script == QChar::Script_Bopomofo || (c >= 0x3000 && c <= 0x303F) ||
+           (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// Every text a document's pages show.
+QSet<char32_t> charactersOf(const Document& doc) {
+    QSet<char32_t> out;
+    auto add = [&](const QString& t) {
+        for (char32_t c : t.toUcs4()) out.insert(c);
+    };
+    add(QStringLiteral("第 0123456789 页，共 页"));
+    for (const Sheet& s : doc.sheets) {
+        for (const QString* t : {&s.school, &s.term, &s.title, &s.subtitle, &s.note, &s.footer}) add(*t);
+        for (const QList<Cell>& row : s.table.rows)
+            for (const Cell& c : row)
+                for (const QString& line : c.lines) add(line);
+    }
+    return out;
+}
+}  // namespace
+
+void useFontFamily(const QString& family) { familyOverride() = family; }
+
+bool fontCovers(const Document& doc, QString* error) {
+    const QFont font = measure().font(12, false);
+    // The pages' font itself, without the fonts Qt substitutes for what it lacks.
+    const QRawFont own = QRawFont::fromFont(font);
+    const QString family = own.isValid() ? own.familyName() : font.family();
+    const bool hasChinese = own.isValid() && own.supportsCharacter(U'课') && own.supportsCharacter(U'表');
+    const QFontMetricsF withSubstitutes(font);
+    QList<char32_t> missing;
+    for (char32_t c : charactersOf(doc)) {
+        if (!chinese(c) || (own.isValid() && own.supportsCharacter(c))) continue;
+        // A rare character may be drawn from another font of the system.
+        if (hasChinese && withSubstitutes.inFontUcs4(c)) continue;
+        missing << c;
+    }
+    if (missing.isEmpty()) return true;
+    if (error) {
+        if (!hasChinese) {
+            *error = QStringLiteral("这台电脑没有中文字体（正在使用的字体“%1”不含汉字），课表中的中文将无法显示。\n"
+                                    "请先安装中文字体，例如在 Debian 或 Ubuntu 中执行：sudo apt install fonts-wqy-microhei")
+                         .arg(family);
+        } else {
+            std::sort(missing.begin(), missing.end());
+            QString chars;
+            for (char32_t c : missing.mid(0, 20)) chars += QString::fromUcs4(&c, 1);
+            if (missing.size() > 20) chars += u'…';
+            *error = QStringLiteral("字体“%1”和这台电脑的其他字体都没有这些字：%2，课表中将无法显示。\n"
+                                    "请先安装字更全的中文字体，例如在 Debian 或 Ubuntu 中执行：sudo apt install fonts-noto-cjk")
+                         .arg(family, chars);
+        }
+    }
+    return false;
+}
+
 QString fontFamily() {
+    if (!familyOverride().isEmpty()) return familyOverride();
     static const QString family = [] {
         const QStringList families = QFontDatabase::families();
         for (const char* f : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Source Han Sans SC", "Microsoft YaHei",
@@ -474,6 +558,7 @@ bool paint(const Document& doc, QPagedPaintDevice* device, QString* error) {
         if (error) *error = QStringLiteral("没有可以打印的内容");
         return false;
     }
+    if (!fontCovers(doc, error)) return false;
     QList<Laid> laid;
     int total = 0;
     for (const Sheet& s : doc.sheets) {

@@ -69,6 +69,15 @@ struct Document {
 
 // The font the pages are set in: a Chinese font the system has.
 QString fontFamily();
+// Sets the pages in another family from now on (an empty one: the chosen one
+// again), e.g. to try a system without Chinese fonts.
+void useFontFamily(const QString& family);
+
+// Whether the pages' font can draw every Chinese character of the document
+// (a rare one may come from another installed font). False with the reason
+// and the package to install: the pages would show empty boxes. paint()
+// refuses such a document, so no printout or PDF is made without the text.
+bool fontCovers(const Document& doc, QString* error = nullptr);
 
 // Paints every sheet from a new page on a device that has not been painted
 // on yet. False with a reason (in Chinese) when painting cannot start.

@@ -292,7 +292,7 @@ void AdminHelp::aboutBox() {
     });
     main.item("munGY")->trigger();
     QVERIFY(modal);
-    QCOMPARE(seen, (QStringList{"关于软件", " 松石智能排课软件V13.0 ", "开发：松石工作室    （点击此处打开软件使用帮助）"}));
+    QCOMPARE(seen, (QStringList{"关于软件", " 松石智能排课软件V" PAIKE_VERSION " ", "开发：松石工作室    （点击此处打开软件使用帮助）"}));
     QCOMPARE(fake.texts(), QStringList{"欢迎前来定制各类软件及网站，松石工作室将竭诚为您服务！"});
     QCOMPARE(fake.last().title, QString("温馨提示"));
     QCOMPARE(fake.last().icon, ui::Icon::Warning);

@@ -9,6 +9,7 @@
 #include "password.h"
 #include "pinyin.h"
 #include "schema.h"
+#include "scratch.h"
 #include "settings.h"
 #include "startup.h"
 #include "testkit.h"
@@ -91,6 +92,8 @@ private slots:
     void readOnlyDatabaseStillLogsIn();
     void settingsAreChecked_data();
     void settingsAreChecked();
+    void computerDefaultsUnderTheUsersOwn_data();
+    void computerDefaultsUnderTheUsersOwn();
     void quoteInNameRoundTrips();
     void textComparesWithoutCase();
     void namesCleanedAndChecked_data();
@@ -589,6 +592,69 @@ void CoreLogic::settingsAreChecked() {
         QVERIFY(fake.last().text.contains("五个小写英文字母"));
     }
     db::close();
+}
+
+void CoreLogic::computerDefaultsUnderTheUsersOwn_data() {
+    QTest::addColumn<QString>("computer");  // /etc/paike/paike.ini
+    QTest::addColumn<QString>("user");      // data/paike.ini
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("output");    // empty: 排课导出 in the documents folder
+    QTest::addColumn<QString>("server");    // host/name/user, empty: the file
+    QTest::addColumn<QString>("problem");   // what problems() and databaseServer() say, in part
+    const QString school = "[security]\ndefault_password=abcde\n[output]\nfolder=/srv/课表\n"
+                           "[database]\ndriver=postgresql\nhost=10.0.0.5\nname=school\nuser=clerk\n";
+    QTest::newRow("nothing set") << "" << "" << "paike" << "" << "" << "";
+    QTest::newRow("the computer's") << school << "" << "abcde" << "/srv/课表" << "10.0.0.5/school/clerk" << "";
+    QTest::newRow("the user's first") << school
+                                      << "[security]\ndefault_password=qwert\n[output]\nfolder=/home/x/out\n"
+                                         "[database]\ndriver=sqlite\n"
+                                      << "qwert" << "/home/x/out" << "" << "";
+    QTest::newRow("the user's server as a whole")
+        << school << "[database]\ndriver=postgresql\nhost=h2\nname=n2\nuser=u2\n"
+        << "abcde" << "/srv/课表" << "h2/n2/u2" << "";
+    QTest::newRow("a wrong value named where it is")
+        << "[security]\ndefault_password=abc\n[database]\ndriver=mysql\n" << "" << "paike" << "" << ""
+        << "etc-paike.ini";
+}
+
+void CoreLogic::computerDefaultsUnderTheUsersOwn() {
+    QFETCH(QString, computer);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, output);
+    QFETCH(QString, server);
+    QFETCH(QString, problem);
+    QTemporaryDir dir;
+    app::setProgramDir(dir.path());
+    QDir().mkpath(app::dataDir());
+    settings::useSystemFile(dir.filePath("etc-paike.ini"));
+    for (const auto& [path, text] : {std::pair{settings::systemFilePath(), computer}, {settings::filePath(), user}}) {
+        if (text.isEmpty()) continue;
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+    QCOMPARE(settings::defaultPassword(), password);
+    if (output.isEmpty()) QVERIFY(settings::outputFolder().endsWith("/排课导出"));
+    else QCOMPARE(settings::outputFolder(), output);
+    QString why;
+    const std::optional<db::Server> found = settings::databaseServer(&why);
+    const QString where = found ? QStringList{found->host, found->name, found->user}.join('/') : QString();
+    QCOMPARE(where, server);
+    if (problem.isEmpty()) {
+        QVERIFY2(why.isEmpty() && settings::problems().isEmpty(), qPrintable(why));
+    } else {
+        QVERIFY2(why.contains(problem) && why.contains("driver=mysql"), qPrintable(why));
+        QCOMPARE(settings::problems().size(), 1);
+        QVERIFY(settings::problems().first().contains(problem));
+    }
+    // The clerk's 默认 goes back to the school's folder; the computer's file
+    // is never written.
+    QVERIFY(settings::setOutputFolder({}));
+    QCOMPARE(settings::outputFolder(), settings::defaultOutputFolder());
+    if (computer.contains("[output]")) QCOMPARE(settings::outputFolder(), QString("/srv/课表"));
+    QFile again(settings::systemFilePath());
+    QCOMPARE(again.open(QIODevice::ReadOnly) ? QString::fromUtf8(again.readAll()) : QString(), computer);
 }
 
 void CoreLogic::quoteInNameRoundTrips() {
@@ -1256,6 +1322,12 @@ void CoreLogic::newFilesAreTheOwnersOnly() {
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(f).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    }
+    // And the folders it made: the data, the backups, the photos.
+    for (const QString& f : {app::dataDir(), scratch::backupFolder(), dir.filePath("photos")}) {
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(f).constData(), &st), 0);
+        QVERIFY2((st.st_mode & 0777) == 0700, qPrintable(QString("%1: %2").arg(f).arg(st.st_mode & 0777, 0, 8)));
     }
     QCOMPARE(settings::outputFolder(), dir.filePath("out"));
     db::close();

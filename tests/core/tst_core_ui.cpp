@@ -9,6 +9,7 @@
 #include "password.h"
 #include "prompt.h"
 #include "qtfacade.h"
+#include "version.h"
 #include "reportlist.h"
 #include "screens.h"
 #include "settings.h"
@@ -260,7 +261,7 @@ void CoreUi::mainWindowForAdministrator() {
     app::g().gDwmc = "第一中学";
     app::g().gXm = "系统管理员";
     MDIfrm w;
-    QCOMPARE(w.windowTitle(), QString("第一中学 -  松石智能排课软件V13.0 "));
+    QCOMPARE(w.windowTitle(), QString("第一中学 -  松石智能排课软件V" PAIKE_VERSION " "));  // project(VERSION ...)
     QStringList menus;
     for (QAction* a : w.menuBar()->actions())
         if (a->isVisible()) menus << a->text();

@@ -176,6 +176,8 @@ std::optional<db::Server> testServer() {
 
 TempSchool::TempSchool(int jnall) {
     app::setProgramDir(dir_.path());
+    // The computer's defaults (/etc/paike) never reach a test.
+    settings::useSystemFile(dir_.filePath(QStringLiteral("etc-paike.ini")));
     QString why;
     if (const std::optional<db::Server> server = testServer()) {
         if (!settings::setDatabaseServer(server, &why)) qFatal("cannot write settings: %s", qPrintable(why));
