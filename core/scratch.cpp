@@ -18,6 +18,8 @@ QString restoreCopy() { return QDir(app::dataDir()).filePath(QStringLiteral("che
 
 QString compactCopy() { return QDir(app::dataDir()).filePath(QStringLiteral("temp.db")); }
 
+QString passwordFileTemplate() { return QDir(app::dataDir()).filePath(QStringLiteral(".pgpass-XXXXXX")); }
+
 QString partOf(const QString& target) {
     const QFileInfo info(target);
     return info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".part"));
@@ -30,6 +32,9 @@ void removeWithJournals(const QString& path) {
 void removeLeftovers() {
     removeWithJournals(restoreCopy());
     removeWithJournals(compactCopy());
+    const QDir data(app::dataDir());
+    for (const QString& name : data.entryList({QStringLiteral(".pgpass-*")}, QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(data.filePath(name));
     const QDir backups(backupFolder());
     QStringList parts;
     for (const char* suffix : kJournals) parts << QStringLiteral(".*.part") + QLatin1String(suffix);
