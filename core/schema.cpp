@@ -299,8 +299,10 @@ QString checkFile(const QString& path) {
 QString newerVersion(QSqlDatabase conn) {
     const int v = dialect::version(conn);
     if (v <= kVersion) return {};  // verify() tells when it cannot be read
-    return QStringLiteral("数据库文件的版本为 %1，由较新版本的排课软件建立；本程序只能使用版本 %2 及以前的数据库，"
+    // On the server there is no file: the database itself has the version.
+    return QStringLiteral("%1的版本为 %2，由较新版本的排课软件建立；本程序只能使用版本 %3 及以前的数据库，"
                           "为免损坏其中的数据，不能使用它。请使用新版本的排课软件。")
+        .arg(dialect::onServer(conn) ? QStringLiteral("数据库") : QStringLiteral("数据库文件"))
         .arg(v)
         .arg(kVersion);
 }

@@ -401,7 +401,10 @@ void MDIfrm::applyRole() {
 void MDIfrm::openScreen(const QString& name) { screens::open(name, this); }
 
 void MDIfrm::returnToLogin() {
-    if (!close()) emit loginAgain();
+    // The clerk has just been told to log in again: the open screens close
+    // and the login comes, without asking whether to leave the program.
+    area_->closeAllSubWindows();
+    emit loginAgain();
 }
 
 void MDIfrm::closeEvent(QCloseEvent* e) {

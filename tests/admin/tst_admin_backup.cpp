@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <sys/stat.h>
 
@@ -160,7 +162,7 @@ private slots:
     void failureAtTheReplacementChangesNothing();
     void compactionShrinksAndKeepsEveryRow();
     void compactionFailureChangesNothing();
-    void returnToLoginGoesThroughTheExitQuestion();
+    void returnToLoginAsksNothing();
     void backupTellsWhyItFailed_data();
     void backupTellsWhyItFailed();
     void restoreOfAMissingFileTellsSo();
@@ -347,10 +349,10 @@ void AdminBackup::roundTripBringsBackEveryRow() {
     main.restore(fake, file, {Answer::Yes, Answer::No});
     QCOMPARE(fake.dialogCaptions, QStringList{"数据库还原"});
     QCOMPARE(fake.texts(), (QStringList{"还原后将覆盖原有数据，确定【还原数据库】吗？？\r\n\r\n还原前建议先备份当前数据库，以免发生意外",
-                                        "数据已经成功还原！请重新登陆！ ", "确认要退出系统吗?"}));
+                                        "数据已经成功还原！请重新登陆！ "}));
     QCOMPARE(fake.shown[1].icon, ui::Icon::Warning);
     QCOMPARE(fake.shown[1].title, QString("提示"));
-    // No at the exit question: the main window stays and the login comes above it.
+    // Nothing more is asked: the login comes above the main window.
     QVERIFY(main.loginAgain);
     QVERIFY(main.w.isVisible());
     QVERIFY(!fake.ended);
@@ -361,12 +363,6 @@ void AdminBackup::roundTripBringsBackEveryRow() {
     QCOMPARE(app::g().gJnall, query("select jnall from tb_set_sys_jieshu").value(0));
     QVERIFY(!QFile::exists(scratch::restoreCopy()));
 
-    // Yes at the exit question ends the program.
-    fake.clear();
-    main.loginAgain = false;
-    main.restore(fake, file, {Answer::Yes, Answer::Yes});
-    QVERIFY(fake.ended);
-    QVERIFY(!main.loginAgain);
 }
 
 void AdminBackup::restoreAsksFirst() {
@@ -583,19 +579,16 @@ void AdminBackup::compactionFailureChangesNothing() {
     main.w.close();
 }
 
-void AdminBackup::returnToLoginGoesThroughTheExitQuestion() {
+// After "请重新登陆！" the clerk is not asked whether to leave the program.
+void AdminBackup::returnToLoginAsksNothing() {
     TempSchool school;
     FakeUi fake;
     Main main;
-    fake.answer({Answer::No});
+    main.w.area()->addSubWindow(new QWidget)->show();  // a screen still open
     main.w.returnToLogin();
-    QCOMPARE(fake.texts(), QStringList{"确认要退出系统吗?"});
-    QVERIFY(main.loginAgain && main.w.isVisible() && !fake.ended);
-    main.loginAgain = false;
-    fake.answer({Answer::Yes});
-    main.w.returnToLogin();
-    QVERIFY(!main.loginAgain);
-    QVERIFY(fake.ended);
+    QVERIFY2(fake.texts().isEmpty(), qPrintable(fake.texts().join(" | ")));
+    QVERIFY(main.loginAgain && !fake.ended);
+    QVERIFY(main.w.area()->subWindowList().isEmpty());
 }
 
 void AdminBackup::backupTellsWhyItFailed_data() {
