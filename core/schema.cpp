@@ -131,6 +131,10 @@ QList<Table> build() {
     t << make("tb_tdk_sz", {{"ID", kId}, {"mc", kText}, {"z", kText}}, 6);
     // Locked lessons (scheduling/locks.h): the ID of the row of tbkebiao; version 7.
     t << make("tb_kebiao_sd", {{"ID", kId}, {"kbid", kNum}}, 7);
+    // Who changed what, on the server (dialect::auditTrigger), version 8:
+    // when (sj), the server account (yh), the table (bm), INSERT, UPDATE or
+    // DELETE (cz) and the row's ID or contents (jl).
+    t << make("tb_audit", {{"ID", kId}, {"sj", kNow}, {"yh", kText}, {"bm", kText}, {"cz", kText}, {"jl", kText}}, 8);
     return t;
 }
 
@@ -401,6 +405,14 @@ void upgrade() {
     for (const Table& added : tables())
         if (added.since > from && !db::hasTable(added.name))
             for (const QString& sql : dialect::createTable(engine, added.name, added.kinds)) db::exec(sql);
+    // 8: on the server every change of the tables there were is recorded.
+    if (from < 8 && engine == dialect::Engine::PostgreSQL) {
+        if (const QString why = dialect::installServerObjects(db::connection()); !why.isEmpty())
+            throw db::Error(why, QStringLiteral("install"));
+        for (const Table& had : tables())
+            if (had.since <= from && db::hasTable(had.name))
+                if (const QString sql = dialect::auditTrigger(engine, had.name); !sql.isEmpty()) db::exec(sql);
+    }
     for (const Index& ix : kIndexes)
         if (ix.since > from)
             db::exec(QString::fromUtf8(ix.ddl).replace(QStringLiteral("CREATE INDEX "), QStringLiteral("CREATE INDEX IF NOT EXISTS ")));

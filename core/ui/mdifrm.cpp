@@ -127,7 +127,8 @@ const std::vector<MenuDef>& menuDefs() {
           {"munSJHY", "数据库还原", "Ctrl+Z"},
           {"munSJyasuo", "数据库压缩", ""},
           {"munSJServer", "迁移到服务器", ""},
-          {"munSJLocal", "导出为本地数据库", ""}}},
+          {"munSJLocal", "导出为本地数据库", ""},
+          {"munSJJL", "数据修改记录", ""}}},
         {"munHelp", "帮助(&H)",
          {{"munHelp_liucheng", "软件使用简易操作流程", ""},
           {"munXTBZ", "排课软件使用详细帮助", "F1"},
@@ -368,7 +369,8 @@ void MDIfrm::applyRole() {
     // The file's own upkeep, or the server's: each shows where it applies.
     const bool server = db::onServer();
     const std::pair<const char*, bool> engineItems[] = {
-        {"munSJyasuo", !server}, {"munSJHY", true}, {"munSJServer", !server}, {"munSJLocal", server}};
+        {"munSJyasuo", !server}, {"munSJHY", true}, {"munSJServer", !server}, {"munSJLocal", server},
+        {"munSJJL", server}};
     for (const auto& [item, shown] : engineItems) {
         QAction* a = items_.value(QString::fromUtf8(item));
         a->setVisible(shown);

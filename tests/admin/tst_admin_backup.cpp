@@ -5,6 +5,7 @@
 #include "db.h"
 #include "dbfiles.h"
 #include "scratch.h"
+#include "frmpk_db_audit.h"
 #include "frmpk_db_backup.h"
 #include "initialize.h"
 #include "mdifrm.h"
@@ -25,7 +26,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QComboBox>
 #include <QMdiArea>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTreeWidget>
 #include <QMdiSubWindow>
 
 #include <sys/stat.h>
@@ -149,6 +154,7 @@ class AdminBackup : public QObject {
 private slots:
     void initTestCase() { registerAdminScreens(); }
     void screenShowsTheDatabaseAndBackups();
+    void serverRecordsWhoChangedWhat();
     void backupNamesAndTheSecondOfADay();
     void labelsThatCannotNameAFile_data();
     void labelsThatCannotNameAFile();
@@ -577,6 +583,72 @@ void AdminBackup::compactionFailureChangesNothing() {
     QVERIFY(countRows("select count(*) from tbkebiao") > 0);
     fake.answer({Answer::Yes});
     main.w.close();
+}
+
+// The server writes down every change of the school's rows with the
+// account that made it; 数据修改记录 lists them, newest first, for all
+// accounts or one. The file keeps no such record: the item is not there.
+void AdminBackup::serverRecordsWhoChangedWhat() {
+    TempSchool school;
+    FakeUi fake;
+    {
+        Main main;
+        QCOMPARE(main.w.item("munSJJL")->isVisible(), onTestServer());
+    }
+    if (!onTestServer()) return;
+    db::exec("delete from tb_audit");  // the new school's own first rows
+    school.grade(1, "高一", 3);
+    const QString id = db::value("select ID from tbnianji").toString();
+    db::exec("update tbnianji set bjn=4");
+    db::exec("delete from tbnianji");
+    // Another clerk's program, with a server account of its own.
+    const QString other = QString("paike_jl_%1").arg(QCoreApplication::applicationPid());
+    db::exec(QString("drop role if exists %1").arg(other));
+    db::exec(QString("create role %1 login").arg(other));
+    db::exec(QString("grant usage on schema public to %1").arg(other));
+    db::exec(QString("grant select, insert, update, delete on all tables in schema public to %1").arg(other));
+    db::exec(QString("grant usage on all sequences in schema public to %1").arg(other));
+    db::exec(QString("revoke insert, update, delete, truncate on tb_audit from %1").arg(other));
+    {
+        db::Server s = *db::server();
+        s.user = other;
+        QSqlDatabase c = *db::addServerConnection("other", s, nullptr);
+        QVERIFY2(c.open(), qPrintable(c.lastError().text()));
+        QSqlQuery q(c);
+        QVERIFY2(q.exec("insert into tbjsmd (xm, xk) values ('张三', '数学')"), qPrintable(q.lastError().text()));
+        // The record is written for them, and is not theirs to change.
+        QVERIFY(!q.exec("delete from tb_audit"));
+        c.close();
+    }
+    QSqlDatabase::removeDatabase("other");
+    const QString self = testServer()->user;
+    const QString teacher = db::value("select ID from tbjsmd").toString();
+
+    FrmPk_db_audit w;
+    w.show();
+    auto* list = w.findChild<QTreeWidget*>("lvw_jl");
+    auto rows = [list] {
+        QStringList out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QStringList cells;
+            for (int c = 1; c < 5; ++c) cells << list->topLevelItem(i)->text(c);
+            out << cells.join('|');
+        }
+        return out;
+    };
+    const QStringList all{other + "|tbjsmd|添加|" + teacher, self + "|tbnianji|删除|" + id,
+                          self + "|tbnianji|修改|" + id, self + "|tbnianji|添加|" + id};
+    QCOMPARE(rows(), all);
+    QVERIFY(!list->topLevelItem(0)->text(0).isEmpty());
+    auto* accounts = w.findChild<QComboBox*>("cbo_yh");
+    accounts->setFocus();
+    QTest::keyClick(accounts, Qt::Key_End);
+    QCOMPARE(accounts->currentText(), std::max(other, self));
+    QCOMPARE(rows(), other > self ? all.mid(0, 1) : all.mid(1));
+    QTest::keyClick(accounts, Qt::Key_Home);
+    QCOMPARE(rows(), all);
+    db::exec(QString("drop owned by %1").arg(other));
+    db::exec(QString("drop role %1").arg(other));
 }
 
 // After "请重新登陆！" the clerk is not asked whether to leave the program.

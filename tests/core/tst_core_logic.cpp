@@ -334,6 +334,9 @@ void CoreLogic::upgradeFromEachVersionKeepsTheData() {
     QList<schema::Table> had, later;
     for (const schema::Table& t : schema::tables()) (t.since <= from ? had : later) << t;
     for (const schema::Table& t : later) db::exec("drop table " + t.name);
+    // The record of changes came with version 8.
+    if (onTestServer() && from < 8)
+        for (const schema::Table& t : had) db::exec(QString("drop trigger if exists paike_audit on \"%1\"").arg(t.name.toLower()));
     for (const schema::Table& t : had) {
         QList<std::pair<QString, QVariant>> row;
         for (const auto& [column, kind] : t.kinds) {
@@ -362,6 +365,9 @@ void CoreLogic::upgradeFromEachVersionKeepsTheData() {
     QCOMPARE(schema::verify(db::connection()), QString());
     QCOMPARE(dump(), before);
     for (const schema::Table& t : later) QCOMPARE(countRows("select count(*) from " + t.name), 0);
+    // On the server the tables there were record their changes from now on.
+    db::exec("update tbxueke set px=8");
+    QCOMPARE(countRows("select count(*) from tb_audit where bm='tbxueke' and cz='UPDATE'"), onTestServer() ? 1 : 0);
 }
 
 void CoreLogic::pinyinOfOlderDatabasesRecomputed() {
