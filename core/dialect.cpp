@@ -118,6 +118,7 @@ set search_path from current as $f$
 declare
   r jsonb;
 begin
+  if to_regclass('tb_audit') is null then return null; end if;  -- a school before version 8
   if TG_OP = 'DELETE' then r := to_jsonb(OLD); else r := to_jsonb(NEW); end if;
   insert into tb_audit (yh, bm, cz, jl)
     values (session_user, TG_TABLE_NAME, TG_OP, coalesce(r->>'id', left(r::text, 200)));
@@ -219,8 +220,14 @@ QString auditTrigger(Engine e, const QString& table) {
     // The record itself, and the wrong passwords of the login, are no changes of the school.
     for (const char* unaudited : {"tb_audit", "tb_login_fail"})
         if (table.compare(QLatin1String(unaudited), Qt::CaseInsensitive) == 0) return {};
-    return QStringLiteral("create trigger %1 after insert or update or delete on %2 for each row execute function %1()")
-        .arg(kAudit, quoted(table.toLower()));
+    // Left as it is when the table has it already (a database brought up to
+    // date a second time); servers before version 14 know no "create or
+    // replace trigger".
+    const QString name = quoted(table.toLower());
+    return QStringLiteral("do $d$ begin if not exists (select 1 from pg_trigger where tgname = '%1' and "
+                          "tgrelid = '%2'::regclass) then create trigger %1 after insert or update or delete on %2 "
+                          "for each row execute function %1(); end if; end $d$")
+        .arg(kAudit, name);
 }
 
 QString resetIdentity(Engine e, const QString& table) {
