@@ -4,6 +4,7 @@
 #include "folders.h"
 #include "handover.h"
 #include "schema.h"
+#include "scratch.h"
 #include "settings.h"
 #include "sideconnection.h"
 
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <cerrno>
@@ -24,25 +26,56 @@ namespace {
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
+// libpq's password file: one line, every field a wildcard but the password,
+// its ":" and "\\" escaped. Nullopt for a password no such line can hold.
+std::optional<QByteArray> passwordLine(const QString& password) {
+    if (password.contains(u'\n') || password.contains(u'\r')) return std::nullopt;
+    QString p = password;
+    p.replace(u'\\', QStringLiteral("\\\\"));
+    p.replace(u':', QStringLiteral("\\:"));
+    return QByteArrayLiteral("*:*:*:*:") + p.toUtf8() + '\n';
+}
+
 // A server program (pg_dump, pg_restore) run to its end with the account of
-// server: the password in its environment only, never on its command line.
+// server. A typed password goes to it in a file readable by its owner only
+// (PGPASSFILE), removed when the program has ended: never on its command
+// line or in its environment, which other programs of the same system user
+// can read while it runs (/proc/<pid>/environ). A file a killed run left is
+// removed at the next start (scratch::removeLeftovers).
 struct Tool {
     bool started = false;
     bool ok = false;
     QString output;
 };
 Tool run(const QString& program, const QStringList& args, const db::Server& s) {
+    Tool t;
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGHOST"), s.host);
     env.insert(QStringLiteral("PGPORT"), QString::number(s.port));
     env.insert(QStringLiteral("PGUSER"), s.user);
     env.insert(QStringLiteral("PGDATABASE"), s.name);
-    if (!s.password.isEmpty()) env.insert(QStringLiteral("PGPASSWORD"), s.password);
+    QTemporaryFile passwords(scratch::passwordFileTemplate());
+    if (!s.password.isEmpty()) {
+        const std::optional<QByteArray> line = passwordLine(s.password);
+        if (!line) {
+            t.started = true;
+            t.output = QStringLiteral("密码中含有换行，无法交给 %1。").arg(program);
+            return t;
+        }
+        if (!passwords.open() || !passwords.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
+            passwords.write(*line) != line->size() || !passwords.flush()) {
+            t.started = true;
+            t.output = QStringLiteral("无法写入临时的密码文件 %1（%2）")
+                           .arg(native(passwords.fileName()), passwords.errorString());
+            return t;
+        }
+        env.insert(QStringLiteral("PGPASSFILE"), passwords.fileName());
+        env.remove(QStringLiteral("PGPASSWORD"));  // it would come before the file
+    }
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, QStringList{QStringLiteral("--no-password")} + args);
-    Tool t;
     t.started = p.waitForStarted();
     if (!t.started) return t;
     p.waitForFinished(-1);

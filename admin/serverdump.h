@@ -14,7 +14,8 @@ namespace serverdump {
 
 // The server's dump of the school (pg_dump, custom format) into part, a new
 // file private to its owner. The password, when one was given, goes to
-// pg_dump in its environment only. False with the reason.
+// pg_dump in a password file of its own (PGPASSFILE, readable by its owner
+// only, removed after). False with the reason.
 bool dump(const db::Server& server, const QString& part, QString* why);
 
 // The name of the database a restore at that moment makes beside live: the

@@ -5,6 +5,7 @@
 #include "frmlogin.h"
 #include "mdifrm.h"
 #include "platform.h"
+#include "prompt.h"
 #include "registerscreens.h"
 #include "settings.h"
 #include "startup.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -36,14 +38,34 @@ protected:
     }
 };
 
+// Whether the arguments start the window once --server and its address
+// are taken out.
+bool windowWithBadServer(QStringList arguments) {
+    const qsizetype at = arguments.indexOf(QStringLiteral("--server"));
+    if (at < 0) return false;
+    arguments.remove(at, std::min<qsizetype>(2, arguments.size() - at));
+    const cli::Arguments rest = cli::parse(arguments);
+    return rest.command.isEmpty() && rest.error.isEmpty();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     // A command (backup, check, export, auto, --help …) runs without windows.
-    const cli::Arguments command = cli::parse(platform::arguments(argc, argv));
+    const QStringList arguments = platform::arguments(argc, argv);
+    const cli::Arguments command = cli::parse(arguments);
     if (!command.command.isEmpty() || !command.error.isEmpty()) {
         platform::prepareConsole();
-        return cli::main(argc, argv, command);
+        const int code = cli::main(argc, argv, command);
+        // The window started from a menu or a shortcut: nobody reads
+        // standard error there.
+        if (command.command.isEmpty() && windowWithBadServer(arguments)) {
+            QApplication app(argc, argv);
+            prepareApplication();
+            ui::show(QStringLiteral("命令行中 --server 所写的数据库服务器不可用，程序无法运行：\r\n\r\n%1").arg(command.error),
+                     QStringLiteral("错误！"), ui::Icon::Critical);
+        }
+        return code;
     }
 
     QApplication app(argc, argv);

@@ -5,6 +5,7 @@
 #include "prompt.h"
 #include "schema.h"
 
+#include <QAtomicInt>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -76,6 +77,23 @@ sqlite3* handle() {
 
 std::optional<Server> gServer;  // the server of the shared connection
 std::function<void(const QString&)> gHook;
+// The server connection broke (the server restarted, the network was cut):
+// statements fail at once with Disconnected until it is reopened. gServer
+// stays meanwhile: the program is still on the server.
+bool gLost = false;
+bool gLostTold = false;  // the clerk has been told of it
+
+Error lostError(const QString& sql) { return Error(explain(Disconnected, QString()), sql, Disconnected); }
+
+// The error of a failed statement, begin or commit. A failure of the server
+// connection itself makes the connection lost.
+Error failure(const QSqlError& e, const QString& sql) {
+    const Error err = errorOf(e, sql);
+    if (!gServer) return err;
+    if (err.code != Disconnected && connection().isOpen()) return err;
+    gLost = true;
+    return lostError(sql);
+}
 
 // libpq's words when the server wants a password it did not get.
 bool passwordMissing(const QString& text) {
@@ -122,7 +140,10 @@ QString explain(int code, const QString& engineText) {
     case 1: why = QStringLiteral("数据库语句执行出错。"); break;
     default: why = QStringLiteral("数据库出错。"); break;
     }
-    if (engineText.trimmed().isEmpty()) return why;
+    // On the server these say all there is to know; the engine's English
+    // ("canceling statement due to lock timeout") would only puzzle the clerk.
+    const bool plain = server && (code == Busy || code == Locked || code == Disconnected);
+    if (plain || engineText.trimmed().isEmpty()) return why;
     return why + QStringLiteral("（") + engineText.trimmed() + QStringLiteral("）");
 }
 
@@ -218,6 +239,9 @@ std::optional<QSqlDatabase> addServerConnection(const QString& name, const Serve
 }
 
 bool openServer(const Server& server, QString* error, bool* needsPassword) {
+    // A lost connection that cannot be reopened yet stays lost, on its server.
+    const std::optional<Server> wasLost = lost() ? gServer : std::nullopt;
+    const bool told = gLostTold;
     close();
     if (needsPassword) *needsPassword = false;
     QString why;
@@ -241,16 +265,44 @@ bool openServer(const Server& server, QString* error, bool* needsPassword) {
     // No copy of the failed connection is left when it is removed.
     if (error) *error = why;
     close();
+    if (wasLost) {
+        gServer = wasLost;
+        gLost = true;
+        gLostTold = told;
+    }
     return false;
 }
 
-bool onServer() { return gServer.has_value() && isOpen(); }
+bool onServer() { return gServer.has_value(); }
+
+bool lost() {
+    if (gServer && !gLost && !isOpen()) gLost = true;
+    return gLost;
+}
+
+bool lostTold() { return gLost && gLostTold; }
+
+Reach probe(const Server& server) {
+    static QAtomicInt serial;
+    const QString name = QStringLiteral("paike-probe-%1").arg(serial.fetchAndAddRelaxed(1));
+    Reach reach = Reach::Down;
+    {
+        std::optional<QSqlDatabase> conn = addServerConnection(name, server, nullptr);
+        if (!conn) return Reach::Down;
+        if (conn->open()) reach = Reach::Up;
+        else if (passwordMissing(conn->lastError().databaseText())) reach = Reach::NeedsPassword;
+        conn->close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return reach;
+}
 
 std::optional<Server> server() { return onServer() ? gServer : std::nullopt; }
 
 void close() {
     changes().detach();
     gServer.reset();
+    gLost = gLostTold = false;
     if (QSqlDatabase::contains(kConnection)) {
         {
             QSqlDatabase conn = QSqlDatabase::database(kConnection, false);
@@ -275,6 +327,7 @@ bool isReadOnly() { return isOpen() && dialect::readOnly(connection()); }
 QSqlDatabase connection() { return QSqlDatabase::database(kConnection, false); }
 
 QSqlQuery exec(const QString& sql, const QVariantList& args) {
+    if (lost()) throw lostError(sql);
     const Settled settled;
     QSqlQuery q(connection());
     // Forward-only results come row by row from the server, and another
@@ -285,11 +338,11 @@ QSqlQuery exec(const QString& sql, const QVariantList& args) {
     // takes no table or schema statements: those (without values) run as
     // they are.
     if (args.isEmpty() && onServer()) {
-        if (!q.exec(sql)) throw errorOf(q.lastError(), sql);
+        if (!q.exec(sql)) throw failure(q.lastError(), sql);
     } else {
-        if (!q.prepare(sql)) throw errorOf(q.lastError(), sql);
+        if (!q.prepare(sql)) throw failure(q.lastError(), sql);
         for (const QVariant& a : args) q.addBindValue(a);
-        if (!q.exec()) throw errorOf(q.lastError(), sql);
+        if (!q.exec()) throw failure(q.lastError(), sql);
     }
     if (gHook) gHook(sql);
     return q;
@@ -326,7 +379,8 @@ qint64 insert(const QString& table, const QList<std::pair<QString, QVariant>>& c
 
 Transaction::Transaction() : epoch_(gEpoch) {
     if (gDepth == 0) {
-        if (!connection().transaction()) throw errorOf(connection().lastError(), QStringLiteral("begin"));
+        if (lost()) throw lostError(QStringLiteral("begin"));
+        if (!connection().transaction()) throw failure(connection().lastError(), QStringLiteral("begin"));
         outer_ = true;
     }
     ++gDepth;
@@ -340,7 +394,7 @@ void Transaction::commit() {
         throw Error(QStringLiteral("数据库连接在操作进行中被关闭，本次操作的更改未能保存。"), QStringLiteral("commit"));
     --gDepth;
     if (outer_ && !connection().commit()) {
-        const Error why = errorOf(connection().lastError(), QStringLiteral("commit"));
+        const Error why = failure(connection().lastError(), QStringLiteral("commit"));
         connection().rollback();
         throw why;
     }
@@ -350,10 +404,24 @@ Transaction::~Transaction() {
     const Settled settled;
     if (done_ || epoch_ != gEpoch) return;  // a closed connection already rolled it back
     --gDepth;
-    if (outer_) connection().rollback();
+    // A connection that broke took its transaction with it.
+    if (outer_ && connection().isOpen()) connection().rollback();
 }
 
 void report(const Error& e, const QString& action) {
+    if (e.code == Disconnected && onServer()) {
+        // Told once; while it lasts, a step tried again only hears it is not back yet.
+        const bool again = std::exchange(gLostTold, gLost) && gLost;
+        ui::show(again ? QStringLiteral("与数据库服务器的连接还没有恢复，“%1”没有完成。\r\n\r\n"
+                                        "程序正在重新连接服务器，连接恢复后会告诉您。")
+                                 .arg(action)
+                       : QStringLiteral("与数据库服务器的连接已断开（服务器重新启动或网络中断）。\r\n\r\n"
+                                        "“%1”没有完成，本次操作的更改已全部撤销。\r\n\r\n"
+                                        "程序正在重新连接服务器，连接恢复后会告诉您，届时请再做一次。")
+                                 .arg(action),
+                 QStringLiteral("数据库错误"), ui::Icon::Warning);
+        return;
+    }
     QString text = QStringLiteral("数据库操作失败：%1\r\n\r\n原因：%2\r\n\r\n本次操作的更改已全部撤销。")
                        .arg(action, e.message);
     ui::show(text, QStringLiteral("数据库错误"), ui::Icon::Critical);

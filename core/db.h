@@ -81,6 +81,17 @@ std::optional<QSqlDatabase> addServerConnection(const QString& name, const Serve
 // server asked for a password that was not given (or was wrong).
 bool openServer(const Server& server, QString* error = nullptr, bool* needsPassword = nullptr);
 bool isOpen();
+// True when the server connection broke (the server restarted, the network
+// was cut) and has not been reopened: every statement and transaction then
+// fails at once with Disconnected, and the program is still on the server
+// (onServer(), server()). A failed openServer() leaves it so.
+bool lost();
+// Lost, and a step's failure has been told to the clerk (report()).
+bool lostTold();
+// Whether the server answers, on a connection of its own opened and closed
+// at once; may run in any thread.
+enum class Reach { Down, Up, NeedsPassword };
+Reach probe(const Server& server);
 // True while a Transaction of the shared connection is open.
 bool inTransaction();
 // True when the shared connection is on a server (several clerks at once).
@@ -131,6 +142,8 @@ private:
 };
 
 // Shows an unexpected database error to the user (what failed and why).
+// A lost server connection is told in full once; later steps while it lasts
+// are told it is not back yet.
 void report(const Error& e, const QString& action);
 
 // Runs f; an Error is reported and false returned, so the caller can carry on.

@@ -29,6 +29,8 @@ constexpr int kTimetableLock = 0;
 const QString kVersionTable = QStringLiteral("tb_sys_banben");
 // The function that tells other clerks which table changed.
 const QString kNotify = QStringLiteral("paike_changed");
+// The function that writes down who changed which row (tb_audit).
+const QString kAudit = QStringLiteral("paike_audit");
 
 sqlite3* sqliteHandle(const QSqlDatabase& conn) {
     const QVariant h = conn.driver() ? conn.driver()->handle() : QVariant();
@@ -106,6 +108,24 @@ begin
 end
 $f$)SQL";
 
+// Runs with the rights of the account that made it, so that writing the
+// record needs no right to tb_audit; session_user is the account the clerk's
+// program logged in with. The key is the row's ID, or the row itself for
+// tables without one.
+const char* const kAuditFunction = R"SQL(
+create or replace function paike_audit() returns trigger language plpgsql security definer
+set search_path from current as $f$
+declare
+  r jsonb;
+begin
+  if to_regclass('tb_audit') is null then return null; end if;  -- a school before version 8
+  if TG_OP = 'DELETE' then r := to_jsonb(OLD); else r := to_jsonb(NEW); end if;
+  insert into tb_audit (yh, bm, cz, jl)
+    values (session_user, TG_TABLE_NAME, TG_OP, coalesce(r->>'id', left(r::text, 200)));
+  return null;
+end
+$f$)SQL";
+
 QString quoted(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 
 bool run(QSqlQuery& q, const QString& sql, QString* why) {
@@ -172,6 +192,7 @@ QString installServerObjects(QSqlDatabase conn) {
                                           "(provider = icu, locale = 'und-u-ks-level2', deterministic = false)"),
                         &why) &&
                     run(q, QString::fromUtf8(kGbkFunction), &why) && run(q, QString::fromUtf8(kNotifyFunction), &why) &&
+                    run(q, QString::fromUtf8(kAuditFunction), &why) &&
                     run(q, QStringLiteral("create table if not exists %1 (bb integer not null)").arg(kVersionTable),
                         &why);
     return ok ? QString() : why;
@@ -185,11 +206,28 @@ QStringList createTable(Engine e, const QString& name, const QList<std::pair<QSt
     QStringList defs;
     for (const auto& [column, kind] : columns) defs << spelt(column) + u' ' + columnType(e, kind);
     QStringList out{QStringLiteral("CREATE TABLE %1 (%2)").arg(spelt(name), defs.join(QStringLiteral(", ")))};
-    if (e == Engine::PostgreSQL)
+    // The record of changes grows with every change told already: nobody is told of it.
+    if (e == Engine::PostgreSQL && name.compare(QLatin1String("tb_audit"), Qt::CaseInsensitive) != 0)
         out << QStringLiteral("create trigger %1 after insert or update or delete or truncate on %2 "
                               "for each statement execute function %1()")
                    .arg(kNotify, spelt(name));
+    if (const QString audit = auditTrigger(e, name); !audit.isEmpty()) out << audit;
     return out;
+}
+
+QString auditTrigger(Engine e, const QString& table) {
+    if (e == Engine::SQLite) return {};
+    // The record itself, and the wrong passwords of the login, are no changes of the school.
+    for (const char* unaudited : {"tb_audit", "tb_login_fail"})
+        if (table.compare(QLatin1String(unaudited), Qt::CaseInsensitive) == 0) return {};
+    // Left as it is when the table has it already (a database brought up to
+    // date a second time); servers before version 14 know no "create or
+    // replace trigger".
+    const QString name = quoted(table.toLower());
+    return QStringLiteral("do $d$ begin if not exists (select 1 from pg_trigger where tgname = '%1' and "
+                          "tgrelid = '%2'::regclass) then create trigger %1 after insert or update or delete on %2 "
+                          "for each row execute function %1(); end if; end $d$")
+        .arg(kAudit, name);
 }
 
 QString resetIdentity(Engine e, const QString& table) {
@@ -335,7 +373,7 @@ QStringList foreignOnServer(QSqlDatabase conn, const QStringList& ownTables) {
     QSqlQuery q(conn);
     q.exec(QStringLiteral("select c.relname, t.tgname from pg_trigger t join pg_class c on c.oid = t.tgrelid "
                           "where not t.tgisinternal and c.relnamespace = current_schema()::regnamespace "
-                          "and t.tgname <> '%1'").arg(kNotify));
+                          "and t.tgname <> '%1' and t.tgname <> '%2'").arg(kNotify, kAudit));
     while (q.next()) found << QStringLiteral("触发器 %1").arg(q.value(1).toString());
     q.exec(QStringLiteral("select table_name from information_schema.views where table_schema = current_schema()"));
     while (q.next()) found << QStringLiteral("视图 %1").arg(q.value(0).toString());

@@ -45,12 +45,16 @@ bool prepare(QSqlDatabase& conn, QString* why);
 // The server's own schema objects of this program, created once with the
 // tables (on SQLite there are none): the case-insensitive text type, the
 // gbk() function, the nocase collation, the notification of changes after
-// every statement that writes one of the program's tables, the version
-// table. Idempotent. Empty on success, else why not.
+// every statement that writes one of the program's tables, the record of
+// who changed which row, the version table. Idempotent. Empty on success, else why not.
 QString installServerObjects(QSqlDatabase conn);
 // The statements that make one table on an engine: create table, then on
 // the server the trigger that tells other clerks of its changes.
 QStringList createTable(Engine e, const QString& name, const QList<std::pair<QString, Kind>>& columns);
+// On the server the trigger that writes down each change of a row of the
+// table in tb_audit (who, when, which table and row); empty on SQLite and
+// for tables whose changes are not recorded.
+QString auditTrigger(Engine e, const QString& table);
 // After rows were copied into a server table with their IDs: the identity
 // continues above the highest.
 QString resetIdentity(Engine e, const QString& table);

@@ -131,6 +131,10 @@ QList<Table> build() {
     t << make("tb_tdk_sz", {{"ID", kId}, {"mc", kText}, {"z", kText}}, 6);
     // Locked lessons (scheduling/locks.h): the ID of the row of tbkebiao; version 7.
     t << make("tb_kebiao_sd", {{"ID", kId}, {"kbid", kNum}}, 7);
+    // Who changed what, on the server (dialect::auditTrigger), version 8:
+    // when (sj), the server account (yh), the table (bm), INSERT, UPDATE or
+    // DELETE (cz) and the row's ID or contents (jl).
+    t << make("tb_audit", {{"ID", kId}, {"sj", kNow}, {"yh", kText}, {"bm", kText}, {"cz", kText}, {"jl", kText}}, 8);
     return t;
 }
 
@@ -299,8 +303,10 @@ QString checkFile(const QString& path) {
 QString newerVersion(QSqlDatabase conn) {
     const int v = dialect::version(conn);
     if (v <= kVersion) return {};  // verify() tells when it cannot be read
-    return QStringLiteral("数据库文件的版本为 %1，由较新版本的排课软件建立；本程序只能使用版本 %2 及以前的数据库，"
+    // On the server there is no file: the database itself has the version.
+    return QStringLiteral("%1的版本为 %2，由较新版本的排课软件建立；本程序只能使用版本 %3 及以前的数据库，"
                           "为免损坏其中的数据，不能使用它。请使用新版本的排课软件。")
+        .arg(dialect::onServer(conn) ? QStringLiteral("数据库") : QStringLiteral("数据库文件"))
         .arg(v)
         .arg(kVersion);
 }
@@ -399,6 +405,14 @@ void upgrade() {
     for (const Table& added : tables())
         if (added.since > from && !db::hasTable(added.name))
             for (const QString& sql : dialect::createTable(engine, added.name, added.kinds)) db::exec(sql);
+    // 8: on the server every change of the tables there were is recorded.
+    if (from < 8 && engine == dialect::Engine::PostgreSQL) {
+        if (const QString why = dialect::installServerObjects(db::connection()); !why.isEmpty())
+            throw db::Error(why, QStringLiteral("install"));
+        for (const Table& had : tables())
+            if (had.since <= from && db::hasTable(had.name))
+                if (const QString sql = dialect::auditTrigger(engine, had.name); !sql.isEmpty()) db::exec(sql);
+    }
     for (const Index& ix : kIndexes)
         if (ix.since > from)
             db::exec(QString::fromUtf8(ix.ddl).replace(QStringLiteral("CREATE INDEX "), QStringLiteral("CREATE INDEX IF NOT EXISTS ")));

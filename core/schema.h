@@ -28,9 +28,10 @@ const QList<Table>& tables();
 // 5 = the bell schedule (tb_set_zuoxi);
 // 6 = the daily changes: term calendar, absences, substitutions, swaps and
 //     study periods (tb_tdk_xq, tb_tdk_rq, tb_tdk_qj, tb_tdk_jl, tb_tdk_sz);
-// 7 = locked lessons (tb_kebiao_sd).
+// 7 = locked lessons (tb_kebiao_sd);
+// 8 = the record of who changed what on the server (tb_audit).
 // A file of a higher version was made by a newer program and is refused.
-inline constexpr int kVersion = 7;
+inline constexpr int kVersion = 8;
 
 // Creates a new database file with every table, the administrator account
 // (default password) and one periods-per-day row, readable by its owner

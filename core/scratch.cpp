@@ -19,6 +19,8 @@ QString restoreCopy() { return QDir(app::dataDir()).filePath(QStringLiteral("che
 
 QString compactCopy() { return QDir(app::dataDir()).filePath(QStringLiteral("temp.db")); }
 
+QString passwordFileTemplate() { return QDir(app::dataDir()).filePath(QStringLiteral(".pgpass-XXXXXX")); }
+
 QString partOf(const QString& target) {
     const QFileInfo info(target);
     return info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".part"));
@@ -41,6 +43,9 @@ void removeLeftovers() {
     removeWithJournals(restoreCopy());
     removeWithJournals(compactCopy());
     removeBackupParts(backupFolder());
+    const QDir data(app::dataDir());
+    for (const QString& name : data.entryList({QStringLiteral(".pgpass-*")}, QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(data.filePath(name));
 }
 
 }  // namespace scratch

@@ -15,6 +15,10 @@ QString compactCopy();
 // ".<name>.part" beside target.
 QString partOf(const QString& target);
 
+// Where the password for a server program (pg_dump, pg_restore) waits
+// while it runs: a QTemporaryFile template in the data folder.
+QString passwordFileTemplate();
+
 // Removes a file with the journals the engine keeps beside it.
 void removeWithJournals(const QString& path);
 

@@ -5,6 +5,7 @@
 #include "platform.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -40,6 +41,24 @@ Found find(const QString& key) {
 }
 
 QVariant read(const QString& key) { return find(key).value; }
+
+// The text after "key=" in a group of the settings file, as it is written
+// there (nullopt when there is no such line).
+std::optional<QString> written(const QString& group, const QString& key) {
+    QFile f(filePath());
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return std::nullopt;
+    QString section;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        const QString t = line.trimmed();
+        if (t.startsWith(u'[') && t.endsWith(u']')) {
+            section = t.mid(1, t.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype eq = t.indexOf(u'=');
+        if (section == group && eq > 0 && t.left(eq).trimmed() == key) return t.mid(eq + 1).trimmed();
+    }
+    return std::nullopt;
+}
 
 bool acceptablePassword(const QString& p) {
     static const QRegularExpression re(QStringLiteral("^[a-z]{5}$"));
@@ -158,6 +177,21 @@ std::optional<db::Server> databaseServer(QString* problem) {
     bool number = true;
     const QString port = s.value(QStringLiteral("port")).toString().trimmed();
     server.port = port.isEmpty() ? 5432 : port.toInt(&number);
+    // Quotes and backslashes mean something in the file: a name read other
+    // than it is written would connect as someone else. Only the whole value
+    // may stand in double quotes.
+    for (const auto& [key, value] : {std::pair{QStringLiteral("host"), server.host},
+                                     std::pair{QStringLiteral("name"), server.name},
+                                     std::pair{QStringLiteral("user"), server.user}}) {
+        const std::optional<QString> raw = written(QStringLiteral("database"), key);
+        if (!raw || *raw == value || *raw == u'"' + value + u'"') continue;
+        if (problem)
+            *problem = QStringLiteral("设置文件 %1 中 [database] 的 %2=%3 读出来是“%4”，与所写的不同"
+                                      "（引号和反斜杠在设置文件中有特殊的含义）。请去掉其中的引号和反斜杠，"
+                                      "或用双引号把整个值括起来。")
+                           .arg(file, key, *raw, value);
+        return std::nullopt;
+    }
     QStringList wrong;
     if (server.host.isEmpty()) wrong << QStringLiteral("host");
     if (!number || server.port < 1 || server.port > 65535) wrong << QStringLiteral("port");

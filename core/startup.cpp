@@ -7,6 +7,7 @@
 #include "folders.h"
 #include "handover.h"
 #include "prompt.h"
+#include "reconnect.h"
 #include "schema.h"
 #include "scratch.h"
 #include "settings.h"
@@ -122,6 +123,7 @@ std::unique_ptr<Instance> run() {
             return nullptr;
         }
         handover::watch();
+        reconnect::watch();
         where = db::server()->text();
         // An empty database on the server becomes a new school, as a missing file does.
         if (dialect::isEmpty(db::connection()) && !schema::createOnServer(&why)) {

@@ -58,6 +58,8 @@ trap stop EXIT INT TERM
 socket=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1], safe=""))' "$tmp/socket")
 export PAIKE_TEST_SERVER="postgresql://paike@$socket:$port/postgres"
 export PGHOST="$tmp/socket" PGPORT="$port" PGUSER=paike
+# Tests that stop and start a server make a cluster of their own with these.
+export PAIKE_PG_BIN="$bin" PAIKE_PG_OWNER="${as[*]:+$owner}"
 echo "PostgreSQL $("$bin/postgres" --version | awk '{print $3}') at $tmp/socket:$port"
 
 export QT_QPA_PLATFORM=offscreen

@@ -18,9 +18,14 @@ void restore(QWidget* parent) {
     const QString file = ui::files().openFile(QStringLiteral("数据库还原"), scratch::backupFolder() + QLatin1Char('/'),
                                               QStringLiteral("数据库备份文件 (*.bak);;所有文件 (*)"));
     if (file.isEmpty()) return;
-    if (!ui::askYesNo(QStringLiteral("还原后将覆盖原有数据，确定【还原数据库】吗？？\r\n\r\n"
-                                     "还原前建议先备份当前数据库，以免发生意外")))
-        return;
+    // On the server nothing is overwritten: the backup goes into a new database.
+    const QString question =
+        db::onServer()
+            ? QStringLiteral("还原时将在服务器上新建一个数据库，放入备份中的数据，所有用户的程序都改用它；"
+                             "现在的数据库保留未动，可作退回之用。确定【还原数据库】吗？")
+            : QStringLiteral("还原后将覆盖原有数据，确定【还原数据库】吗？？\r\n\r\n"
+                             "还原前建议先备份当前数据库，以免发生意外");
+    if (!ui::askYesNo(question)) return;
     QString why, kept;
     dbfiles::Outcome outcome;
     {

@@ -1,5 +1,6 @@
 #include "dbcommands.h"
 #include "frmabout.h"
+#include "frmpk_db_audit.h"
 #include "frmpk_db_backup.h"
 #include "frmpk_db_server.h"
 #include "frmpk_help_liucheng.h"
@@ -22,6 +23,7 @@ void registerAdminScreens() {
         dbcommands::compact();
         return nullptr;
     });
+    screens::add(QStringLiteral("munSJJL"), Mode::Modal, [](QWidget* p) { return new FrmPk_db_audit(p); });
     screens::add(QStringLiteral("munSJServer"), Mode::Modal, [](QWidget* p) { return new FrmPk_db_server(p); });
     screens::add(QStringLiteral("munSJLocal"), Mode::Command, [](QWidget*) -> QWidget* {
         dbcommands::exportLocal();

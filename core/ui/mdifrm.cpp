@@ -128,7 +128,8 @@ const std::vector<MenuDef>& menuDefs() {
           {"munSJHY", "数据库还原", "Ctrl+Z"},
           {"munSJyasuo", "数据库压缩", ""},
           {"munSJServer", "迁移到服务器", ""},
-          {"munSJLocal", "导出为本地数据库", ""}}},
+          {"munSJLocal", "导出为本地数据库", ""},
+          {"munSJJL", "数据修改记录", ""}}},
         {"munHelp", "帮助(&H)",
          {{"munHelp_liucheng", "软件使用简易操作流程", ""},
           {"munXTBZ", "排课软件使用详细帮助", "F1"},
@@ -369,7 +370,8 @@ void MDIfrm::applyRole() {
     // The file's own upkeep, or the server's: each shows where it applies.
     const bool server = db::onServer();
     const std::pair<const char*, bool> engineItems[] = {
-        {"munSJyasuo", !server}, {"munSJHY", true}, {"munSJServer", !server}, {"munSJLocal", server}};
+        {"munSJyasuo", !server}, {"munSJHY", true}, {"munSJServer", !server}, {"munSJLocal", server},
+        {"munSJJL", server}};
     for (const auto& [item, shown] : engineItems) {
         QAction* a = items_.value(QString::fromUtf8(item));
         a->setVisible(shown);
@@ -402,7 +404,10 @@ void MDIfrm::applyRole() {
 void MDIfrm::openScreen(const QString& name) { screens::open(name, this); }
 
 void MDIfrm::returnToLogin() {
-    if (!close()) emit loginAgain();
+    // The clerk has just been told to log in again: the open screens close
+    // and the login comes, without asking whether to leave the program.
+    area_->closeAllSubWindows();
+    emit loginAgain();
 }
 
 void MDIfrm::closeEvent(QCloseEvent* e) {

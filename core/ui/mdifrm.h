@@ -26,9 +26,9 @@ public:
     QPixmap background(qreal devicePixelRatio) const;
     // Refreshes the clock panel (also done every second).
     void tickClock();
-    // Ends the user's session (after a restore): the window closes through
-    // its exit confirmation; when the user keeps it open, loginAgain() asks
-    // for the login window above it.
+    // Ends the user's session (after a restore or a move to the server): the
+    // open screens close and loginAgain() asks for the login window above
+    // the main window; nothing is asked.
     void returnToLogin();
 
 signals:

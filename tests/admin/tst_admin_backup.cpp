@@ -5,6 +5,7 @@
 #include "db.h"
 #include "dbfiles.h"
 #include "scratch.h"
+#include "frmpk_db_audit.h"
 #include "frmpk_db_backup.h"
 #include "initialize.h"
 #include "mdifrm.h"
@@ -25,6 +26,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTreeWidget>
+#include <QMdiSubWindow>
 
 #include <sys/stat.h>
 
@@ -147,6 +154,7 @@ class AdminBackup : public QObject {
 private slots:
     void initTestCase() { registerAdminScreens(); }
     void screenShowsTheDatabaseAndBackups();
+    void serverRecordsWhoChangedWhat();
     void backupNamesAndTheSecondOfADay();
     void labelsThatCannotNameAFile_data();
     void labelsThatCannotNameAFile();
@@ -160,7 +168,7 @@ private slots:
     void failureAtTheReplacementChangesNothing();
     void compactionShrinksAndKeepsEveryRow();
     void compactionFailureChangesNothing();
-    void returnToLoginGoesThroughTheExitQuestion();
+    void returnToLoginAsksNothing();
     void backupTellsWhyItFailed_data();
     void backupTellsWhyItFailed();
     void restoreOfAMissingFileTellsSo();
@@ -347,10 +355,10 @@ void AdminBackup::roundTripBringsBackEveryRow() {
     main.restore(fake, file, {Answer::Yes, Answer::No});
     QCOMPARE(fake.dialogCaptions, QStringList{"数据库还原"});
     QCOMPARE(fake.texts(), (QStringList{"还原后将覆盖原有数据，确定【还原数据库】吗？？\r\n\r\n还原前建议先备份当前数据库，以免发生意外",
-                                        "数据已经成功还原！请重新登陆！ ", "确认要退出系统吗?"}));
+                                        "数据已经成功还原！请重新登陆！ "}));
     QCOMPARE(fake.shown[1].icon, ui::Icon::Warning);
     QCOMPARE(fake.shown[1].title, QString("提示"));
-    // No at the exit question: the main window stays and the login comes above it.
+    // Nothing more is asked: the login comes above the main window.
     QVERIFY(main.loginAgain);
     QVERIFY(main.w.isVisible());
     QVERIFY(!fake.ended);
@@ -361,12 +369,6 @@ void AdminBackup::roundTripBringsBackEveryRow() {
     QCOMPARE(app::g().gJnall, query("select jnall from tb_set_sys_jieshu").value(0));
     QVERIFY(!QFile::exists(scratch::restoreCopy()));
 
-    // Yes at the exit question ends the program.
-    fake.clear();
-    main.loginAgain = false;
-    main.restore(fake, file, {Answer::Yes, Answer::Yes});
-    QVERIFY(fake.ended);
-    QVERIFY(!main.loginAgain);
 }
 
 void AdminBackup::restoreAsksFirst() {
@@ -583,19 +585,82 @@ void AdminBackup::compactionFailureChangesNothing() {
     main.w.close();
 }
 
-void AdminBackup::returnToLoginGoesThroughTheExitQuestion() {
+// The server writes down every change of the school's rows with the
+// account that made it; 数据修改记录 lists them, newest first, for all
+// accounts or one. The file keeps no such record: the item is not there.
+void AdminBackup::serverRecordsWhoChangedWhat() {
+    TempSchool school;
+    FakeUi fake;
+    {
+        Main main;
+        QCOMPARE(main.w.item("munSJJL")->isVisible(), onTestServer());
+    }
+    if (!onTestServer()) return;
+    db::exec("delete from tb_audit");  // the new school's own first rows
+    school.grade(1, "高一", 3);
+    const QString id = db::value("select ID from tbnianji").toString();
+    db::exec("update tbnianji set bjn=4");
+    db::exec("delete from tbnianji");
+    // Another clerk's program, with a server account of its own.
+    const QString other = QString("paike_jl_%1").arg(QCoreApplication::applicationPid());
+    db::exec(QString("drop role if exists %1").arg(other));
+    db::exec(QString("create role %1 login").arg(other));
+    db::exec(QString("grant usage on schema public to %1").arg(other));
+    db::exec(QString("grant select, insert, update, delete on all tables in schema public to %1").arg(other));
+    db::exec(QString("grant usage on all sequences in schema public to %1").arg(other));
+    db::exec(QString("revoke insert, update, delete, truncate on tb_audit from %1").arg(other));
+    {
+        db::Server s = *db::server();
+        s.user = other;
+        QSqlDatabase c = *db::addServerConnection("other", s, nullptr);
+        QVERIFY2(c.open(), qPrintable(c.lastError().text()));
+        QSqlQuery q(c);
+        QVERIFY2(q.exec("insert into tbjsmd (xm, xk) values ('张三', '数学')"), qPrintable(q.lastError().text()));
+        // The record is written for them, and is not theirs to change.
+        QVERIFY(!q.exec("delete from tb_audit"));
+        c.close();
+    }
+    QSqlDatabase::removeDatabase("other");
+    const QString self = testServer()->user;
+    const QString teacher = db::value("select ID from tbjsmd").toString();
+
+    FrmPk_db_audit w;
+    w.show();
+    auto* list = w.findChild<QTreeWidget*>("lvw_jl");
+    auto rows = [list] {
+        QStringList out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QStringList cells;
+            for (int c = 1; c < 5; ++c) cells << list->topLevelItem(i)->text(c);
+            out << cells.join('|');
+        }
+        return out;
+    };
+    const QStringList all{other + "|tbjsmd|添加|" + teacher, self + "|tbnianji|删除|" + id,
+                          self + "|tbnianji|修改|" + id, self + "|tbnianji|添加|" + id};
+    QCOMPARE(rows(), all);
+    QVERIFY(!list->topLevelItem(0)->text(0).isEmpty());
+    auto* accounts = w.findChild<QComboBox*>("cbo_yh");
+    accounts->setFocus();
+    QTest::keyClick(accounts, Qt::Key_End);
+    QCOMPARE(accounts->currentText(), std::max(other, self));
+    QCOMPARE(rows(), other > self ? all.mid(0, 1) : all.mid(1));
+    QTest::keyClick(accounts, Qt::Key_Home);
+    QCOMPARE(rows(), all);
+    db::exec(QString("drop owned by %1").arg(other));
+    db::exec(QString("drop role %1").arg(other));
+}
+
+// After "请重新登陆！" the clerk is not asked whether to leave the program.
+void AdminBackup::returnToLoginAsksNothing() {
     TempSchool school;
     FakeUi fake;
     Main main;
-    fake.answer({Answer::No});
+    main.w.area()->addSubWindow(new QWidget)->show();  // a screen still open
     main.w.returnToLogin();
-    QCOMPARE(fake.texts(), QStringList{"确认要退出系统吗?"});
-    QVERIFY(main.loginAgain && main.w.isVisible() && !fake.ended);
-    main.loginAgain = false;
-    fake.answer({Answer::Yes});
-    main.w.returnToLogin();
-    QVERIFY(!main.loginAgain);
-    QVERIFY(fake.ended);
+    QVERIFY2(fake.texts().isEmpty(), qPrintable(fake.texts().join(" | ")));
+    QVERIFY(main.loginAgain && !fake.ended);
+    QVERIFY(main.w.area()->subWindowList().isEmpty());
 }
 
 void AdminBackup::backupTellsWhyItFailed_data() {

@@ -197,6 +197,8 @@ private slots:
     void refusedBackupsLeaveNoDatabase();
     void accountWithoutCreateDbIsTold();
     void otherProgramsFollow();
+    void passwordGoesToTheToolsInAFileOfItsOwn_data();
+    void passwordGoesToTheToolsInAFileOfItsOwn();
 };
 
 void ServerRestore::namesOfNewDatabases_data() {
@@ -236,7 +238,9 @@ void ServerRestore::backupComesBackInANewDatabase() {
         QCOMPARE(made.size(), 1);
         const QString fresh = made.first();
         QVERIFY2(fresh.startsWith(live + "_r"), qPrintable(fresh));
-        QCOMPARE(fake.texts().size(), 3);
+        QCOMPARE(fake.texts().size(), 2);
+        QVERIFY2(fake.texts()[0].startsWith("还原时将在服务器上新建一个数据库") && !fake.texts()[0].contains("覆盖"),
+                 qPrintable(fake.texts()[0]));
         QCOMPARE(fake.texts()[1], "数据已经成功还原到服务器上新建的数据库 " + fresh + "！\r\n\r\n原来的数据库 " + live +
                                       " 保留未动，可作退回之用（删除新的数据库，再把各电脑设置中的数据库改回原来的）。其他用户的程序会自动改用还原后的数据库。"
                                       "\r\n\r\n请重新登陆！ ");
@@ -393,6 +397,58 @@ void ServerRestore::otherProgramsFollow() {
         QCOMPARE(again.rest(), "now " + live + " " + live + "\ntold: \ngrade: 改过的");
     }
     cleanUp();
+}
+
+void ServerRestore::passwordGoesToTheToolsInAFileOfItsOwn_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("line");  // of the password file; empty: no file
+    QTest::newRow("typed, with the file's separators") << R"(ge:heim\nis)" << R"(*:*:*:*:ge\:heim\\nis)";
+    QTest::newRow("none typed (~/.pgpass)") << "" << "";
+}
+
+void ServerRestore::passwordGoesToTheToolsInAFileOfItsOwn() {
+    QFETCH(QString, password);
+    QFETCH(QString, line);
+    TempSchool school;
+    // A pg_dump of the test's own that writes down how it got the password.
+    QTemporaryDir tools;
+    const QString seen = tools.filePath("seen");
+    {
+        QFile tool(tools.filePath("pg_dump"));
+        QVERIFY(tool.open(QIODevice::WriteOnly));
+        tool.write(R"(#!/bin/sh
+{ echo "${PGPASSWORD-}"; echo "${PGPASSFILE-}"
+  [ -z "$PGPASSFILE" ] || { stat -c %a "$PGPASSFILE"; cat "$PGPASSFILE"; }; } > "$SEEN"
+)");
+        tool.close();
+        QVERIFY(tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(tools.path()) + ':' + path);
+    qputenv("SEEN", QFile::encodeName(seen));
+    qputenv("PGPASSWORD", "from the environment");
+    db::Server s;
+    s.host = "localhost";
+    s.name = "school";
+    s.user = "clerk";
+    s.password = password;
+    QString why;
+    const bool dumped = serverdump::dump(s, QDir(school.dir()).filePath("dump.part"), &why);
+    qputenv("PATH", path);
+    qunsetenv("PGPASSWORD");
+    QVERIFY2(dumped, qPrintable(why));
+    const QStringList got = QString::fromUtf8(fileBytes(seen)).split('\n');
+    if (line.isEmpty()) {
+        // The clerk's own ways of giving a password are left as they are.
+        QCOMPARE(got.mid(0, 2), (QStringList{"from the environment", ""}));
+        return;
+    }
+    QCOMPARE(got.value(0), QString());  // never in the environment
+    const QString file = got.value(1);
+    QVERIFY2(file.startsWith(QDir(app::dataDir()).filePath(".pgpass-")), qPrintable(file));
+    QCOMPARE(got.value(2), "600");
+    QCOMPARE(got.value(3), line);
+    QVERIFY2(!QFile::exists(file), "removed after");
 }
 
 int main(int argc, char* argv[]) {

@@ -71,6 +71,10 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 class CoreLogic : public QObject {
     Q_OBJECT
 private slots:
+    void wordsFitTheEngine_data();
+    void wordsFitTheEngine();
+    void serverSettingsReadAsWritten_data();
+    void serverSettingsReadAsWritten();
     void schemaHasEveryTableAndColumn();
     void newDatabaseSeedsAndDefaults();
     void upgradeFromEachVersionKeepsTheData_data();
@@ -333,6 +337,9 @@ void CoreLogic::upgradeFromEachVersionKeepsTheData() {
     QList<schema::Table> had, later;
     for (const schema::Table& t : schema::tables()) (t.since <= from ? had : later) << t;
     for (const schema::Table& t : later) db::exec("drop table " + t.name);
+    // The record of changes came with version 8.
+    if (onTestServer() && from < 8)
+        for (const schema::Table& t : had) db::exec(QString("drop trigger if exists paike_audit on \"%1\"").arg(t.name.toLower()));
     for (const schema::Table& t : had) {
         QList<std::pair<QString, QVariant>> row;
         for (const auto& [column, kind] : t.kinds) {
@@ -361,6 +368,9 @@ void CoreLogic::upgradeFromEachVersionKeepsTheData() {
     QCOMPARE(schema::verify(db::connection()), QString());
     QCOMPARE(dump(), before);
     for (const schema::Table& t : later) QCOMPARE(countRows("select count(*) from " + t.name), 0);
+    // On the server the tables there were record their changes from now on.
+    db::exec("update tbxueke set px=8");
+    QCOMPARE(countRows("select count(*) from tb_audit where bm='tbxueke' and cz='UPDATE'"), onTestServer() ? 1 : 0);
 }
 
 void CoreLogic::pinyinOfOlderDatabasesRecomputed() {
@@ -764,6 +774,71 @@ void CoreLogic::closingMidTransactionKeepsLaterOnesWhole() {
         outer.commit();
     }
     QCOMPARE(countRows("select count(*) from tbxueke"), 2);
+}
+
+// On the server there is no database file, and the engine's English says
+// nothing the clerk needs about a lock wait or a lost connection.
+void CoreLogic::wordsFitTheEngine_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("onFile");
+    QTest::addColumn<QString>("onServer");
+    QTest::newRow("newer version") << "newer" << QString("数据库文件的版本为 %1，").arg(schema::kVersion + 1)
+                                   << QString("数据库的版本为 %1，").arg(schema::kVersion + 1);
+    QTest::newRow("lock timeout") << "busy" << "数据库正被其他程序使用，请稍后再试。（database is locked）"
+                                  << "数据正被其他用户修改，请稍后再试。";
+    QTest::newRow("connection gone") << "gone" << "（server closed the connection unexpectedly）"
+                                     << "与数据库服务器的连接已断开（服务器重新启动或网络中断），请稍后再试。";
+}
+
+void CoreLogic::wordsFitTheEngine() {
+    QFETCH(QString, kind);
+    QFETCH(QString, onFile);
+    QFETCH(QString, onServer);
+    TempSchool school;
+    QString text;
+    if (kind == "newer") {
+        setSchemaVersion(schema::kVersion + 1);
+        text = schema::newerVersion(db::connection());
+    } else if (kind == "busy") {
+        text = db::explain(db::Busy, onTestServer() ? "ERROR:  canceling statement due to lock timeout" : "database is locked");
+    } else {
+        text = db::explain(db::Disconnected, "server closed the connection unexpectedly");
+    }
+    const QString expected = onTestServer() ? onServer : onFile;
+    if (kind == "newer") QVERIFY2(text.startsWith(expected), qPrintable(text));
+    else if (onTestServer()) QCOMPARE(text, expected);
+    else QVERIFY2(text.endsWith(expected), qPrintable(text));
+}
+
+// A name in [database] that the settings file reads other than it is written
+// is refused, not used for another account.
+void CoreLogic::serverSettingsReadAsWritten_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("user");  // empty: refused
+    QTest::newRow("plain") << "user=paike" << "paike";
+    QTest::newRow("an apostrophe") << "user=o'neil" << "o'neil";
+    QTest::newRow("the whole in double quotes") << "user=\"paike\"" << "paike";
+    QTest::newRow("a quote inside") << "user=pa\"ik'e" << "";
+    QTest::newRow("a backslash") << "user=pa\\tike" << "";
+}
+
+void CoreLogic::serverSettingsReadAsWritten() {
+    QFETCH(QString, line);
+    QFETCH(QString, user);
+    QTemporaryDir folder;
+    app::setProgramDir(folder.path());
+    QDir().mkpath(app::dataDir());
+    writeFile(settings::filePath(), ("[database]\ndriver=postgresql\nhost=10.0.0.5\nname=school\n" + line + "\n").toUtf8());
+    QString problem;
+    const std::optional<db::Server> server = settings::databaseServer(&problem);
+    if (user.isEmpty()) {
+        QVERIFY(!server);
+        QVERIFY2(problem.contains(line + " 读出来是") && problem.contains("引号和反斜杠"), qPrintable(problem));
+    } else {
+        QVERIFY2(server, qPrintable(problem));
+        QCOMPARE(server->user, user);
+        QCOMPARE(server->name, QString("school"));
+    }
 }
 
 void CoreLogic::engineErrorsExplainedInChinese() {
@@ -1286,7 +1361,7 @@ void CoreLogic::leftoversOfAKilledRunRemovedAtStart() {
     QDir().mkpath(backups);
     QDir().mkpath(output);
     const QStringList leftovers{data + "/check_db_temp.db", data + "/check_db_temp.db-journal", data + "/temp.db",
-                                data + "/temp.db-journal", backups + "/.排课_2025-1-1.bak.part",
+                                data + "/temp.db-journal", data + "/.pgpass-a1B2c3", backups + "/.排课_2025-1-1.bak.part",
                                 backups + "/.排课_2025-1-1.bak.part-journal",
                                 output + "/.高一总课表_2025-01-01.pdf.part-a1B2c3"};
     const QStringList kept{backups + "/排课_2025-1-1.bak", backups + "/.自己的文件", data + "/paike.ini"};
