@@ -1538,23 +1538,25 @@ private:
 }  // namespace
 
 Solution solve(const Model& model, const Options& options, Progress* progress) {
+    // The time limit holds for the whole solve, restarts included.
+    const auto began = Clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - began).count(); };
     Search first(model, options, progress);
     Solution best = first.run();
     int gaps = first.gaps(), score = first.shownScore();
     // A few gaps left where none may be: the whole search again from other
     // seeds (still deterministic), the best kept. Many gaps cannot be helped
     // (lessons that stay leave them), and a stopped search is not repeated.
-    const auto began = std::chrono::steady_clock::now();
     for (int again = 1; again <= 4 && options.gapsHard && gaps > 0 && gaps <= kFewGaps && !best.stopped && !best.timedOut;
          ++again) {
         Options o = options;
         o.seed = options.seed + std::uint64_t(again);
-        o.seconds = options.seconds - best.seconds - std::chrono::duration<double>(Clock::now() - began).count();
+        o.seconds = options.seconds - elapsed();
         if (o.maxMoves > 0) o.maxMoves = std::max(1LL, o.maxMoves - best.moves);
         Search next(model, o, progress);
         Solution s = next.run();
         s.moves += best.moves;
-        s.seconds += best.seconds;
+        s.seconds = elapsed();
         if (s.placed > best.placed || (s.placed == best.placed && next.gaps() < gaps)) {
             best = std::move(s);
             gaps = next.gaps();
