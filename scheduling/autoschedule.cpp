@@ -631,9 +631,16 @@ QStringList unplaced(const Input& in, const Solution& s, const QList<Problem>& p
             Mask used = e.teacher >= 0 ? teacherUsed[e.teacher] : 0;
             for (int c : e.classes) used |= classUsed[c];
             const Mask left = e.allowed & ~used;
-            reason = left ? QStringLiteral("排课在完成之前停止了")
-                          : QStringLiteral("它可排的 %1 个时间都已被该班的其他课或%2在其他班的课占用")
-                                .arg(asText(popcount(e.allowed)), asText(teacherText(in.teachers[e.teacher].xm)));
+            // Slots where its class and teacher are both free: say why the
+            // search left them, as it was (stopped, out of time, or neither).
+            const QString free = asText(popcount(left));
+            reason = !left ? QStringLiteral("它可排的 %1 个时间都已被该班的其他课或%2在其他班的课占用")
+                                .arg(asText(popcount(e.allowed)), asText(teacherText(in.teachers[e.teacher].xm)))
+                     : s.stopped ? QStringLiteral("排课被停止时还没有为它找到位置（该班和教师都有空的时间还有 %1 个）").arg(free)
+                     : s.timedOut
+                         ? QStringLiteral("限定的时间用完时还没有为它找到位置（该班和教师都有空的时间还有 %1 个），可以把时间限制加长后再试")
+                               .arg(free)
+                         : QStringLiteral("该班和教师都有空的 %1 个时间都因场地、连堂、合班或每日节数等规则放不下").arg(free);
         }
         out << QStringLiteral("%1：%2 节未排。原因：%3")
                    .arg(asText(eventText(in, int(i))), asText(missing[i] * int(e.classes.size())), asText(reason));

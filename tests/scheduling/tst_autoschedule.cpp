@@ -375,6 +375,8 @@ private slots:
     void reportsWhatCannotBePlaced();
     void auditFindsEveryBreach_data();
     void auditFindsEveryBreach();
+    void unplacedSaysHowTheRunEnded_data();
+    void unplacedSaysHowTheRunEnded();
     void stopKeepsAValidTimetable();
     void writeIsOneTransaction_data();
     void writeIsOneTransaction();
@@ -972,6 +974,38 @@ void AutoScheduleTest::auditFindsEveryBreach() {
 }
 
 // ---- stopping, writing, undoing -------------------------------------------------
+
+void AutoScheduleTest::unplacedSaysHowTheRunEnded_data() {
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<bool>("timedOut");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("stopped") << true << false << QStringLiteral("排课被停止时还没有为它找到位置");
+    QTest::newRow("out of time") << false << true << QStringLiteral("限定的时间用完时还没有为它找到位置");
+    QTest::newRow("neither") << false << false << QStringLiteral("都因场地、连堂、合班或每日节数等规则放不下");
+}
+
+void AutoScheduleTest::unplacedSaysHowTheRunEnded() {
+    // A finished run with one lesson taken out again: its slot is free for
+    // its class and teacher, so the reason is how the run ended, and never
+    // that it stopped when nothing stopped it.
+    QFETCH(bool, stopped);
+    QFETCH(bool, timedOut);
+    QFETCH(QString, reason);
+    Plan p = seeded(7);
+    p.placed = 0;
+    Planted school(p);
+    const Input in = read({}, false);
+    Solution s = solveWith(in, hardOnly(), 1);
+    QCOMPARE(s.placed, needed(in));
+    s.where[0] = -1;
+    --s.placed;
+    s.stopped = stopped;
+    s.timedOut = timedOut;
+    const QStringList lines = unplaced(in, s, {});
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].contains(QStringLiteral("1 节未排")) && lines[0].contains(reason), qPrintable(lines[0]));
+    if (!stopped) QVERIFY2(!lines[0].contains(QStringLiteral("停止")), qPrintable(lines[0]));
+}
 
 void AutoScheduleTest::stopKeepsAValidTimetable() {
     Plan p = seeded(42);
