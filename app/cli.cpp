@@ -9,5 +9,5 @@ int main(int argc, char* argv[]) {
     cli::Arguments command = cli::parse(platform::arguments(argc, argv));
     // Without a command it says how it is used, as --help does.
     if (command.command.isEmpty() && command.error.isEmpty()) command = cli::parse({QStringLiteral("--help")});
-    return cli::main(argc, argv, command);
+    return cli::runConsole(argc, argv, command);
 }

@@ -56,7 +56,7 @@ int main(int argc, char* argv[]) {
     const cli::Arguments command = cli::parse(arguments);
     if (!command.command.isEmpty() || !command.error.isEmpty()) {
         platform::prepareConsole();
-        const int code = cli::main(argc, argv, command);
+        const int code = cli::runConsole(argc, argv, command);
         // The window started from a menu or a shortcut: nobody reads
         // standard error there.
         if (command.command.isEmpty() && windowWithBadServer(arguments)) {

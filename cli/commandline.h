@@ -48,6 +48,6 @@ namespace cli {
 // The whole command run: an application without windows, the messages of the
 // program's logic written to standard error (questions answered No, nothing
 // opened), the data folder of --data, the command. The exit code.
-int main(int argc, char* argv[], const Arguments& a);
+int runConsole(int argc, char* argv[], const Arguments& a);
 
 }  // namespace cli

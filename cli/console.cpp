@@ -47,7 +47,7 @@ void quietQt(QtMsgType type, const QMessageLogContext&, const QString& text) {
 
 }  // namespace
 
-int main(int argc, char* argv[], const Arguments& a) {
+int runConsole(int argc, char* argv[], const Arguments& a) {
     // Pages (PDF) are laid out with the fonts, which need the graphical
     // application; without a display it draws offscreen.
     qInstallMessageHandler(quietQt);
