@@ -45,8 +45,9 @@ cp "$prefix/qt/plugins/sqldrivers/qsqlite.dll" "$prefix/qt/plugins/sqldrivers/qs
 cp "$prefix/qt/plugins/styles/"*.dll "$dist/styles/"
 cp "$prefix/qt/plugins/imageformats/"q{ico,jpeg,gif}.dll "$dist/imageformats/" 2>/dev/null || true
 cp "$prefix/bin/sqlite3.dll" "$prefix/bin/libpq.dll" "$dist/"
-rt=/usr/lib/gcc/x86_64-w64-mingw32/$(x86_64-w64-mingw32-gcc-posix -dumpversion | cut -d. -f1)-posix
-cp "$rt/libstdc++-6.dll" "$rt/libgcc_s_seh-1.dll" /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$dist/"
+for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+  cp "$(x86_64-w64-mingw32-g++-posix -print-file-name=$dll)" "$dist/"
+done
 cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$dist/translations/"
 printf '[Paths]\nPrefix=.\nPlugins=.\nTranslations=translations\n' >"$dist/qt.conf"
 for d in xlt 录入模板 bg help; do cp -r "$d" "$dist/"; done
