@@ -12,9 +12,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 cd "$root"
 pattern=${1:-}
-dpkg-query -W -f='${Status}' wine64 2>/dev/null | grep -q "install ok installed" || {
+dpkg-query -W -f='${Status}' wine 2>/dev/null | grep -q "install ok installed" || {
   sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends wine64 fonts-wqy-microhei >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends wine wine64 fonts-wqy-microhei >/dev/null
 }
 bash "$here/build.sh" --tests
 source "$here/wine-env.sh"
@@ -31,7 +31,7 @@ for t in "$bin"/tst_*.exe; do
   name=$(basename "$t" .exe)
   [ -n "$pattern" ] && [[ "$name" != *$pattern* ]] && continue
   log=$root/build-windows/$name.log
-  if timeout 900 wine64 "$t" >"$log" 2>&1; then
+  if timeout 900 wine "$t" >"$log" 2>&1; then
     passed=$((passed + 1))
     echo "pass  $name ($(grep -m1 '^Totals:' "$log" | cut -d, -f1-3 | sed 's/Totals: //'))"
   else

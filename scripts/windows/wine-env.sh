@@ -6,14 +6,14 @@ export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/.paike-ready" ]; then
   mkdir -p "$WINEPREFIX"
-  wineboot -i >/dev/null 2>&1 || true
+  wineboot -i >/dev/null 2>&1 || { echo "wineboot failed: is Debian's wine installed?" >&2; exit 1; }
   wineserver -w
   font=$(fc-match -f '%{file}' 'WenQuanYi Micro Hei' 2>/dev/null || true)
   if [ -n "$font" ] && [ -f "$font" ]; then
     cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
     reg=$(mktemp --suffix .reg)
     printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n"Microsoft YaHei"="WenQuanYi Micro Hei"\r\n"Microsoft YaHei UI"="WenQuanYi Micro Hei"\r\n"SimSun"="WenQuanYi Micro Hei"\r\n"MS Shell Dlg"="WenQuanYi Micro Hei"\r\n"MS Shell Dlg 2"="WenQuanYi Micro Hei"\r\n' >"$reg"
-    wine64 regedit /S "$(winepath -w "$reg")" >/dev/null 2>&1 || true
+    wine regedit /S "$(winepath -w "$reg")" >/dev/null 2>&1 || true
     wineserver -w
     rm -f "$reg"
   fi

@@ -33,7 +33,7 @@
 #include <QTreeWidget>
 #include <QMdiSubWindow>
 
-#include <sys/stat.h>
+#include "testplatform.h"
 
 using ui::Answer;
 
@@ -142,10 +142,7 @@ struct OtherProgram {
     }
 };
 
-mode_t modeOf(const QString& path) {
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
-}
+using testplatform::modeOf;
 
 }  // namespace
 
@@ -765,26 +762,27 @@ void AdminBackup::newFilesAreTheOwnersOnly() {
     SQLITE_ONLY();
     TempSchool school;
     sampleSchool();
-    const mode_t mask = ::umask(022);  // the usual mask: others could read what it lets through
-    ::chmod(QFile::encodeName(app::databasePath()).constData(), 0644);  // as an earlier version made it
+    if (!testplatform::hasModes()) QSKIP("no POSIX file modes here");
+    const unsigned mask = testplatform::setUmask(022);  // the usual mask: others could read what it lets through
+    testplatform::setMode(app::databasePath(), 0644);  // as an earlier version made it
     FakeUi fake;
     {
         BackupScreen s;
         s.backup("权限");
     }
     const QString file = dbfiles::backupPath("权限", QDate::currentDate());
-    QCOMPARE(modeOf(file), mode_t(0600));
+    QCOMPARE(modeOf(file), 0600u);
     Main main;
     main.restore(fake, file, {Answer::Yes, Answer::No});
     QCOMPARE(fake.shown.value(2).text, QString("数据已经成功还原！请重新登陆！ "));
-    QCOMPARE(modeOf(app::databasePath()), mode_t(0600));
-    ::chmod(QFile::encodeName(app::databasePath()).constData(), 0644);
+    QCOMPARE(modeOf(app::databasePath()), 0600u);
+    testplatform::setMode(app::databasePath(), 0644);
     fake.clear();
     fake.answer({Answer::Yes});
     main.w.item("munSJyasuo")->trigger();
     QVERIFY(fake.last().text.startsWith("压缩成功！"));
-    QCOMPARE(modeOf(app::databasePath()), mode_t(0600));
-    ::umask(mask);
+    QCOMPARE(modeOf(app::databasePath()), 0600u);
+    testplatform::setUmask(mask);
     fake.answer({Answer::Yes});
     main.w.close();
 }

@@ -14,8 +14,9 @@
 #include <QtTest>
 
 #include <memory>
-#include <sys/file.h>
-#include <unistd.h>
+
+#include "platform.h"
+#include "testplatform.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ void Cli::autoRefusedWhileTheWindowHoldsTheData() {
 
 // A backup folder on a full disk: the reason, exit 3, no file left.
 void Cli::backupOnAFullDiskLeavesNothing() {
-    if (geteuid() != 0) QSKIP("a small file system can only be mounted by the superuser");
+    if (!testplatform::superuser()) QSKIP("a small file system can only be mounted by the superuser");
     QTemporaryDir out;
     if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", out.path()}) != 0)
         QSKIP("no tmpfs can be mounted here");
@@ -270,7 +271,9 @@ void Cli::leftoversOfKilledRunsRemoved() {
         const QString held = d.filePath(".总课表_2026-12-13.pdf.part-Held01");
         QFile heldFile(held);
         QVERIFY(heldFile.open(QIODevice::WriteOnly));
-        QCOMPARE(::flock(heldFile.handle(), LOCK_EX), 0);
+        heldFile.close();
+        platform::PartHold holder;
+        QVERIFY(holder.hold(held));
 
         QStringList args{"--data", school_};
         for (const QString& a : command) args << QString(a).replace("<out>", out.path());

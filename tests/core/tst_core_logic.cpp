@@ -24,8 +24,7 @@
 #include <QSqlRecord>
 #include <QtTest>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "testplatform.h"
 
 #include <memory>
 
@@ -38,26 +37,25 @@ namespace {
 class Unprivileged {
 public:
     explicit Unprivileged(const QString& programDir) {
-        if (geteuid() != 0) return;
+        if (!testplatform::superuser()) return;
         const QString data = programDir + "/data";
-        for (const QString& f : QDir(data).entryList(QDir::Files))
-            ::chmod(QFile::encodeName(data + "/" + f).constData(), 0666);
-        ::chmod(QFile::encodeName(data).constData(), 0777);
-        ::chmod(QFile::encodeName(programDir).constData(), 0777);
+        for (const QString& f : QDir(data).entryList(QDir::Files)) testplatform::setMode(data + "/" + f, 0666);
+        testplatform::setMode(data, 0777);
+        testplatform::setMode(programDir, 0777);
         root_ = true;
     }
     void enter() {
-        if (root_ && seteuid(65534) != 0) qFatal("cannot take the identity of nobody");
+        if (root_) testplatform::becomeNobody();
     }
     ~Unprivileged() {
-        if (root_ && seteuid(0) != 0) qFatal("cannot return to the superuser");
+        if (root_) testplatform::becomeSuperuser();
     }
 
 private:
     bool root_ = false;
 };
 
-void setMode(const QString& path, int mode) { ::chmod(QFile::encodeName(path).constData(), mode_t(mode)); }
+using testplatform::setMode;
 
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -1383,26 +1381,21 @@ void CoreLogic::leftoversOfAKilledRunRemovedAtStart() {
 
 void CoreLogic::newFilesAreTheOwnersOnly() {
     SQLITE_ONLY();
+    if (!testplatform::hasModes()) QSKIP("no POSIX file modes here");
     FakeUi fake;
     QTemporaryDir dir;
     app::setProgramDir(dir.path());
-    const mode_t mask = ::umask(022);  // the usual mask: others could read what it lets through
+    const unsigned mask = testplatform::setUmask(022);  // the usual mask: others could read what it lets through
     auto instance = startup::run();
     QVERIFY(instance);
     QCOMPARE(countRows("select count(*) from tbxueke"), 0);
     db::exec("insert into tbxueke (xk, px) values ('语文', 1)");
     settings::write("output/folder", dir.filePath("out"));
-    ::umask(mask);
-    for (const QString& f : {app::databasePath(), settings::filePath()}) {
-        struct stat st;
-        QCOMPARE(::stat(QFile::encodeName(f).constData(), &st), 0);
-        QCOMPARE(st.st_mode & 0777, mode_t(0600));
-    }
+    testplatform::setUmask(mask);
+    for (const QString& f : {app::databasePath(), settings::filePath()}) QCOMPARE(testplatform::modeOf(f), 0600u);
     // And the folders it made: the data, the backups, the photos.
     for (const QString& f : {app::dataDir(), scratch::backupFolder(), dir.filePath("photos")}) {
-        struct stat st;
-        QCOMPARE(::stat(QFile::encodeName(f).constData(), &st), 0);
-        QVERIFY2((st.st_mode & 0777) == 0700, qPrintable(QString("%1: %2").arg(f).arg(st.st_mode & 0777, 0, 8)));
+        QVERIFY2(testplatform::modeOf(f) == 0700, qPrintable(QString("%1: %2").arg(f).arg(testplatform::modeOf(f), 0, 8)));
     }
     QCOMPARE(settings::outputFolder(), dir.filePath("out"));
     db::close();

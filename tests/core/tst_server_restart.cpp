@@ -14,7 +14,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <unistd.h>
+#include "testplatform.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ private:
         return ok;
     }
     QTemporaryDir dir_;
-    QString owner_ = geteuid() == 0 ? qEnvironmentVariable("PAIKE_PG_OWNER") : QString();
+    QString owner_ = testplatform::superuser() ? qEnvironmentVariable("PAIKE_PG_OWNER") : QString();
     QString output_;
     bool ok_ = false;
 };

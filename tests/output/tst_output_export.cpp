@@ -11,10 +11,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
+#include "testplatform.h"
+
 #include <memory>
 #include <optional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -61,19 +61,7 @@ struct TinyDisk {
     }
 };
 
-// The process may write files of at most the given size (as a quota would
-// allow), for as long as the object lives.
-struct FileSizeLimit {
-    rlimit before{};
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &before);
-        rlimit r = before;
-        r.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &before); }
-};
+using testplatform::FileSizeLimit;
 
 class RefusingLauncher : public ui::Launcher {
 public:
@@ -243,7 +231,10 @@ void OutputExport::failuresAreTold() {
         if (!disk->mounted) QSKIP("no tmpfs can be mounted here (needs the superuser)");
     }
     std::optional<FileSizeLimit> limit;
-    if (damage == "limit") limit.emplace(2000);
+    if (damage == "limit") {
+        if (!FileSizeLimit::available()) QSKIP("no file size limit for a process here");
+        limit.emplace(2000);
+    }
 
     int shownBeforeHook = -1;
     toExcel::Export x([&] {

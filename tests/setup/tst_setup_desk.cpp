@@ -20,7 +20,7 @@
 #include <QtTest>
 
 #include <memory>
-#include <unistd.h>
+#include "testplatform.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ struct ReadOnlyFolder {
     bool mounted = false, ready = false;
     explicit ReadOnlyFolder(const QString& p) : path(p) {
         QDir().mkpath(path);
-        if (geteuid() == 0) {
+        if (testplatform::superuser()) {
             mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", "ro,size=16k", "tmpfs", path}) == 0;
             ready = mounted;
         } else {
