@@ -1,4 +1,5 @@
 #include "serverdump.h"
+#include "serverroles.h"
 
 #include "appcontext.h"
 #include "folders.h"
@@ -231,6 +232,7 @@ dbfiles::Outcome restore(const QString& source, QString* why, QString* kept) {
     int jnall = 0;
     try {
         schema::upgrade();
+        serverroles::grant();  // the copy holds no rights (taken without them)
         jnall = schema::periodsPerDay();
     } catch (const db::Error& e) {
         return fail(Outcome::Failed, e.message);

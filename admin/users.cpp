@@ -5,6 +5,7 @@
 #include "login.h"
 #include "names.h"
 #include "password.h"
+#include "serverroles.h"
 
 namespace users {
 
@@ -109,6 +110,7 @@ std::optional<Refusal> add(const Input& typed) {
                                               {"sj", in.sj},
                                               {"Email", in.email},
                                               {"qx", in.qx}});
+    serverroles::sync(in.login, in.qx, in.pwd);
     t.commit();
     return std::nullopt;
 }
@@ -131,6 +133,8 @@ std::optional<Refusal> update(qint64 id, const Input& typed) {
     db::exec(QStringLiteral("update admin_User set login=?, xm=?, sj=?, Email=?, qx=? where ID=?"),
              {in.login, in.xm, in.sj, in.email, in.qx, id});
     if (!pwd.isEmpty()) db::exec(QStringLiteral("update admin_User set pwd=? where ID=?"), {pwd, id});
+    serverroles::rename(oldLogin, in.login);
+    serverroles::sync(in.login, in.qx, in.pwd.isEmpty() ? std::nullopt : std::optional<QString>(in.pwd));
     t.commit();
     // The logged-in user renamed: the password-change screen finds them by name.
     if (oldLogin == app::g().gLogin) {
@@ -147,7 +151,9 @@ std::optional<Refusal> remove(qint64 id) {
         return refusal(QStringLiteral("操作失败，不能删除唯一存在的“超级管理员”！\r\n\r\n"
                                       " 如需要删除超级管理员，请先新建超级管理员后再做删除！"),
                        {}, kWarning);
+    const QString gone = db::value(QStringLiteral("select login from admin_User where ID=?"), {id}).toString();
     db::exec(QStringLiteral("delete from admin_User where ID=?"), {id});
+    if (!gone.isEmpty()) serverroles::drop(gone);
     t.commit();
     return std::nullopt;
 }
@@ -166,9 +172,14 @@ std::optional<Refusal> changeOwn(const QString& who, const OwnChange& in) {
     if (in.oldPwd.isEmpty() && (!in.newPwd.isEmpty() || !in.repeated.isEmpty()))
         return refusal(QStringLiteral("要修改密码，得请您您输入旧密码！"), QStringLiteral("txtJMM"));
     if (!in.oldPwd.isEmpty()) {
-        const QString stored =
-            db::value(QStringLiteral("select pwd from admin_User where ID=?"), {me->id}).toString();
-        if (!password::verify(in.oldPwd, stored)) return refusal(kWrongOldPassword, QStringLiteral("txtJMM"));
+        // Logged in with a role of their own, the user cannot read the hashes:
+        // the server checks the password.
+        const bool matches = serverroles::loggedInAsUser()
+                                 ? serverroles::passwordMatches(me->login, in.oldPwd)
+                                 : password::verify(in.oldPwd, db::value(QStringLiteral("select pwd from admin_User where ID=?"),
+                                                                         {me->id})
+                                                                   .toString());
+        if (!matches) return refusal(kWrongOldPassword, QStringLiteral("txtJMM"));
     }
     if (in.newPwd != in.repeated) return refusal(kPasswordsDiffer, QStringLiteral("txtXMM"));
     if (in.login.isEmpty()) return refusal(QStringLiteral("请录入用户名！"));
@@ -184,7 +195,10 @@ std::optional<Refusal> changeOwn(const QString& who, const OwnChange& in) {
         return refusal(why, QStringLiteral("txtXMM"));
     const QString pwd = in.newPwd.isEmpty() ? QString() : storedHash(in.newPwd);
     db::Transaction t;
-    if (!pwd.isEmpty()) db::exec(QStringLiteral("update admin_User set pwd=? where ID=?"), {pwd, me->id});
+    if (!pwd.isEmpty()) {
+        db::exec(QStringLiteral("update admin_User set pwd=? where ID=?"), {pwd, me->id});
+        serverroles::changeOwnPassword(me->login, in.newPwd);
+    }
     db::exec(QStringLiteral("update admin_User set sj=?, Email=? where ID=?"), {in.sj, in.email, me->id});
     t.commit();
     return std::nullopt;

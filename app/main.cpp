@@ -91,6 +91,13 @@ int main(int argc, char* argv[]) {
     // The login window; after a restore it comes again, above the main window
     // when the user kept that open, and a new main window replaces the old.
     std::function<void()> showLogin = [&] {
+        // With a server role per user the next user connects anew: what the
+        // last one had open goes first.
+        if (const auto live = db::server(); mainWindow && live && !live->roles.isEmpty()) {
+            mainWindow->deleteLater();
+            mainWindow = nullptr;
+            startup::logOutOfServer();
+        }
         login = new FrmLogin;
         login->setAttribute(Qt::WA_DeleteOnClose);
         if (mainWindow) login->setWindowModality(Qt::ApplicationModal);

@@ -47,6 +47,10 @@ struct Server {
     QString name;      // the database
     QString user;
     QString password;  // kept in memory only: asked at start, or none (~/.pgpass)
+    // The school's mark when each program user logs in with a server role of
+    // their own (admin/serverroles.h): user is then the role of whoever
+    // logged in, empty before.
+    QString roles;
     bool operator==(const Server& o) const {
         return host == o.host && port == o.port && name == o.name && user == o.user;
     }

@@ -126,7 +126,6 @@ begin
 end
 $f$)SQL";
 
-QString quoted(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 
 bool run(QSqlQuery& q, const QString& sql, QString* why) {
     if (q.exec(sql)) return true;
@@ -135,6 +134,8 @@ bool run(QSqlQuery& q, const QString& sql, QString* why) {
 }
 
 }  // namespace
+
+QString quoted(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 
 Engine of(const QSqlDatabase& conn) {
     return conn.driverName() == QLatin1String("QPSQL") ? Engine::PostgreSQL : Engine::SQLite;
@@ -380,8 +381,11 @@ QStringList foreignOnServer(QSqlDatabase conn, const QStringList& ownTables) {
     q.exec(QStringLiteral("select tablename, rulename from pg_rules where schemaname = current_schema()"));
     while (q.next())
         if (ours(q.value(0).toString())) found << QStringLiteral("表 %1 上的规则 %2").arg(q.value(0).toString(), q.value(1).toString());
-    q.exec(QStringLiteral("select relname from pg_class where relnamespace = current_schema()::regnamespace "
-                          "and relkind = 'r' and relrowsecurity"));
+    // Row security of our own: the users' server roles' rules on admin_User.
+    q.exec(QStringLiteral("select relname from pg_class c where relnamespace = current_schema()::regnamespace "
+                          "and relkind = 'r' and relrowsecurity and not (relname = 'admin_user' and not exists "
+                          "(select 1 from pg_policy p where p.polrelid = c.oid and p.polname not in "
+                          "('paike_admin', 'paike_read', 'paike_own')))"));
     while (q.next())
         if (ours(q.value(0).toString())) found << QStringLiteral("表 %1 上的行级安全策略").arg(q.value(0).toString());
     q.exec(QStringLiteral("select c.relname, k.conname from pg_constraint k join pg_class c on c.oid = k.conrelid "

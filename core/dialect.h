@@ -20,6 +20,10 @@ enum class Engine { SQLite, PostgreSQL };
 Engine of(const QSqlDatabase& conn);
 inline bool onServer(const QSqlDatabase& conn) { return of(conn) == Engine::PostgreSQL; }
 
+// A name as the server reads it whatever it holds: in double quotes, a
+// double quote in it doubled.
+QString quoted(const QString& name);
+
 // Qt's driver name for an engine ("QSQLITE", "QPSQL").
 QString driverName(Engine e);
 

@@ -5,6 +5,7 @@
 #include "names.h"
 #include "settings.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
 
@@ -32,7 +33,7 @@ qint64 now() { return QDateTime::currentMSecsSinceEpoch(); }
 Failures failuresOf(const QString& user) {
     const QString login = names::clean(user);
     Failures f;
-    try {
+    if (db::isOpen()) try {
         QSqlQuery q = db::exec(QStringLiteral("select cs, zhsj from tb_login_fail where login=? order by ID desc"),
                                {login});
         if (q.next()) f = Failures{q.value(0).toInt(), q.value(1).toLongLong()};
@@ -48,6 +49,7 @@ Failures failuresOf(const QString& user) {
 void store(const QString& user, const Failures& f) {
     const QString login = names::clean(user);
     try {
+        if (!db::isOpen()) throw db::Error(QStringLiteral("no connection"), {});
         db::Transaction t;
         db::exec(QStringLiteral("delete from tb_login_fail where login=?"), {login});
         if (f.count > 0)
@@ -95,14 +97,34 @@ QString passwordProblem(const QString& password) {
     return {};
 }
 
-Refusal lookup(const QString& user, const QString& pass, Account* account) {
+QString serverRole(const QString& mark, const QString& login) {
+    const QString name = names::clean(login).toLower();
+    const QString role = name + u'@' + mark;
+    if (role.toUtf8().size() <= 63) return role;
+    const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
+    return QStringLiteral("u_") + QString::fromLatin1(digest) + u'@' + mark;
+}
+
+namespace {
+std::function<void(const Account&, const QString&)>& afterLogin() {
+    static std::function<void(const Account&, const QString&)> hook;
+    return hook;
+}
+}  // namespace
+
+void setAfterLogin(std::function<void(const Account&, const QString& password)> hook) {
+    afterLogin() = std::move(hook);
+}
+
+Refusal lookup(const QString& user, const QString& pass, Account* account, bool withHash) {
     const QString name = names::clean(user);
     if (name.isEmpty()) return Refusal::EmptyUser;
     if (pass.isEmpty()) return Refusal::EmptyPassword;
     if (name.size() > kMaxName) return Refusal::UserTooLong;
     if (!passwordProblem(pass).isEmpty()) return Refusal::PasswordTooLong;
-    QSqlQuery q = db::exec(QStringLiteral("select ID, login, pwd, xm, qx from admin_User "
-                                          "where trim(login, ?) = ? collate nocase order by login = ? desc, ID"),
+    QSqlQuery q = db::exec(QStringLiteral("select ID, login, %1, xm, qx from admin_User "
+                                          "where trim(login, ?) = ? collate nocase order by login = ? desc, ID")
+                               .arg(withHash ? QStringLiteral("pwd") : QStringLiteral("''")),
                            {names::blanks(), name, name});
     if (!q.next()) return Refusal::NoSuchUser;
     *account = Account{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
@@ -131,7 +153,7 @@ void failed(const QString& login) {
     store(login, f);
 }
 
-void finish(const Account& account, const password::Check& check) {
+void finish(const Account& account, const password::Check& check, const QString& pass) {
     if (!check.upgraded.isEmpty()) {
         try {
             db::exec(QStringLiteral("update admin_User set pwd=? where ID=?"), {check.upgraded, account.id});
@@ -143,6 +165,7 @@ void finish(const Account& account, const password::Check& check) {
     app::g().gLogin = account.login;
     app::g().gXm = account.xm;
     app::g().gQx = account.qx;
+    if (afterLogin()) afterLogin()(account, pass);
 }
 
 Refusal authenticate(const QString& user, const QString& pass) {
@@ -154,7 +177,7 @@ Refusal authenticate(const QString& user, const QString& pass) {
         failed(account.login);
         return Refusal::WrongPassword;
     }
-    finish(account, check);
+    finish(account, check, pass);
     return Refusal::None;
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace login {
 
 // Stored passwords of the default account ("admin"); read on the window thread.
@@ -14,6 +16,12 @@ bool isDefaultPassword(const QStringList& hashes, const QString& defaultPassword
 // Both in a row: the administrator still has the default password, and the
 // login window offers it.
 bool defaultAccountActive();
+
+// The server login role of a program user, for a school whose users log in
+// to the server with roles of their own (admin/serverroles.h): the login
+// name without blanks around it, in lower case, "@" and the school's mark;
+// a name too long for the server (63 bytes) is replaced by a digest of it.
+QString serverRole(const QString& mark, const QString& login);
 
 // Name of the school from 单位信息, or "单位信息未知".
 QString readUnitName();
@@ -38,11 +46,18 @@ struct Account {
     QString login, pwd, xm, qx;
 };
 
+// Called after every successful login with the password typed (set once by
+// the user management, which keeps the server's roles in step). Failures are
+// its own to handle.
+void setAfterLogin(std::function<void(const Account&, const QString& password)> hook);
+
 // The refusals that come before the password check, in order; None with the
 // account filled when the password is to be checked. The typed user name is
 // taken without the blanks around it (names::clean), and finds a stored
 // name that differs only in such blanks or in case.
-Refusal lookup(const QString& user, const QString& pass, Account* account);
+// withHash false leaves the stored password out (pwd empty): a server that
+// checked the password itself when the user logged in keeps it from them.
+Refusal lookup(const QString& user, const QString& pass, Account* account, bool withHash = true);
 
 // Wrong passwords in a row make later tries of the same login name wait:
 // after the third 1 second, then 2, 4, 8, 16 and at most 30 seconds. The
@@ -63,8 +78,8 @@ void failed(const QString& login);
 // After a successful check: stores the upgraded password form when there is
 // one (best effort: a read-only database keeps the old form and the login
 // still succeeds), forgets the wrong passwords before, then sets gLogin,
-// gXm and gQx.
-void finish(const Account& account, const password::Check& check);
+// gXm and gQx, and gives the password typed to the hook of setAfterLogin.
+void finish(const Account& account, const password::Check& check, const QString& pass);
 
 // lookup, password::check and finish (or failed) in a row. The shared login
 // values change only on success.

@@ -127,6 +127,60 @@ bool needsRehash(const QString& stored) {
     return !sodiumReady() || crypto_pwhash_str_needs_rehash(s.constData(), kPasses, kMemory) != 0;
 }
 
+namespace {
+
+// SASLprep (RFC 4013) as far as passwords need it: non-ASCII spaces become a
+// space, characters commonly mapped to nothing go, then NFKC. A password
+// holding what the profile prohibits (controls, private use, unassigned) is
+// used as typed, as the server and libpq then do.
+QByteArray saslPrepared(const QString& plain) {
+    QString mapped;
+    for (const char32_t c : plain.toUcs4()) {
+        const bool space = c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F ||
+                           c == 0x205F || c == 0x3000;
+        const bool nothing = c == 0x00AD || c == 0x034F || c == 0x1806 || (c >= 0x180B && c <= 0x180D) ||
+                             (c >= 0x200B && c <= 0x200D) || c == 0x2060 || (c >= 0xFE00 && c <= 0xFE0F) ||
+                             c == 0xFEFF;
+        if (space && c != 0x200B) mapped += QLatin1Char(' ');
+        else if (!nothing) mapped += QString::fromUcs4(&c, 1);
+    }
+    const QString prepared = mapped.normalized(QString::NormalizationForm_KC);
+    for (const char32_t c : prepared.toUcs4()) {
+        const QChar::Category cat = QChar::category(c);
+        if (cat == QChar::Other_Control || cat == QChar::Other_PrivateUse || cat == QChar::Other_NotAssigned ||
+            cat == QChar::Other_Surrogate)
+            return plain.toUtf8();
+    }
+    return prepared.toUtf8();
+}
+
+QByteArray hmacSha256(const QByteArray& key, const QByteArray& text) {
+    unsigned char out[crypto_auth_hmacsha256_BYTES];
+    crypto_auth_hmacsha256_state st;
+    crypto_auth_hmacsha256_init(&st, reinterpret_cast<const unsigned char*>(key.constData()), size_t(key.size()));
+    crypto_auth_hmacsha256_update(&st, reinterpret_cast<const unsigned char*>(text.constData()), size_t(text.size()));
+    crypto_auth_hmacsha256_final(&st, out);
+    return QByteArray(reinterpret_cast<const char*>(out), int(sizeof out));
+}
+
+}  // namespace
+
+QString scramVerifier(const QString& plain, QByteArray salt, int iterations) {
+    if (!sodiumReady()) return {};
+    if (salt.isEmpty()) {
+        salt.resize(16);
+        randombytes_buf(salt.data(), size_t(salt.size()));
+    }
+    const QByteArray salted = pbkdf2Sha256(saslPrepared(plain), salt, iterations, crypto_auth_hmacsha256_BYTES);
+    const QByteArray clientKey = hmacSha256(salted, QByteArrayLiteral("Client Key"));
+    const QByteArray storedKey = QCryptographicHash::hash(clientKey, QCryptographicHash::Sha256);
+    const QByteArray serverKey = hmacSha256(salted, QByteArrayLiteral("Server Key"));
+    return QStringLiteral("SCRAM-SHA-256$%1:%2$%3:%4")
+        .arg(iterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(storedKey.toBase64()),
+             QString::fromLatin1(serverKey.toBase64()));
+}
+
 Check check(const QString& plain, const QString& stored) {
     Check c;
     c.ok = verify(plain, stored);

@@ -30,4 +30,12 @@ struct Check {
 };
 Check check(const QString& plain, const QString& stored);
 
+// What a PostgreSQL server keeps for a login password (SCRAM-SHA-256, RFC
+// 5802 and 7677): "SCRAM-SHA-256$<iterations>:<salt>$<StoredKey>:<ServerKey>".
+// Handing the server this instead of the password keeps the password out of
+// its statement logs. The password is prepared as libpq prepares it
+// (SASLprep: spaces mapped, invisible characters dropped, NFKC), so a typed
+// password with full-width characters logs in. Empty salt: a random one.
+QString scramVerifier(const QString& plain, QByteArray salt = {}, int iterations = 4096);
+
 }  // namespace password

@@ -135,6 +135,9 @@ QList<Table> build() {
     // when (sj), the server account (yh), the table (bm), INSERT, UPDATE or
     // DELETE (cz) and the row's ID or contents (jl).
     t << make("tb_audit", {{"ID", kId}, {"sj", kNow}, {"yh", kText}, {"bm", kText}, {"cz", kText}, {"jl", kText}}, 8);
+    // The server roles of the users (admin/serverroles.h), version 9: the
+    // school's mark (the row without a login), and each user's role (js).
+    t << make("tb_server_roles", {{"ID", kId}, {"login", kText}, {"js", kText}}, 9);
     return t;
 }
 

@@ -31,7 +31,7 @@ const QList<Table>& tables();
 // 7 = locked lessons (tb_kebiao_sd);
 // 8 = the record of who changed what on the server (tb_audit).
 // A file of a higher version was made by a newer program and is refused.
-inline constexpr int kVersion = 8;
+inline constexpr int kVersion = 9;
 
 // Creates a new database file with every table, the administrator account
 // (default password) and one periods-per-day row, readable by its owner

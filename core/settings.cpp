@@ -174,6 +174,7 @@ std::optional<db::Server> databaseServer(QString* problem) {
     server.host = s.value(QStringLiteral("host"), QStringLiteral("localhost")).toString().trimmed();
     server.name = s.value(QStringLiteral("name")).toString().trimmed();
     server.user = s.value(QStringLiteral("user")).toString().trimmed();
+    server.roles = s.value(QStringLiteral("roles")).toString().trimmed();
     bool number = true;
     const QString port = s.value(QStringLiteral("port")).toString().trimmed();
     server.port = port.isEmpty() ? 5432 : port.toInt(&number);
@@ -192,11 +193,14 @@ std::optional<db::Server> databaseServer(QString* problem) {
                            .arg(file, key, *raw, value);
         return std::nullopt;
     }
+    if (!server.roles.isEmpty()) server.user.clear();  // the login window's user says who
     QStringList wrong;
     if (server.host.isEmpty()) wrong << QStringLiteral("host");
     if (!number || server.port < 1 || server.port > 65535) wrong << QStringLiteral("port");
     if (server.name.isEmpty()) wrong << QStringLiteral("name");
-    if (server.user.isEmpty()) wrong << QStringLiteral("user");
+    if (server.user.isEmpty() && server.roles.isEmpty()) wrong << QStringLiteral("user");
+    static const QRegularExpression mark(QStringLiteral("^[A-Za-z0-9_-]{1,20}$"));
+    if (!server.roles.isEmpty() && !mark.match(server.roles).hasMatch()) wrong << QStringLiteral("roles");
     if (!wrong.isEmpty()) {
         if (problem)
             *problem = QStringLiteral("设置文件 %1 中 [database] 的 %2 没有写或不可用。").arg(file, wrong.join(QStringLiteral("、")));
@@ -215,7 +219,8 @@ bool setDatabaseServer(const std::optional<db::Server>& server, QString* error) 
         s.setValue(QStringLiteral("host"), server->host);
         s.setValue(QStringLiteral("port"), server->port);
         s.setValue(QStringLiteral("name"), server->name);
-        s.setValue(QStringLiteral("user"), server->user);
+        if (server->roles.isEmpty()) s.setValue(QStringLiteral("user"), server->user);
+        else s.setValue(QStringLiteral("roles"), server->roles);
         s.endGroup();
     }
     s.sync();

@@ -46,7 +46,10 @@ QString aboutSite();
 // and user: a server (the password comes from ~/.pgpass or is asked at
 // start; it is never stored here); no [database] or driver=sqlite: the file
 // data/pkmaindata.db. The command line's --server names one for this run
-// instead. A [database] section that cannot be used gives *problem and no
+// instead. roles=<mark> instead of user: each program user logs in to the
+// server with a role of their own, named by the login window (the school's
+// mark: 1 to 20 ASCII letters, digits, "_" and "-"; admin/serverroles.h).
+// A [database] section that cannot be used gives *problem and no
 // server: the caller must not fall back to the file then.
 std::optional<db::Server> databaseServer(QString* problem = nullptr);
 // --server: this run uses that server whatever the settings say (nullopt ends it).

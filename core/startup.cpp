@@ -6,6 +6,7 @@
 #include "filewrite.h"
 #include "folders.h"
 #include "handover.h"
+#include "login.h"
 #include "prompt.h"
 #include "reconnect.h"
 #include "schema.h"
@@ -39,6 +40,19 @@ void inUse(const QString& where, const QString& why) {
 void damaged(const QString& path, const QString& why) {
     fatal(QStringLiteral("数据库文件不完整或已损坏，程序无法运行：\r\n%1\r\n\r\n%2").arg(native(path), why));
 }
+
+// The server whose login waits for the login window's user.
+std::optional<db::Server>& pendingServer() {
+    static std::optional<db::Server> s;
+    return s;
+}
+
+bool& writableData() {
+    static bool w = true;
+    return w;
+}
+
+bool begin(std::optional<db::Server> server, bool dataWritable, bool* readOnly, bool connected = false);
 
 bool isBusy(int code) { return code == db::Busy || code == db::Locked; }
 
@@ -115,12 +129,71 @@ std::unique_ptr<Instance> run() {
         scratch::removeLeftovers();  // of a run killed in a backup, restore or compaction
     }
 
+    instance->dataWritable = dataWritable;
+    // Each user logging in with a server role of their own: the login window
+    // connects (loginToServer), then the rest of the start follows there.
+    if (server && !server->roles.isEmpty()) {
+        pendingServer() = *server;
+        return instance;
+    }
+    if (!begin(server, dataWritable, &instance->readOnly)) return nullptr;
+    return instance;
+}
+
+bool pendingLogin() { return pendingServer().has_value(); }
+
+void logOutOfServer() {
+    const std::optional<db::Server> live = db::server();
+    if (!live || live->roles.isEmpty()) return;
+    db::close();
+    db::Server again = *live;
+    again.user.clear();
+    again.password.clear();
+    pendingServer() = again;
+}
+
+std::optional<bool> loginToServer(const QString& user, const QString& pass, QString* why) {
+    if (!pendingServer()) return true;
+    db::Server server = *pendingServer();
+    server.user = login::serverRole(server.roles, user);
+    server.password = pass;
+    bool needsPassword = false;
+    QString reason;
+    if (!db::openServer(server, &reason, &needsPassword)) {
+        if (why) *why = reason;
+        // No such user, or not their password: a server that asks every role
+        // for its password tells neither; one that trusts some says the role
+        // does not exist (in English or in Chinese).
+        if (needsPassword || reason.contains(QLatin1String("does not exist")) || reason.contains(QStringLiteral("不存在")))
+            return false;
+        return std::nullopt;
+    }
+    const handover::Followed followed = handover::follow(&reason);
+    if (followed == handover::Followed::Failed) {
+        db::close();
+        if (why) *why = reason;
+        return std::nullopt;
+    }
+    pendingServer().reset();
+    bool readOnly = false;
+    if (!begin(db::server(), writableData(), &readOnly, true)) {
+        if (why) why->clear();  // told already
+        return std::nullopt;
+    }
+    return true;
+}
+
+namespace {
+
+bool begin(std::optional<db::Server> server, bool dataWritable, bool* readOnly, bool connected) {
+    const QString path = app::databasePath();
+    writableData() = dataWritable;
     QString where = server ? server->text() : native(path);
     QString why;
     if (server) {
-        if (!connect(*server, &why)) {
+        if (!connected && !connect(*server, &why)) {
             fatal(QStringLiteral("无法连接数据库服务器，程序无法运行：\r\n%1").arg(why));
-            return nullptr;
+            return false;
         }
         handover::watch();
         reconnect::watch();
@@ -129,7 +202,7 @@ std::unique_ptr<Instance> run() {
         if (dialect::isEmpty(db::connection()) && !schema::createOnServer(&why)) {
             db::close();
             fatal(QStringLiteral("无法在%1中建立数据表：\r\n\r\n%2").arg(where, why));
-            return nullptr;
+            return false;
         }
     } else {
         // A 0-byte file is what an interrupted first start of older versions
@@ -138,21 +211,21 @@ std::unique_ptr<Instance> run() {
         const bool empty = file.exists() && file.isFile() && file.size() == 0;
         if (!file.exists() || empty) {
             if (empty && !QFile::remove(path))
-                why = QStringLiteral("没有在文件夹“%1”中写入的权限。").arg(native(data));
+                why = QStringLiteral("没有在文件夹“%1”中写入的权限。").arg(native(app::dataDir()));
             if (!why.isEmpty() || !schema::createDatabase(path, &why)) {
                 fatal(QStringLiteral("无法创建数据库文件：\r\n%1\r\n\r\n%2").arg(native(path), why));
-                return nullptr;
+                return false;
             }
         }
         why = schema::checkFile(path);
         if (!why.isEmpty()) {
             damaged(path, why);
-            return nullptr;
+            return false;
         }
         // Without a writable folder the engine cannot keep its journal: read only.
         if (!db::open(path, &why, !dataWritable)) {
             fatal(QStringLiteral("无法打开数据库文件：\r\n%1\r\n\r\n%2").arg(native(path), why));
-            return nullptr;
+            return false;
         }
     }
     auto unusable = [&](const QString& reason) {
@@ -171,7 +244,7 @@ std::unique_ptr<Instance> run() {
                                  "数据库没有任何改动。")
                       .arg(where, why));
         else unusable(why);
-        return nullptr;
+        return false;
     }
 
     int periods = 0;
@@ -181,23 +254,33 @@ std::unique_ptr<Instance> run() {
         db::close();
         if (isBusy(e.code)) inUse(where, e.message);
         else unusable(e.message);
-        return nullptr;
+        return false;
     }
     if (!periods) {
         missingPeriods();
-        return nullptr;
+        return false;
     }
     app::g().gJnall = QString::number(periods);
     // What a run killed while writing a finished file left in the output
     // folder (it may be shared: only what no writer holds goes).
     if (const QString output = settings::outputFolder(); QFileInfo(output).isDir()) files::removeLeftovers(output);
 
-    instance->readOnly = (!server && !dataWritable) || db::isReadOnly();
-    if (!instance->readOnly) db::guard(QStringLiteral("更新教师的拼音首字母"), [] { schema::upgrade(); });
+    // With a role of their own the user may not change the tables: the
+    // owner's account brings the database up to date first.
+    if (server && !server->roles.isEmpty() && schema::version() < schema::kVersion) {
+        db::close();
+        fatal(QStringLiteral("%1需要升级到本程序的版本，只有数据表的所有者才能升级：请先在设置文件 [database] 中"
+                             "写所有者的账号（user=）启动一次程序。\r\n\r\n数据库没有任何改动。")
+                  .arg(where));
+        return false;
+    }
+    *readOnly = (!server && !dataWritable) || db::isReadOnly();
+    if (!*readOnly) db::guard(QStringLiteral("更新教师的拼音首字母"), [] { schema::upgrade(); });
 
     // What works only in part is told in one message; the program goes on.
     QStringList notes;
-    if (instance->readOnly)
+    // A reader's own role says so without a note: the program shows them as 只读用户 anyway.
+    if (*readOnly && !(server && !server->roles.isEmpty()))
         notes << (server ? QStringLiteral("%1只允许读取，程序只能查看数据，不能保存修改。").arg(where)
                          : QStringLiteral("数据库文件“%1”%2，程序只能查看数据，不能保存修改。")
                                .arg(native(path), dataWritable ? QStringLiteral("是只读的")
@@ -210,7 +293,10 @@ std::unique_ptr<Instance> run() {
                      .arg(native(app::workDir()), missing.join(QStringLiteral("、")));
     notes << settings::problems();
     if (!notes.isEmpty()) ui::warning(notes.join(QStringLiteral("\r\n\r\n")), QStringLiteral("提示"));
-    return instance;
+    return true;
 }
+
+}  // namespace
+
 
 }  // namespace startup

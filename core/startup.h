@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace platform {
 class FolderLock;
@@ -23,6 +24,7 @@ namespace startup {
 struct Instance {
     std::unique_ptr<platform::FolderLock> lock;  // released by the system when the process ends
     bool readOnly = false;                // the database can be read but not written
+    bool dataWritable = true;             // the data folder can be written
     Instance();
     ~Instance();
 };
@@ -35,6 +37,19 @@ std::unique_ptr<Instance> run();
 // left for the one that replaced it (handover::follow). False with the
 // reason.
 bool connect(db::Server server, QString* why);
+
+// Whether the database waits for the login window's user: each program user
+// logs in to the server with a role of their own ([database] roles=).
+bool pendingLogin();
+// The login window's user connects with their role and password, and the
+// start goes on as run() does for the other databases. True when connected
+// (or nothing was pending); false when the server refused the name and
+// password (*why tells the server's words); nullopt when the program cannot
+// go on (*why the reason, or empty when a message told it already).
+std::optional<bool> loginToServer(const QString& user, const QString& password, QString* why);
+// Before another user logs in (重新登录): the connection of the user's role
+// is closed and the login window connects again.
+void logOutOfServer();
 
 // A lock file left by earlier versions of the program (no longer used; removed
 // at start-up when it can be).

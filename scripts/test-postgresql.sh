@@ -47,8 +47,10 @@ trap stop EXIT INT TERM
 "${as[@]}" "$bin/initdb" -D "$tmp/data" -U paike --auth=trust -E UTF8 --locale=C.UTF-8 >"$tmp/initdb.log" 2>&1 ||
   { cat "$tmp/initdb.log" >&2; exit 1; }
 # One account of the test server must give a password (the test of the
-# password asked at start); every other one is trusted on the local socket.
-{ echo "local all paike_pw scram-sha-256"; cat "$tmp/data/pg_hba.conf"; } >"$tmp/hba" && mv "$tmp/hba" "$tmp/data/pg_hba.conf"
+# password asked at start), and so must the users' own roles of the school
+# marked "pktest" (tests/admin/tst_serverroles.cpp); every other one is
+# trusted on the local socket.
+{ printf 'local all %s scram-sha-256\n' paike_pw +paike_read@pktest +paike_admin@pktest; cat "$tmp/data/pg_hba.conf"; } >"$tmp/hba" && mv "$tmp/hba" "$tmp/data/pg_hba.conf"
 [ ${#as[@]} -eq 0 ] || chown "$owner" "$tmp/data/pg_hba.conf"
 # Settings of a throw-away server: no durability, the socket in our folder only.
 "${as[@]}" "$bin/pg_ctl" -D "$tmp/data" -l "$tmp/server.log" -w \

@@ -7,6 +7,7 @@
 #include "notice.h"
 #include "prompt.h"
 #include "serverdump.h"
+#include "serverroles.h"
 #include "servermove.h"
 
 #include <QDir>
@@ -103,6 +104,37 @@ void exportLocal() {
     ui::information(QStringLiteral("服务器上的数据已导出到本地数据库文件并核对无误：\r\n%1\r\n\r\n"
                                    "把它放到数据文件夹中（名为 pkmaindata.db），不设置服务器时本程序就使用它。")
                         .arg(QDir::toNativeSeparators(file)));
+}
+
+void userAccounts() {
+    const std::optional<QString> current = serverroles::mark();
+    if (current) {
+        ui::information(QStringLiteral("本校已经为每个用户建立了数据库账号（学校的标记：%1）。\r\n\r\n"
+                                       "各台电脑的设置文件 [database] 中写 roles=%1（不写 user=），"
+                                       "登录窗口中的用户名和密码就是连接服务器的账号；只读用户在服务器上也只能读取。\r\n"
+                                       "用户管理中新建用户、修改权限或密码时，其账号随之改变。")
+                            .arg(*current));
+        return;
+    }
+    // The school's mark: the database's name when it can be one.
+    const QString name = db::server() ? db::server()->name : QString();
+    const QString mark = serverroles::markProblem(name).isEmpty() ? name : QStringLiteral("school");
+    const std::optional<QString> pass = ui::askPassword(
+        QStringLiteral("为每个用户建立数据库服务器的账号，服务器将按用户的权限限制其操作（只读用户只能读取），"
+                       "并在数据修改记录中记下是谁修改的。\r\n\r\n请输入您（%1）的登录密码：")
+            .arg(app::g().gLogin),
+        QStringLiteral("用户的数据库账号"));
+    if (!pass) return;
+    bool done = db::guard(QStringLiteral("建立用户的数据库账号"), [&] {
+        const BusyCursor busy;
+        serverroles::enable(mark, app::g().gLogin, *pass);
+    });
+    if (!done) return;
+    ui::information(QStringLiteral("已为每个用户建立数据库账号（学校的标记：%1）。您的账号已经可用；"
+                                   "其他用户在下次登录本程序时，或在用户管理中设置密码后，有自己的账号。\r\n\r\n"
+                                   "然后在各台电脑的设置文件 [database] 中删去 user=，写 roles=%1：登录窗口中的用户名和"
+                                   "密码就是连接服务器的账号。数据库的所有者账号只在升级和还原数据库时使用。")
+                        .arg(mark));
 }
 
 }  // namespace dbcommands

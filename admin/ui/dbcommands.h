@@ -15,4 +15,8 @@ void compact();
 // clerk names (to take a copy home); the program stays on the server.
 void exportLocal();
 
+// 用户的数据库账号: on the server, gives every program user a server role of
+// their own (asks the logged-in user's password), or tells how it is used.
+void userAccounts();
+
 }  // namespace dbcommands

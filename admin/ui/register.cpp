@@ -7,11 +7,14 @@
 #include "frmpkset_user.h"
 #include "frmpkset_user_pwd_upd.h"
 #include "helpdocs.h"
+#include "login.h"
+#include "serverroles.h"
 #include "registerscreens.h"
 #include "screens.h"
 
 void registerAdminScreens() {
     using screens::Mode;
+    login::setAfterLogin([](const login::Account& a, const QString& pass) { serverroles::afterLogin(a.login, a.qx, pass); });
     screens::add(QStringLiteral("munDLYHGL"), Mode::Modal, [](QWidget* p) { return new FrmPkSet_User(p); });
     screens::add(QStringLiteral("munMMXG"), Mode::Modal, [](QWidget* p) { return new FrmPkSet_User_pwd_upd(p); });
     screens::add(QStringLiteral("munSJBF"), Mode::Modal, [](QWidget* p) { return new FrmPk_db_backup(p); });
@@ -21,6 +24,10 @@ void registerAdminScreens() {
     });
     screens::add(QStringLiteral("munSJyasuo"), Mode::Command, [](QWidget*) -> QWidget* {
         dbcommands::compact();
+        return nullptr;
+    });
+    screens::add(QStringLiteral("munSJZH"), Mode::Command, [](QWidget*) -> QWidget* {
+        dbcommands::userAccounts();
         return nullptr;
     });
     screens::add(QStringLiteral("munSJJL"), Mode::Modal, [](QWidget* p) { return new FrmPk_db_audit(p); });

@@ -5,7 +5,9 @@
 #include "login.h"
 #include "notice.h"
 #include "prompt.h"
+#include "names.h"
 #include "settings.h"
+#include "startup.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -103,8 +105,11 @@ FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent) {
 
     // Load step 1: the default account hint. Deciding it takes a password
     // check, so it runs beside the window and is filled in when known.
+    // Logging in with a server role of one's own, nothing is read before the
+    // login: the school's name and the default account stay unknown.
+    const bool connected = !startup::pendingLogin();
     QStringList hashes;
-    db::guard(QStringLiteral("读取登录用户"), [&] { hashes = ::login::defaultAccountHashes(); });
+    if (connected) db::guard(QStringLiteral("读取登录用户"), [&] { hashes = ::login::defaultAccountHashes(); });
     Text1->clear();
     txtPass->clear();
     hintCheck_ = QThread::create([this, hashes, pass = settings::defaultPassword()] {
@@ -123,7 +128,7 @@ FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent) {
 
     // Load steps 4 and 5: the school's name and the caption.
     QString unit = QStringLiteral("单位信息未知");
-    db::guard(QStringLiteral("读取单位信息"), [&] { unit = ::login::readUnitName(); });
+    if (connected) db::guard(QStringLiteral("读取单位信息"), [&] { unit = ::login::readUnitName(); });
     app::g().gDwmc = unit;
     QString caption = QStringLiteral("松石智能排课软件登录");
     if (unit != QStringLiteral("示范市实验中学")) caption = unit + QStringLiteral(" - ") + caption;
@@ -214,8 +219,61 @@ void FrmLogin::showWait() {
     if (!waitTimer_->isActive()) waitTimer_->start();
 }
 
+void FrmLogin::loginToServer() {
+    using R = ::login::Refusal;
+    const QString user = Text1->text(), pass = txtPass->text();
+    R r = R::None;
+    if (names::clean(user).isEmpty()) r = R::EmptyUser;
+    else if (pass.isEmpty()) r = R::EmptyPassword;
+    else if (names::clean(user).size() > ::login::kMaxName) r = R::UserTooLong;
+    else if (!::login::passwordProblem(pass).isEmpty()) r = R::PasswordTooLong;
+    if (r == R::None && ::login::waitFor(user).ms > 0) {
+        showWait();
+        return;
+    }
+    std::optional<bool> connected = true;
+    QString why;
+    if (r == R::None) {
+        const BusyCursor busy;
+        connected = startup::loginToServer(user, pass, &why);
+    }
+    if (!connected) {
+        if (why.isEmpty()) {  // the start could not go on, and a message said why
+            reject();
+            return;
+        }
+        ui::warning(QStringLiteral("无法连接数据库服务器：\r\n%1").arg(why), QStringLiteral("错误提示"));
+        return;
+    }
+    if (!*connected) {
+        ::login::failed(user);
+        r = R::WrongPassword;
+    }
+    ::login::Account account;
+    if (r == R::None && !db::guard(QStringLiteral("用户登录"), [&] { r = ::login::lookup(user, pass, &account, false); }))
+        return;
+    if (r == R::EmptyUser || r == R::UserTooLong) Text1->setFocus();
+    if (r == R::EmptyPassword || r == R::PasswordTooLong || r == R::WrongPassword) txtPass->setFocus();
+    if (r != R::None) {
+        // The server tells no one whether the name or the password was wrong.
+        ui::warning(r == R::WrongPassword ? QStringLiteral("用户名或密码错误！") : ::login::refusalText(r),
+                    QStringLiteral("错误提示"));
+        if (r == R::NoSuchUser) startup::logOutOfServer();  // a role without a user of the program
+        showWait();
+        return;
+    }
+    if (!db::guard(QStringLiteral("用户登录"), [&] { ::login::finish(account, password::Check{true, {}}, pass); })) return;
+    Timer1->stop();
+    setWindowOpacity(1.0);
+    accept();
+}
+
 void FrmLogin::login() {
     if (busy_) return;  // a press while the password is being checked
+    if (startup::pendingLogin()) {
+        loginToServer();
+        return;
+    }
     ::login::Account account;
     ::login::Refusal r = ::login::Refusal::None;
     const QString user = Text1->text(), pass = txtPass->text();
@@ -247,7 +305,7 @@ void FrmLogin::login() {
         showWait();
         return;
     }
-    if (!db::guard(QStringLiteral("用户登录"), [&] { ::login::finish(account, check); })) return;
+    if (!db::guard(QStringLiteral("用户登录"), [&] { ::login::finish(account, check, pass); })) return;
     Timer1->stop();
     setWindowOpacity(1.0);
     accept();

@@ -16,6 +16,7 @@ public:
     explicit FrmLogin(QWidget* parent = nullptr);
     ~FrmLogin() override;
     void login();  // what a click on Image1 or Enter does
+    void loginToServer();  // the same when each user logs in to the server with a role of their own
     int opacityStep() const { return opacity_; }
     // True once the default-account hint has been decided (it is decided
     // after the window shows, as it needs a password check).

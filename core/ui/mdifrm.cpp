@@ -129,7 +129,8 @@ const std::vector<MenuDef>& menuDefs() {
           {"munSJyasuo", "数据库压缩", ""},
           {"munSJServer", "迁移到服务器", ""},
           {"munSJLocal", "导出为本地数据库", ""},
-          {"munSJJL", "数据修改记录", ""}}},
+          {"munSJJL", "数据修改记录", ""},
+          {"munSJZH", "用户的数据库账号", ""}}},
         {"munHelp", "帮助(&H)",
          {{"munHelp_liucheng", "软件使用简易操作流程", ""},
           {"munXTBZ", "排课软件使用详细帮助", "F1"},
@@ -371,7 +372,7 @@ void MDIfrm::applyRole() {
     const bool server = db::onServer();
     const std::pair<const char*, bool> engineItems[] = {
         {"munSJyasuo", !server}, {"munSJHY", true}, {"munSJServer", !server}, {"munSJLocal", server},
-        {"munSJJL", server}};
+        {"munSJJL", server}, {"munSJZH", server}};
     for (const auto& [item, shown] : engineItems) {
         QAction* a = items_.value(QString::fromUtf8(item));
         a->setVisible(shown);
