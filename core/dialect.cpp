@@ -383,7 +383,9 @@ QStringList foreignOnServer(QSqlDatabase conn, const QStringList& ownTables) {
         if (ours(q.value(0).toString())) found << QStringLiteral("表 %1 上的规则 %2").arg(q.value(0).toString(), q.value(1).toString());
     // Row security of our own: the users' server roles' rules on admin_User.
     q.exec(QStringLiteral("select relname from pg_class c where relnamespace = current_schema()::regnamespace "
-                          "and relkind = 'r' and relrowsecurity and not (relname = 'admin_user' and not exists "
+                          "and relkind = 'r' and relrowsecurity and not (relname = 'admin_user' and "
+                          "(select count(*) from pg_policy p where p.polrelid = c.oid and p.polname in "
+                          "('paike_admin', 'paike_read', 'paike_own')) = 3 and not exists "
                           "(select 1 from pg_policy p where p.polrelid = c.oid and p.polname not in "
                           "('paike_admin', 'paike_read', 'paike_own')))"));
     while (q.next())

@@ -29,8 +29,6 @@ QString mainPart(const opc::Package& p) {
     return QStringLiteral("word/document.xml");
 }
 
-QString escaped(const QString& s) { return s.toHtmlEscaped(); }
-
 }  // namespace
 
 QString Document::fail(QString* error, const QString& why) const {

@@ -12,12 +12,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 cd "$root"
 pattern=${1:-}
-dpkg-query -W -f='${Status}' wine 2>/dev/null | grep -q "install ok installed" || {
+for p in wine wine64 xvfb xauth fonts-wqy-microhei; do dpkg-query -W -f='${Status}' $p 2>/dev/null | grep -q "install ok installed" || missing=1; done
+[ -z "${missing:-}" ] || {
   sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends wine wine64 fonts-wqy-microhei >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends wine wine64 xvfb xauth fonts-wqy-microhei >/dev/null
 }
-bash "$here/build.sh" --tests
 source "$here/wine-env.sh"
+bash "$here/build.sh" --tests
 
 version=$(sed -n 's/^project(paike VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 dist=$root/build-windows/paike-$version

@@ -3,7 +3,14 @@
 # find under the names Chinese Windows has (微软雅黑, 宋体).
 export WINEPREFIX=${PAIKE_WINEPREFIX:-${PAIKE_WINDOWS_CACHE:-$HOME/.cache/paike-windows}/wine}
 export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
+# Wine needs a display even for Qt's offscreen platform (Qt's event loop
+# runs on a hidden window): the sourcing script starts again inside a
+# display of its own (Xvfb), never on the user's.
+if [ -z "${PAIKE_UNDER_XVFB:-}" ]; then
+  export PAIKE_UNDER_XVFB=1
+  unset WAYLAND_DISPLAY
+  exec xvfb-run -a -s "-screen 0 1366x768x24 -nolisten tcp" bash "$0" "$@"
+fi
 if [ ! -f "$WINEPREFIX/.paike-ready" ]; then
   mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || { echo "wineboot failed: is Debian's wine installed?" >&2; exit 1; }

@@ -1194,6 +1194,14 @@ void CoreLogic::schemaObjectsOfOtherPrograms_data() {
                               << "表 tbjsmd 上的规则 r";
         QTest::newRow("row security") << QStringList{"alter table admin_User enable row level security"}
                                       << "表 admin_user 上的行级安全策略";
+        // The users' server roles' own rules pass; one more among them does not.
+        QTest::newRow("row security beside ours")
+            << QStringList{"alter table admin_User enable row level security",
+                           "create policy paike_admin on admin_user using (true)",
+                           "create policy paike_read on admin_user for select using (true)",
+                           "create policy paike_own on admin_user for update using (true)",
+                           "create policy open on admin_user using (true)"}
+            << "表 admin_user 上的行级安全策略";
         QTest::newRow("check constraint") << QStringList{"alter table tbxueke add constraint c check (px > 0)"}
                                           << "表 tbxueke 上的约束 c";
         QTest::newRow("unique index") << QStringList{"create unique index one_per_slot on tbkebiao (jc)"}
