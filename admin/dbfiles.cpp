@@ -94,6 +94,16 @@ private:
     QString why_;
 };
 
+// Puts source in the place of the live file held by lock: by a rename where
+// an open file can be renamed over, else by writing its contents into the
+// live file through the lock's connection (one transaction of the engine).
+bool replaceLive(const LiveLock& lock, const QString& source, QString* why) {
+    if (platform::canReplaceOpenFiles() || !gFailReplace.isEmpty()) return replace(source, app::databasePath(), why);
+    if (dialect::copyDatabaseInto(lock.conn(), source, why)) return true;
+    *why = QStringLiteral("无法替换数据库文件 %1（%2）").arg(native(app::databasePath()), *why);
+    return false;
+}
+
 // A new file takes the live file's permissions for its owner and none for
 // anybody else: a read-only backup does not make the live database
 // read-only, and staff data and password hashes stay the owner's.
@@ -299,7 +309,7 @@ Outcome restore(const QString& source, QString* why) {
     if (outcome == Outcome::Done) {
         const LiveLock lock;
         if (!lock.ok()) reason = lock.why();
-        else if (replace(scratchCopy, app::databasePath(), &reason)) dropOldJournal();
+        else if (replaceLive(lock, scratchCopy, &reason)) dropOldJournal();
         if (!reason.isEmpty()) outcome = Outcome::Failed;
     }
     scratch::removeWithJournals(scratchCopy);
@@ -328,7 +338,7 @@ bool compact(qint64* before, qint64* after, QString* why) {
         else if (vacuumInto(lock.conn(), temp, why)) {
             takePermissions(temp);
             *why = checkDatabase(temp);
-            if (why->isEmpty()) replaced = replace(temp, live, why);
+            if (why->isEmpty()) replaced = replaceLive(lock, temp, why);
             if (replaced) dropOldJournal();
         }
     }

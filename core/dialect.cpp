@@ -5,6 +5,7 @@
 #include "names.h"
 #include "prompt.h"
 
+#include <QFile>
 #include <QHash>
 #include <algorithm>
 #include <QRegularExpression>
@@ -134,6 +135,29 @@ bool run(QSqlQuery& q, const QString& sql, QString* why) {
 }
 
 }  // namespace
+
+bool copyDatabaseInto(QSqlDatabase conn, const QString& source, QString* why) {
+    sqlite3* target = sqliteHandle(conn);
+    if (!target) {
+        *why = QStringLiteral("数据库没有打开。");
+        return false;
+    }
+    sqlite3* from = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* b = sqlite3_backup_init(target, "main", from, "main");
+        if (!b) rc = sqlite3_errcode(target);
+        else {
+            rc = sqlite3_backup_step(b, -1);
+            const int finished = sqlite3_backup_finish(b);
+            if (rc == SQLITE_DONE) rc = finished;
+        }
+    }
+    if (rc != SQLITE_OK && why)
+        *why = QString::fromUtf8(sqlite3_errstr(rc)) + QStringLiteral("（%1）").arg(rc);
+    sqlite3_close(from);
+    return rc == SQLITE_OK;
+}
 
 QString quoted(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 

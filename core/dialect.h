@@ -24,6 +24,12 @@ inline bool onServer(const QSqlDatabase& conn) { return of(conn) == Engine::Post
 // double quote in it doubled.
 QString quoted(const QString& name);
 
+// Writes the whole of the database file source into the database that conn
+// (on the file engine) has open, in one transaction of that connection:
+// another reader sees the old contents or the new, never a mixture. False
+// with the reason.
+bool copyDatabaseInto(QSqlDatabase conn, const QString& source, QString* why);
+
 // Qt's driver name for an engine ("QSQLITE", "QPSQL").
 QString driverName(Engine e);
 

@@ -74,6 +74,10 @@ int createHiddenFolder(const QString& prefix, QString* path);
 int renameNoReplace(const QString& from, const QString& to);
 // Puts a finished file in the place of another in one step.
 int renameReplacing(const QString& from, const QString& to);
+// Whether a file that a program holds open can be replaced by a rename (not
+// on Windows, where the database engine opens its files without letting
+// others rename over them).
+bool canReplaceOpenFiles();
 // Flushes a finished file, a folder's entries, or every file below a folder
 // to the disk. 0 or the error.
 int syncFile(const QString& path);

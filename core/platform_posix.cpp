@@ -141,6 +141,8 @@ int renameNoReplace(const QString& fromPath, const QString& toPath) {
     return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
+bool canReplaceOpenFiles() { return true; }
+
 int renameReplacing(const QString& from, const QString& to) {
     return ::rename(name(from).constData(), name(to).constData()) == 0 ? 0 : errno;
 }

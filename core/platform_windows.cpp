@@ -174,6 +174,8 @@ int renameNoReplace(const QString& from, const QString& to) {
     return 0;
 }
 
+bool canReplaceOpenFiles() { return false; }
+
 int renameReplacing(const QString& from, const QString& to) {
     if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return lastError();

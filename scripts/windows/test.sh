@@ -23,23 +23,42 @@ bash "$here/build.sh" --tests
 version=$(sed -n 's/^project(paike VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 dist=$root/build-windows/paike-$version
 bin=$root/build-windows/build/bin
-# The tests find Qt, the plugins and the libraries in the portable folder.
-export WINEPATH="$(winepath -w "$dist")"
-export QT_PLUGIN_PATH="$(winepath -w "$dist")" QT_QPA_PLATFORM=offscreen
+# The test programs run from a copy of the portable folder, as the program
+# does: Qt, its plugins (qt.conf) and the shipped folders beside them, and
+# Qt's test library from the toolchain (the zip has no use for it).
+prefix=$(bash "$here/toolchain.sh" --prefix)
+run=$root/build-windows/tests-run
+rm -rf "$run"
+cp -r "$dist" "$run"
+rm -rf "$run/data"
+cp "$prefix/qt/bin/Qt6Test.dll" "$bin"/*.exe "$run/"
+export QT_QPA_PLATFORM=offscreen
 
-failed=() passed=0
-for t in "$bin"/tst_*.exe; do
+# Two at a time (the machine's two cores; each program is mostly one thread).
+one() {
+  local name=$1 log=$root/build-windows/$1.log
+  # QtTest's own log file: under Wine its standard output reaches no pipe.
+  if (cd "$run" && timeout 900 wine "$name.exe" -o "$(winepath -w "$log"),txt" >"$log.console" 2>&1); then
+    echo "pass  $name ($(grep -m1 '^Totals:' "$log" | cut -d, -f1-3 | sed 's/Totals: //'))" >"$log.result"
+  else
+    { echo "FAIL  $name (log: $log)"; grep -E '^(FAIL!|QFATAL)' -A2 "$log" | head -20 || true; } >"$log.result"
+  fi
+  cat "$log.result"
+}
+names=()
+for t in "$run"/tst_*.exe; do
   name=$(basename "$t" .exe)
   [ -n "$pattern" ] && [[ "$name" != *$pattern* ]] && continue
-  log=$root/build-windows/$name.log
-  if timeout 900 wine "$t" >"$log" 2>&1; then
-    passed=$((passed + 1))
-    echo "pass  $name ($(grep -m1 '^Totals:' "$log" | cut -d, -f1-3 | sed 's/Totals: //'))"
-  else
-    failed+=("$name")
-    echo "FAIL  $name (log: $log)"
-    grep -E '^(FAIL!|QFATAL)' -A2 "$log" | head -20 || true
-  fi
+  names+=("$name")
+done
+for name in "${names[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge 2 ]; do wait -n || true; done
+  one "$name" &
+done
+wait
+failed=() passed=0
+for name in "${names[@]}"; do
+  if grep -q '^pass' "$root/build-windows/$name.log.result"; then passed=$((passed + 1)); else failed+=("$name"); fi
 done
 smoke=skipped
 if [ -z "$pattern" ]; then
