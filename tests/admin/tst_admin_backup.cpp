@@ -52,6 +52,18 @@ QByteArray bytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A database file's pages without the counters that writing it in place
+// changes (the file change counter and the version it is valid for): where
+// the live file cannot be renamed over, a restore writes into it.
+QByteArray pages(const QString& path) {
+    QByteArray b = bytes(path);
+    if (b.size() >= 100) {
+        b.replace(24, 4, QByteArray(4, '\0'));
+        b.replace(92, 8, QByteArray(8, '\0'));
+    }
+    return b;
+}
+
 void writeFile(const QString& path, const QByteArray& data) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -362,7 +374,7 @@ void AdminBackup::roundTripBringsBackEveryRow() {
 
     QVERIFY(db::isOpen());
     QCOMPARE(dump(), before);
-    QCOMPARE(bytes(app::databasePath()), bytes(file));
+    QCOMPARE(pages(app::databasePath()), pages(file));
     QCOMPARE(app::g().gJnall, query("select jnall from tb_set_sys_jieshu").value(0));
     QVERIFY(!QFile::exists(scratch::restoreCopy()));
 
