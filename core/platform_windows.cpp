@@ -259,7 +259,9 @@ FolderLock::~FolderLock() {
 // ---- text ------------------------------------------------------------------------------------
 
 uint16_t gbkCode(char16_t ch) {
-    if (ch >= 0xD800 && ch <= 0xDFFF) return 0;
+    // Surrogates, and the private use area that code page 936 gives the
+    // user-defined rows of GBK (no standard character lives there).
+    if ((ch >= 0xD800 && ch <= 0xDFFF) || (ch >= 0xE000 && ch <= 0xF8FF)) return 0;
     const wchar_t in = static_cast<wchar_t>(ch);
     unsigned char out[4] = {0, 0, 0, 0};
     BOOL lossy = FALSE;

@@ -40,7 +40,7 @@ Ran paike(QStringList args, const QString& school = {}, const QString& out = {})
     env.remove("XDG_CONFIG_HOME");
     env.remove("XDG_DATA_HOME");
     p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationDirPath() + "/paike", args);
+    p.start(testplatform::program("paike"), args);
     if (!p.waitForFinished(120000)) p.kill();
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }

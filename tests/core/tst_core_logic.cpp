@@ -895,6 +895,7 @@ void CoreLogic::startupRefusals() {
         // A killed run: its lock goes with its process.
         TempSchool school;
         db::close();
+        if (!testplatform::hasFlockTool()) QSKIP("no flock(1) here");
         QProcess holder;
         holder.start("flock", {"-o", app::dataDir(), "cat"});  // cat ends with its input
         QVERIFY(holder.waitForStarted());
@@ -981,6 +982,10 @@ void CoreLogic::startupDamagedInputs() {
     QFETCH(QString, kind);
     QFETCH(bool, starts);
     QFETCH(QString, message);
+    // Windows has no modes for folders (nor for a file's reading).
+    if (!testplatform::hasModes() && (kind == "readonly-data" || kind == "readonly-program" || kind == "no-access" ||
+                                      kind == "unreadable-lock"))
+        QSKIP("no folder modes here");
     FakeUi fake;
     TempSchool school;
     const QString path = app::databasePath();
@@ -1114,7 +1119,7 @@ void CoreLogic::startupCreatesDatabaseAndFolders() {
 }
 
 void CoreLogic::sampleToolArguments() {
-    const QString tool = QCoreApplication::applicationDirPath() + "/paike-sample";
+    const QString tool = testplatform::program("paike-sample");
     QVERIFY(QFile::exists(tool));
     QTemporaryDir work;
     auto run = [&](const QStringList& args, QString* out = nullptr) {

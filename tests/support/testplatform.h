@@ -8,11 +8,17 @@ namespace testplatform {
 
 // Whether files have POSIX modes here.
 bool hasModes();
-// The permission bits of a file (0 when it cannot be read), and setting them.
+// The permission bits of a file (0 when it cannot be read), and setting them
+// (on Windows only a file's write bit: its read-only attribute).
 unsigned modeOf(const QString& path);
 void setMode(const QString& path, unsigned mode);
 // The process's file creation mask; the one before.
 unsigned setUmask(unsigned mask);
+
+// A program built beside the test (paike, paike-sample …), as its file is named here.
+QString program(const QString& name);
+// Whether the system's flock(1) can hold a folder's lock for another process.
+bool hasFlockTool();
 
 // Whether the test runs as the superuser (who may mount file systems and
 // take another identity).

@@ -1,5 +1,6 @@
 #include "testplatform.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QtGlobal>
 
@@ -11,6 +12,10 @@
 namespace testplatform {
 
 bool hasModes() { return true; }
+
+QString program(const QString& name) { return QCoreApplication::applicationDirPath() + u'/' + name; }
+
+bool hasFlockTool() { return true; }
 
 unsigned modeOf(const QString& path) {
     struct stat st;
