@@ -143,7 +143,7 @@ bool copyDatabaseInto(QSqlDatabase conn, const QString& source, QString* why) {
         return false;
     }
     sqlite3* from = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr);
+    int rc = sqlite3_open_v2(source.toUtf8().constData(), &from, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_backup* b = sqlite3_backup_init(target, "main", from, "main");
         if (!b) rc = sqlite3_errcode(target);

@@ -74,6 +74,11 @@ int createHiddenFolder(const QString& prefix, QString* path);
 int renameNoReplace(const QString& from, const QString& to);
 // Puts a finished file in the place of another in one step.
 int renameReplacing(const QString& from, const QString& to);
+// A file's name as C libraries' fopen() takes it (the libraries of spreadsheet
+// formats): the file system's bytes here; on Windows the short (8.3) name in
+// the ANSI code page, which holds no Chinese a code page could lose.
+QByteArray cPath(const QString& path);
+
 // Whether a file that a program holds open can be replaced by a rename (not
 // on Windows, where the database engine opens its files without letting
 // others rename over them).

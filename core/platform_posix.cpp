@@ -143,6 +143,8 @@ int renameNoReplace(const QString& fromPath, const QString& toPath) {
 
 bool canReplaceOpenFiles() { return true; }
 
+QByteArray cPath(const QString& path) { return QFile::encodeName(path); }
+
 int renameReplacing(const QString& from, const QString& to) {
     return ::rename(name(from).constData(), name(to).constData()) == 0 ? 0 : errno;
 }

@@ -176,6 +176,21 @@ int renameNoReplace(const QString& from, const QString& to) {
 
 bool canReplaceOpenFiles() { return false; }
 
+QByteArray cPath(const QString& path) {
+    std::wstring name = wide(path);
+    const DWORD n = GetShortPathNameW(name.c_str(), nullptr, 0);
+    if (n > 0) {
+        std::wstring shortName(n, L'\0');
+        if (GetShortPathNameW(name.c_str(), shortName.data(), n) > 0) name = shortName.c_str();
+    }
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return {};
+    QByteArray out(bytes, '\0');
+    WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, out.data(), bytes, nullptr, nullptr);
+    out.chop(1);  // the terminating zero
+    return out;
+}
+
 int renameReplacing(const QString& from, const QString& to) {
     if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return lastError();

@@ -1,11 +1,13 @@
 #include "schema.h"
 
+
 #include "appcontext.h"
 #include "db.h"
 #include "dialect.h"
 #include "folders.h"
 #include "password.h"
 #include "pinyin.h"
+#include "platform.h"
 #include "settings.h"
 
 #include <QDir>
@@ -266,7 +268,7 @@ bool createDatabase(const QString& path, QString* error) {
         }
     }
     QSqlDatabase::removeDatabase(name);
-    if (ok && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (ok && platform::renameReplacing(temp, path) != 0) {
         ok = false;
         why = QStringLiteral("无法将新数据库改名为 %1").arg(path);
     }

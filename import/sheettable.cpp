@@ -1,6 +1,7 @@
 #include "sheettable.h"
 
 #include "biff.h"
+#include "platform.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -116,7 +117,7 @@ Read readXls(const QString& path, const QString& sheetName, const QByteArray& by
     if (scan->cells > 2 * kMaxCells) return failed(Failure::Unreadable, kTooLarge);
 
     FreeXLCloser xl;
-    const int opened = freexl_open(QFile::encodeName(path).constData(), &xl.h);
+    const int opened = freexl_open(platform::cPath(path).constData(), &xl.h);
     if (opened != FREEXL_OK) {
         return failed(Failure::Unreadable, opened == FREEXL_INSUFFICIENT_MEMORY ? kTooLarge
                                                                                 : QStringLiteral("文件已损坏或不完整"));

@@ -46,9 +46,12 @@ for cmd in "check" "backup" "export 班级课表 --grade 高一 --class 1 --form
            "export 班级课表 --grade 高一 --class 1 --format xlsx" \
            "export 班级课表 --grade 高一 --class 1 --format pdf" "frobnicate"; do
   # shellcheck disable=SC2086
-  w=$(code cli $cmd --out "$(winepath -w "$work/$outdir_name")")
+  wout=() lout=()
+  if [[ "$cmd" == export* ]]; then wout=(--out "$(winepath -w "$work/$outdir_name")"); lout=(--out "$work/linux/out"); fi
   # shellcheck disable=SC2086
-  l=$(code timeout 300 "$linux/paike" --data "$work/linux/data" $cmd --out "$work/linux/out" >/dev/null 2>&1)
+  w=$(code cli $cmd "${wout[@]}")
+  # shellcheck disable=SC2086
+  l=$(code timeout 300 "$linux/paike" --data "$work/linux/data" $cmd "${lout[@]}" >/dev/null 2>&1)
   [ "$w" = "$l" ] || fail "paike-cli.exe $cmd: exit code $w, on Linux $l ($(tr -d '\r' <"$work/err.txt" | head -3))"
   echo "smoke: paike-cli.exe $cmd: exit code $w, as on Linux"
 done
