@@ -185,6 +185,7 @@ void OutputInterop::libreOfficeWorkbookIsRead() {
 // The class summary's workbook printed by another program: A3 across, one
 // page wide, each grade from a page of its own.
 void OutputInterop::printedOnA3AGradeAPage() {
+    NEEDS_LINUX_TOOLS();
     QString why;
     auto wb = xlsx::Workbook::open(QDir(kSourceXlt).filePath(toExcel::classSummary(8)), &why);
     QVERIFY2(wb, qPrintable(why));
@@ -217,6 +218,7 @@ void OutputInterop::weekWorkbooksPrintLikeThePdfs_data() {
 // across at 8 pt as their PDFs (not shrunk to fit), the periods with their
 // start times, and a grade's rows using its page.
 void OutputInterop::weekWorkbooksPrintLikeThePdfs() {
+    NEEDS_LINUX_TOOLS();
     QFETCH(bool, teachers);
     QFETCH(int, pages);
     TempSchool school(8);

@@ -80,6 +80,7 @@ private slots:
 };
 
 void Pages::classPagesOnA4() {
+    NEEDS_LINUX_TOOLS();
     TempSchool school(8);
     smallSchool(school);
     QTemporaryDir dir;
@@ -107,6 +108,7 @@ void Pages::classPagesOnA4() {
 }
 
 void Pages::teacherPagesOnA4() {
+    NEEDS_LINUX_TOOLS();
     TempSchool school(8);
     smallSchool(school);
     QTemporaryDir dir;
@@ -134,6 +136,7 @@ void Pages::schoolOnA3_data() {
 }
 
 void Pages::schoolOnA3() {
+    NEEDS_LINUX_TOOLS();
     QFETCH(int, jnall);
     QFETCH(int, classes);
     QFETCH(QString, subject);
@@ -164,6 +167,7 @@ void Pages::schoolOnA3() {
 }
 
 void Pages::teacherTableRunsOnWithItsHeadings() {
+    NEEDS_LINUX_TOOLS();
     TempSchool school(8);
     school.grade(1, "高一", 20);
     school.subject("语文", 1);
@@ -193,6 +197,7 @@ void Pages::teacherTableRunsOnWithItsHeadings() {
 }
 
 void Pages::namesThatCouldBreakAPageOrAFileName() {
+    NEEDS_LINUX_TOOLS();
     TempSchool school(8);
     school.grade(1, "高<一>", 1);
     const QString odd = QString("O'Neil \"老/师\" <b>&amp; 😀") + QString(1000, QChar(u'长'));

@@ -106,6 +106,7 @@ void PdfPages::fontMustCoverTheText_data() {
 }
 
 void PdfPages::fontMustCoverTheText() {
+    NEEDS_LINUX_TOOLS();
     QFETCH(bool, latinFont);
     QFETCH(QString, text);
     QFETCH(QStringList, told);
@@ -146,6 +147,7 @@ void PdfPages::namesWithLineBreaksStayOneLine_data() {
 }
 
 void PdfPages::namesWithLineBreaksStayOneLine() {
+    NEEDS_LINUX_TOOLS();
     QFETCH(QString, brk);
     const QByteArray bytes = pdf::toBytes(page("示范市" + brk + "实验中学", "高一" + brk + "（1）班", "张三"));
     QVERIFY(!bytes.isEmpty());

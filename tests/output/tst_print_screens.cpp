@@ -554,6 +554,7 @@ void PrintScreens::teacherScreenFitsTheScreen() {
 }
 
 void PrintScreens::pagesOfClassesAndTeachers() {
+    NEEDS_LINUX_TOOLS();
     TempSchool school(8);
     fillSchool(school);
     FakeUi fake;
@@ -605,6 +606,7 @@ void PrintScreens::pagesOfClassesAndTeachers() {
 }
 
 void PrintScreens::wholeSchoolScreen() {
+    NEEDS_LINUX_TOOLS();
     TempSchool school(8);
     fillSchool(school);
     installTemplates();
@@ -648,6 +650,7 @@ void PrintScreens::wholeSchoolScreen() {
 // 打印… on a computer without a printer still shows the pages, and 导出PDF
 // in the preview writes them under the printout's name.
 void PrintScreens::printingWithoutAPrinter() {
+    NEEDS_LINUX_TOOLS();
     if (!QPrinterInfo::availablePrinterNames().isEmpty()) QSKIP("this computer has a printer");
     TempSchool school(8);
     fillSchool(school);

@@ -146,6 +146,7 @@ void Publish::webFolderIsWellFormedAndSelfContained() {
 }
 
 void Publish::webFolderInABrowser() {
+    NEEDS_LINUX_TOOLS();
     TempSchool s(8);
     school(s);
     QString why;
@@ -275,6 +276,7 @@ void Publish::icsLines() {
 }
 
 void Publish::teacherCalendarReadByAnotherProgram() {
+    NEEDS_LINUX_TOOLS();
     TempSchool s(8);
     school(s);
     db::exec("insert into tb_set_zuoxi (jc, kssj, jssj) values (1, '07:50', '08:30')");
@@ -311,6 +313,7 @@ void Publish::teacherCalendarReadByAnotherProgram() {
 }
 
 void Publish::calendarsOfEveryoneInAFolder() {
+    NEEDS_LINUX_TOOLS();
     TempSchool s(8);
     school(s);
     const termdays::Term t{QDate(2026, 9, 1), QDate(2027, 1, 20), {}};

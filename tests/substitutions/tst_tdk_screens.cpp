@@ -405,6 +405,7 @@ void TdkScreens::noticeWrittenAndReadBack() {
 }
 
 void TdkScreens::noticeAsksPrintsAndExports() {
+    NEEDS_LINUX_TOOLS();
     TempSchool s(8);
     school(s);
     const tdk::Calendar c = calendar();

@@ -11,6 +11,15 @@
 #include <QStringList>
 #include <QtTest>
 
+#include "testplatform.h"
+
+// The tools run on the Linux machine only: a test that reads with them skips
+// where the tests run under Wine.
+#define NEEDS_LINUX_TOOLS()                                                                       \
+    do {                                                                                          \
+        if (!testplatform::hasLinuxTools()) QSKIP("reads with pdftotext, pdfinfo or Chromium (Linux only)"); \
+    } while (false)
+
 // A tool's standard output; exitCode gets its exit code (a failing test
 // when the tool is not there).
 inline QString runTool(const QString& program, const QStringList& args, int* exitCode = nullptr,

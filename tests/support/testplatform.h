@@ -17,6 +17,9 @@ unsigned setUmask(unsigned mask);
 
 // A program built beside the test (paike, paike-sample …), as its file is named here.
 QString program(const QString& name);
+// Whether the Linux tools that read the program's files (poppler, Chromium,
+// Python) can be run: not from a program under Wine.
+bool hasLinuxTools();
 // Whether the system's flock(1) can hold a folder's lock for another process.
 bool hasFlockTool();
 

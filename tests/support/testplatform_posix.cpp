@@ -17,6 +17,8 @@ QString program(const QString& name) { return QCoreApplication::applicationDirPa
 
 bool hasFlockTool() { return true; }
 
+bool hasLinuxTools() { return true; }
+
 unsigned modeOf(const QString& path) {
     struct stat st;
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 0777) : 0;

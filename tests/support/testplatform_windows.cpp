@@ -10,6 +10,7 @@ namespace testplatform {
 bool hasModes() { return false; }
 QString program(const QString& name) { return QCoreApplication::applicationDirPath() + u'/' + name + QStringLiteral(".exe"); }
 bool hasFlockTool() { return false; }
+bool hasLinuxTools() { return false; }
 unsigned modeOf(const QString&) { return 0; }
 void setMode(const QString& path, unsigned mode) {
     if (!QFileInfo(path).isFile()) return;

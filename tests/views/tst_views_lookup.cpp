@@ -297,6 +297,7 @@ void ViewsLookup::noGradeEndsTheProgram() {
 }
 
 void ViewsLookup::printingTheWeeksShown() {
+    NEEDS_LINUX_TOOLS();
     ViewSchool school;
     FakeUi fake;
     Screen s;

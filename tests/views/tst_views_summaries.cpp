@@ -191,6 +191,7 @@ void ViewsSummaries::summaryExport() {
 }
 
 void ViewsSummaries::summaryPrintedAndAsPdf() {
+    NEEDS_LINUX_TOOLS();
     ViewSchool school(7);
     FakeUi fake;
     auto s = summaryScreen();
