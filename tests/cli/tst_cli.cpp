@@ -42,7 +42,9 @@ Ran paike(QStringList args, const QString& school = {}, const QString& out = {})
     p.setProcessEnvironment(env);
     p.start(testplatform::program("paike"), args);
     if (!p.waitForFinished(120000)) p.kill();
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    // Lines end in CR LF on Windows, as its console's text does.
+    auto text = [](const QByteArray& b) { return QString::fromUtf8(b).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); };
+    return {p.exitCode(), text(p.readAllStandardOutput()), text(p.readAllStandardError())};
 }
 
 QString today() { return QDate::currentDate().toString("yyyy-MM-dd"); }
