@@ -15,6 +15,7 @@
 #include "settings.h"
 #include "startup.h"
 #include "testkit.h"
+#include "testplatform.h"
 #include "uikit.h"
 
 #include <QAction>
@@ -409,6 +410,7 @@ void ServerRestore::passwordGoesToTheToolsInAFileOfItsOwn_data() {
 void ServerRestore::passwordGoesToTheToolsInAFileOfItsOwn() {
     QFETCH(QString, password);
     QFETCH(QString, line);
+    if (!testplatform::hasLinuxTools()) QSKIP("the stand-in pg_dump is a shell script (Linux only)");
     TempSchool school;
     // A pg_dump of the test's own that writes down how it got the password.
     QTemporaryDir tools;
