@@ -38,7 +38,8 @@ export QT_QPA_PLATFORM=offscreen
 one() {
   local name=$1 log=$root/build-windows/$1.log
   # QtTest's own log file: under Wine its standard output reaches no pipe.
-  if (cd "$run" && timeout 900 wine "$name.exe" -o "$(winepath -w "$log"),txt" >"$log.console" 2>&1); then
+  # -platform: Wine does not hand the QT_ variables of the environment on.
+  if (cd "$run" && timeout 900 wine "$name.exe" -platform offscreen -o "$(winepath -w "$log"),txt" >"$log.console" 2>&1); then
     echo "pass  $name ($(grep -m1 '^Totals:' "$log" | cut -d, -f1-3 | sed 's/Totals: //'))" >"$log.result"
   else
     { echo "FAIL  $name (log: $log)"; grep -E '^(FAIL!|QFATAL)' -A2 "$log" | head -20 || true; } >"$log.result"
