@@ -32,14 +32,15 @@ rm -rf "$run"
 cp -r "$dist" "$run"
 rm -rf "$run/data"
 cp "$prefix/qt/bin/Qt6Test.dll" "$bin"/*.exe "$run/"
-export QT_QPA_PLATFORM=offscreen
+# Wine hands QT_ variables to Windows programs only when they are written
+# with WINE before them.
+export WINEQT_QPA_PLATFORM=offscreen
 
 # Two at a time (the machine's two cores; each program is mostly one thread).
 one() {
   local name=$1 log=$root/build-windows/$1.log
   # QtTest's own log file: under Wine its standard output reaches no pipe.
-  # -platform: Wine does not hand the QT_ variables of the environment on.
-  if (cd "$run" && timeout 900 wine "$name.exe" -platform offscreen -o "$(winepath -w "$log"),txt" >"$log.console" 2>&1); then
+  if (cd "$run" && timeout 900 wine "$name.exe" -o "$(winepath -w "$log"),txt" >"$log.console" 2>&1); then
     echo "pass  $name ($(grep -m1 '^Totals:' "$log" | cut -d, -f1-3 | sed 's/Totals: //'))" >"$log.result"
   else
     { echo "FAIL  $name (log: $log)"; grep -E '^(FAIL!|QFATAL)' -A2 "$log" | head -20 || true; } >"$log.result"
