@@ -53,7 +53,7 @@ struct ReadOnlyFolder {
         if (testplatform::superuser()) {
             mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", "ro,size=16k", "tmpfs", path}) == 0;
             ready = mounted;
-        } else {
+        } else if (testplatform::hasModes()) {  // Windows keeps no folder from being written
             ready = QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
         }
     }
@@ -109,6 +109,7 @@ void SetupDesk::qtTextsAreChineseAfterStartUp() {
 }
 
 void SetupDesk::filesGoToTheDocumentsFolder() {
+    if (!testplatform::hasModes()) QSKIP("Windows takes the documents folder from the user's profile, not from HOME");
     TempHome home;
     TempSchool school;
     school.shipTemplates();
