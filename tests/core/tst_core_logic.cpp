@@ -531,6 +531,7 @@ void CoreLogic::olderPasswordFormsUpgradeAtLogin() {
 }
 
 void CoreLogic::readOnlyDatabaseStillLogsIn() {
+    if (!testplatform::hasModes()) QSKIP("no read-only file for the tests' user here (under Wine the superuser writes it anyway)");
     SQLITE_ONLY();
     FakeUi fake;
     TempSchool school;
@@ -983,9 +984,11 @@ void CoreLogic::startupDamagedInputs() {
     QFETCH(bool, starts);
     QFETCH(QString, message);
     // Windows has no modes for folders (nor for a file's reading).
+    // (Under Wine a file's read-only attribute is a mode of the Linux file,
+    // which the superuser running the tests writes anyway.)
     if (!testplatform::hasModes() && (kind == "readonly-data" || kind == "readonly-program" || kind == "no-access" ||
-                                      kind == "unreadable-lock"))
-        QSKIP("no folder modes here");
+                                      kind == "unreadable-lock" || kind == "readonly-file"))
+        QSKIP("no folder modes here, and no read-only file for the tests' user");
     FakeUi fake;
     TempSchool school;
     const QString path = app::databasePath();
