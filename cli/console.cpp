@@ -1,6 +1,7 @@
 #include "appcontext.h"
 #include "commandline.h"
 #include "db.h"
+#include "platform.h"
 #include "prompt.h"
 #include "settings.h"
 
@@ -52,9 +53,7 @@ int runConsole(int argc, char* argv[], const Arguments& a) {
     // application; without a display it draws offscreen.
     qInstallMessageHandler(quietQt);
     const bool pages = writesPages(a);
-    if (pages && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (pages && platform::needsOffscreen()) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app(pages ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("paike"));
     QTextStream out(stdout), err(stderr);

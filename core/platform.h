@@ -18,6 +18,10 @@ QStringList arguments(int argc, char* argv[]);
 // Makes standard output and error of a command show Chinese (on Windows a
 // console in UTF-8; a GUI program started from a console writes to it).
 void prepareConsole();
+// Whether a command that lays out pages must draw offscreen: on Linux
+// without a display (cron, ssh). Windows always has its own platform, with
+// the system's fonts (Qt's offscreen one there would have none).
+bool needsOffscreen();
 
 // ---- where things are ------------------------------------------------------------------------
 

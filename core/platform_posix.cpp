@@ -143,6 +143,11 @@ int renameNoReplace(const QString& fromPath, const QString& toPath) {
 
 bool canReplaceOpenFiles() { return true; }
 
+bool needsOffscreen() {
+    return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+           qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 QByteArray cPath(const QString& path) { return QFile::encodeName(path); }
 
 int renameReplacing(const QString& from, const QString& to) {

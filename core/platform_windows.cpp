@@ -176,6 +176,8 @@ int renameNoReplace(const QString& from, const QString& to) {
 
 bool canReplaceOpenFiles() { return false; }
 
+bool needsOffscreen() { return false; }
+
 QByteArray cPath(const QString& path) {
     std::wstring name = wide(path);
     const DWORD n = GetShortPathNameW(name.c_str(), nullptr, 0);

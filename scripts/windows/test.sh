@@ -34,7 +34,9 @@ rm -rf "$run/data"
 cp "$prefix/qt/bin/Qt6Test.dll" "$bin"/*.exe "$run/"
 # Wine hands QT_ variables to Windows programs only when they are written
 # with WINE before them.
-export WINEQT_QPA_PLATFORM=offscreen
+# Qt's offscreen platform on Windows reads fonts from a folder of its own:
+# the Wine prefix's (with the Chinese font of wine-env.sh).
+export WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR='C:\windows\Fonts'
 
 # Two at a time (the machine's two cores; each program is mostly one thread).
 one() {
