@@ -29,14 +29,15 @@ app=$work/paike-$version
 [ -f "$app/paike.exe" ] || fail "no paike.exe in the zip"
 
 # 1. A new school on an empty folder; the login window.
-out=$(cd "$app" && PAIKE_QUIT_ON_LOGIN_SHOWN=1 WINEQT_QPA_PLATFORM=offscreen timeout 120 wine paike.exe 2>/dev/null | tr -d '\r')
+# (Windows' own platform, in the Xvfb of wine-env.sh: Qt's offscreen one has no fonts there.)
+out=$(cd "$app" && PAIKE_QUIT_ON_LOGIN_SHOWN=1 timeout 120 wine paike.exe 2>/dev/null | tr -d '\r') || true
 [ "$out" = "login window shown" ] || fail "paike.exe did not show its login window: $out"
 [ -s "$app/data/pkmaindata.db" ] || fail "paike.exe made no database in the portable data folder"
 echo "smoke: paike.exe started on an empty folder and showed its login window"
 
 # 2. The sample school; the command line.
 cp "$bin/paike-sample.exe" "$app/"
-(cd "$app" && WINEQT_QPA_PLATFORM=offscreen timeout 300 wine paike-sample.exe . >/dev/null 2>&1) || fail "paike-sample.exe failed"
+(cd "$app" && timeout 300 wine paike-sample.exe . >/dev/null 2>&1) || fail "paike-sample.exe failed"
 outdir_name="排课 导出"
 mkdir -p "$work/$outdir_name" "$work/linux/data"
 cp "$app/data/pkmaindata.db" "$work/linux/data/"
