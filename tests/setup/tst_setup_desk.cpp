@@ -154,6 +154,7 @@ void SetupDesk::readOnlyOutputFolderIsTold() {
 }
 
 void SetupDesk::outputFolderScreen() {
+    if (!testplatform::hasModes()) QSKIP("Windows takes the documents folder from the user's profile, not from HOME");
     TempHome home;
     TempSchool school;
     settings::write(QStringLiteral("output/folder"), {});
