@@ -191,7 +191,10 @@ void Cli::commands() {
     const QString shown = QStringLiteral("exit %1\n--- out\n%2--- err\n%3").arg(r.code).arg(r.out, r.err);
     QVERIFY2(r.code == code, qPrintable(shown));
     const QString outPath = QDir::cleanPath(outDir.path());
-    for (QString o : out) QVERIFY2(r.out.contains(o.replace("<teacher>", gTeacher).replace("<out>", outPath)), qPrintable(shown));
+    // Paths are printed as the system writes them (backslashes on Windows).
+    for (QString o : out)
+        QVERIFY2(r.out.contains(QDir::toNativeSeparators(o.replace("<teacher>", gTeacher).replace("<out>", outPath))),
+                 qPrintable(shown));
     QVERIFY2(!r.out.contains("/../") && !r.out.contains("/./"), qPrintable(shown));
     for (const QString& e : err) QVERIFY2(r.err.contains(e), qPrintable(shown));
     // Every path printed is a file written whole.
