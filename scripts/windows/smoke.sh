@@ -5,7 +5,7 @@
 #     login window;
 #  2. the sample school is written into the folder (paike-sample.exe), and
 #     paike-cli.exe checks it, backs it up and exports a class timetable as
-#     .docx, .xlsx and .pdf into a folder with spaces and Chinese in its name;
+#     .docx and .pdf and the grade's whole timetable as .xlsx into a folder with spaces and Chinese in its name;
 #     the exit codes must be those of the Linux build on the same school, and
 #     the files, opened here with LibreOffice and pdftotext, hold the
 #     timetable's Chinese text;
@@ -43,8 +43,9 @@ mkdir -p "$work/$outdir_name" "$work/linux/data"
 cp "$app/data/pkmaindata.db" "$work/linux/data/"
 cli() { (cd "$app" && timeout 300 wine paike-cli.exe "$@" >"$work/out.txt" 2>"$work/err.txt"); }
 code() { set +e; "$@"; local c=$?; set -e; echo $c; }
+linuxcli() { timeout 300 "$linux/paike" --data "$work/linux/data" "$@" >/dev/null 2>&1; }
 for cmd in "check" "backup" "export 班级课表 --grade 高一 --class 1 --format docx" \
-           "export 班级课表 --grade 高一 --class 1 --format xlsx" \
+           "export 总课表 --grade 高一 --format xlsx" \
            "export 班级课表 --grade 高一 --class 1 --format pdf" "frobnicate"; do
   # shellcheck disable=SC2086
   wout=() lout=()
@@ -52,7 +53,7 @@ for cmd in "check" "backup" "export 班级课表 --grade 高一 --class 1 --form
   # shellcheck disable=SC2086
   w=$(code cli $cmd "${wout[@]}")
   # shellcheck disable=SC2086
-  l=$(code timeout 300 "$linux/paike" --data "$work/linux/data" $cmd "${lout[@]}" >/dev/null 2>&1)
+  l=$(code linuxcli $cmd "${lout[@]}")
   [ "$w" = "$l" ] || fail "paike-cli.exe $cmd: exit code $w, on Linux $l ($(tr -d '\r' <"$work/err.txt" | head -3))"
   echo "smoke: paike-cli.exe $cmd: exit code $w, as on Linux"
 done
@@ -68,7 +69,7 @@ for ext in docx xlsx pdf; do
     text=$(cat "$work"/txt/* 2>/dev/null || true)
     rm -rf "$work/txt"
   fi
-  grep -q "高一" <<<"$text" && grep -q "星期一" <<<"$text" || fail "$f does not hold the timetable's Chinese text"
+  grep -q "高一" <<<"$text" && grep -Eq "星期一|周一" <<<"$text" || fail "$f does not hold the timetable's Chinese text"
   echo "smoke: $f opens here and holds the timetable's Chinese text"
 done
 cd "$root"
