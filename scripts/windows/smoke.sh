@@ -64,8 +64,10 @@ for ext in docx xlsx pdf; do
   [ -n "$f" ] || fail "no .$ext exported"
   if [ "$ext" = pdf ]; then text=$(pdftotext "$f" - 2>/dev/null)
   else
-    soffice --headless --convert-to txt:Text --outdir "$work/txt" "$f" >/dev/null 2>&1 ||
-      soffice --headless --convert-to csv --outdir "$work/txt" "$f" >/dev/null 2>&1 || true
+    # Text of a document; a workbook as CSV in UTF-8 (76), not the system's code page.
+    to=txt:Text
+    [ "$ext" = xlsx ] && to='csv:Text - txt - csv (StarCalc):44,34,76'
+    soffice --headless --convert-to "$to" --outdir "$work/txt" "$f" >/dev/null 2>&1 || true
     text=$(cat "$work"/txt/* 2>/dev/null || true)
     rm -rf "$work/txt"
   fi
