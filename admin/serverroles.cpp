@@ -45,8 +45,7 @@ std::optional<QString> mark() {
 }
 
 QString markProblem(const QString& mark) {
-    static const QRegularExpression ok(QStringLiteral("^[A-Za-z0-9_-]{1,20}$"));
-    if (ok.match(mark).hasMatch()) return {};
+    if (login::isMark(mark)) return {};
     return QStringLiteral("学校的标记“%1”不能用：只能是 1 到 20 个英文字母、数字、“_”或“-”。").arg(mark);
 }
 

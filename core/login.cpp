@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -103,6 +104,11 @@ QString serverRole(const QString& mark, const QString& login) {
     if (role.toUtf8().size() <= 63) return role;
     const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
     return QStringLiteral("u_") + QString::fromLatin1(digest) + u'@' + mark;
+}
+
+bool isMark(const QString& mark) {
+    static const QRegularExpression ok(QStringLiteral("^[A-Za-z0-9_-]{1,20}$"));
+    return ok.match(mark).hasMatch();
 }
 
 namespace {

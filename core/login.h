@@ -22,6 +22,8 @@ bool defaultAccountActive();
 // name without blanks around it, in lower case, "@" and the school's mark;
 // a name too long for the server (63 bytes) is replaced by a digest of it.
 QString serverRole(const QString& mark, const QString& login);
+// Whether a school's mark can be taken: 1 to 20 ASCII letters, digits, "_" and "-".
+bool isMark(const QString& mark);
 
 // Name of the school from 单位信息, or "单位信息未知".
 QString readUnitName();

@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "folders.h"
+#include "login.h"
 #include "platform.h"
 
 #include <QDir>
@@ -199,8 +200,7 @@ std::optional<db::Server> databaseServer(QString* problem) {
     if (!number || server.port < 1 || server.port > 65535) wrong << QStringLiteral("port");
     if (server.name.isEmpty()) wrong << QStringLiteral("name");
     if (server.user.isEmpty() && server.roles.isEmpty()) wrong << QStringLiteral("user");
-    static const QRegularExpression mark(QStringLiteral("^[A-Za-z0-9_-]{1,20}$"));
-    if (!server.roles.isEmpty() && !mark.match(server.roles).hasMatch()) wrong << QStringLiteral("roles");
+    if (!server.roles.isEmpty() && !login::isMark(server.roles)) wrong << QStringLiteral("roles");
     if (!wrong.isEmpty()) {
         if (problem)
             *problem = QStringLiteral("设置文件 %1 中 [database] 的 %2 没有写或不可用。").arg(file, wrong.join(QStringLiteral("、")));
