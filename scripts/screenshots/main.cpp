@@ -51,7 +51,10 @@ int main(int argc, char* argv[]) {
         screenConfig.write(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1366, "height": 768,
                                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
         screenConfig.flush();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screenConfig.fileName()));
+        // Relative to the working folder: the platform's arguments are split
+        // at colons, so a drive letter (C:\\...) would cut the path in two.
+        qputenv("QT_QPA_PLATFORM",
+                "offscreen:configfile=" + QFile::encodeName(QDir::current().relativeFilePath(screenConfig.fileName())));
     }
     QApplication app(argc, argv);
     QTextStream(stderr) << "screen " << QApplication::primaryScreen()->availableGeometry().width() << " x "

@@ -9,8 +9,10 @@
 #     the exit codes must be those of the Linux build on the same school, and
 #     the files, opened here with LibreOffice and pdftotext, hold the
 #     timetable's Chinese text;
-#  3. every screen is pictured at 1366 x 768 (paike-screenshots.exe) into
-#     build-windows/screens, to be looked at.
+#  3. the sample school is opened as a clerk would: log in, a second
+#     paike.exe refused, the main window closed;
+#  4. every screen is opened and pictured at 1366 x 768 (paike-screenshots.exe)
+#     into build-windows/screens, to be looked at.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -76,7 +78,50 @@ for ext in docx xlsx pdf; do
 done
 cd "$root"
 
-# 3. Every screen, pictured.
+# 3. The sample school on Windows' own platform, driven as a clerk would
+#    (xdotool in the Xvfb of wine-env.sh): the login window takes the name
+#    and password and Enter; the main window comes; a second paike.exe on the
+#    same folder says "程序已经运行！" and ends; the main window closed and
+#    its question answered, the program ends.
+window() {  # window <title pattern> <seconds>: the window's id, once it shows
+  local i
+  for ((i = 0; i < $2 * 2; i++)); do
+    xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 && return 0
+    sleep 0.5
+  done
+  return 1
+}
+gone() {  # gone <pid> <seconds>
+  local i
+  for ((i = 0; i < $2 * 2; i++)); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.5; done
+  return 1
+}
+(cd "$app" && exec wine paike.exe >/dev/null 2>&1) &
+first=$!
+w=$(window "登录" 60) || fail "no login window on the sample school"
+sleep 2  # the window fades in
+xdotool windowactivate --sync "$w" 2>/dev/null || true
+{
+  xdotool key --window "$w" ctrl+a && xdotool type --window "$w" admin
+  xdotool key --window "$w" Tab ctrl+a && xdotool type --window "$w" paike
+  xdotool key --window "$w" Return
+} 2>/dev/null  # (xdotool complains of Xvfb's focus; the keys arrive)
+main=$(window "松石智能排课" 60) || fail "no main window after logging in"
+echo "smoke: logged in through the login window; the main window shows"
+(cd "$app" && exec wine paike.exe >/dev/null 2>&1) &
+second=$!
+m=$(window "错误！" 60) || fail "a second paike.exe on the same folder showed no message"
+xdotool key --window "$m" Return 2>/dev/null
+gone $second 30 || fail "the second paike.exe did not end after its message"
+echo "smoke: a second paike.exe said the program is running, and ended"
+# (WM_CLOSE, as the window's close button sends it)
+wine taskkill /im paike.exe >/dev/null 2>&1 || true
+q=$(window "提示" 30) || fail "closing the main window asked nothing"
+xdotool key --window "$q" Return 2>/dev/null
+gone $first 60 || fail "paike.exe did not end after its main window was closed"
+echo "smoke: the main window closed, its question answered: paike.exe ended"
+
+# 4. Every screen, pictured.
 shots=$root/build-windows/screens
 rm -rf "$shots" && mkdir -p "$shots"
 cp "$bin/paike-screenshots.exe" "$app/"

@@ -12,10 +12,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 cd "$root"
 pattern=${1:-}
-for p in wine wine64 xvfb xauth fonts-wqy-microhei; do dpkg-query -W -f='${Status}' $p 2>/dev/null | grep -q "install ok installed" || missing=1; done
+for p in wine wine64 xvfb xauth xdotool fonts-wqy-microhei; do dpkg-query -W -f='${Status}' $p 2>/dev/null | grep -q "install ok installed" || missing=1; done
 [ -z "${missing:-}" ] || {
   sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends wine wine64 xvfb xauth fonts-wqy-microhei >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends wine wine64 xvfb xauth xdotool fonts-wqy-microhei >/dev/null
 }
 source "$here/wine-env.sh"
 bash "$here/build.sh" --tests
@@ -39,11 +39,28 @@ cp "$prefix/qt/bin/Qt6Test.dll" "$bin"/*.exe "$run/"
 export WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR='C:\windows\Fonts'
 
 # Two at a time (the machine's two cores; each program is mostly one thread).
+# A program whose tests have all run and passed sometimes never ends under
+# Wine: the C++ runtime's unloading (libstdc++-6.dll) waits for ever after
+# QtTest's last line (seen with the login window's tests; the program itself
+# ends when its login window is closed). Such a program is ended 30 seconds
+# after its log is finished, counted by what its log says, and named.
+finished() { grep -q '^\*\*\*\*\*\*\*\*\* Finished testing' "$1" 2>/dev/null; }
 one() {
-  local name=$1 log=$root/build-windows/$1.log
+  local name=$1 log=$root/build-windows/$1.log code=0 hung=""
+  rm -f "$log"
   # QtTest's own log file: under Wine its standard output reaches no pipe.
-  if (cd "$run" && timeout 900 wine "$name.exe" -o "$(winepath -w "$log"),txt" >"$log.console" 2>&1); then
-    echo "pass  $name ($(grep -m1 '^Totals:' "$log" | cut -d, -f1-3 | sed 's/Totals: //'))" >"$log.result"
+  (cd "$run" && exec timeout 900 wine "$name.exe" -o "$(winepath -w "$log"),txt" >"$log.console" 2>&1) &
+  local pid=$! after=0
+  while kill -0 $pid 2>/dev/null; do
+    sleep 1
+    if finished "$log"; then
+      after=$((after + 1))
+      if [ $after -ge 30 ]; then hung=" — hung at exit, ended"; pkill -f "$name.exe" || true; kill $pid 2>/dev/null || true; fi
+    fi
+  done
+  wait $pid || code=$?
+  if { [ $code -eq 0 ] || [ -n "$hung" ]; } && finished "$log" && grep -q '^Totals: [0-9]* passed, 0 failed' "$log"; then
+    echo "pass  $name ($(grep -m1 '^Totals:' "$log" | cut -d, -f1-3 | sed 's/Totals: //')$hung)" >"$log.result"
   else
     { echo "FAIL  $name (log: $log)"; grep -E '^(FAIL!|QFATAL)' -A2 "$log" | head -20 || true; } >"$log.result"
   fi
