@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -27,12 +28,20 @@
 
 namespace {
 
-class Printer : public ui::Prompter, public ui::Launcher, public ui::Terminator {
+class Printer : public ui::Prompter, public ui::FileDialogs, public ui::Launcher, public ui::Terminator {
 public:
     ui::Answer show(const ui::Message& m) override {
         QTextStream(stderr) << "  message [" << m.title << "] " << m.text << "\n";
         for (const QString& line : m.details) QTextStream(stderr) << "    " << line << "\n";
         return m.buttons == ui::Buttons::Ok ? ui::Answer::Ok : ui::Answer::No;
+    }
+    // A command that asks for a file or folder (数据恢复 …) is cancelled: it has no screen to picture.
+    QString openFile(const QString& caption, const QString&, const QString&) override { return cancelled(caption); }
+    QString saveFile(const QString& caption, const QString&, const QString&) override { return cancelled(caption); }
+    QString existingDirectory(const QString& caption, const QString&) override { return cancelled(caption); }
+    QString cancelled(const QString& caption) {
+        QTextStream(stderr) << "  file dialog [" << caption << "] cancelled\n";
+        return {};
     }
     bool openFile(const QString& path) override {
         QTextStream(stderr) << "  open " << path << "\n";
@@ -46,17 +55,21 @@ public:
 int main(int argc, char* argv[]) {
     // An offscreen screen of 1366 x 768, the smallest the program is made for
     // (the offscreen platform's own is 800 x 600).
-    QTemporaryFile screenConfig(QDir::tempPath() + QStringLiteral("/paike-screen-XXXXXX.json"));
+    // The platform's arguments are split at colons, so the file is named
+    // without its folder (a drive letter, C:\..., would cut the path in two):
+    // the platform reads it while the temporary folder is the working one.
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(QDir::tempPath());
+    QTemporaryFile screenConfig(QStringLiteral("paike-screen-XXXXXX.json"));
     if (screenConfig.open()) {
         screenConfig.write(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1366, "height": 768,
                                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
         screenConfig.flush();
-        // Relative to the working folder: the platform's arguments are split
-        // at colons, so a drive letter (C:\\...) would cut the path in two.
         qputenv("QT_QPA_PLATFORM",
-                "offscreen:configfile=" + QFile::encodeName(QDir::current().relativeFilePath(screenConfig.fileName())));
+                "offscreen:configfile=" + QFile::encodeName(QFileInfo(screenConfig.fileName()).fileName()));
     }
     QApplication app(argc, argv);
+    QDir::setCurrent(working);
     QTextStream(stderr) << "screen " << QApplication::primaryScreen()->availableGeometry().width() << " x "
                         << QApplication::primaryScreen()->availableGeometry().height() << "\n";
     prepareApplication();  // as the program starts; the facades below replace the real ones
@@ -75,6 +88,7 @@ int main(int argc, char* argv[]) {
     QDir().mkpath(out.path());
     Printer printer;
     ui::setPrompter(&printer);
+    ui::setFileDialogs(&printer);
     ui::setLauncher(&printer);
     ui::setTerminator(&printer);
 

@@ -91,6 +91,10 @@ window() {  # window <title pattern> <seconds>: the window's id, once it shows
   done
   return 1
 }
+shown() {  # the titles of the windows shown, for a failure's message
+  local id
+  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do xdotool getwindowname "$id" 2>/dev/null; done | paste -sd '|'
+}
 gone() {  # gone <pid> <seconds>
   local i
   for ((i = 0; i < $2 * 2; i++)); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.5; done
@@ -98,7 +102,7 @@ gone() {  # gone <pid> <seconds>
 }
 (cd "$app" && exec wine paike.exe >/dev/null 2>&1) &
 first=$!
-w=$(window "登录" 60) || fail "no login window on the sample school"
+w=$(window "登录" 120) || fail "no login window on the sample school (shown: $(shown))"
 sleep 2  # the window fades in
 xdotool windowactivate --sync "$w" 2>/dev/null || true
 {
@@ -106,17 +110,17 @@ xdotool windowactivate --sync "$w" 2>/dev/null || true
   xdotool key --window "$w" Tab ctrl+a && xdotool type --window "$w" paike
   xdotool key --window "$w" Return
 } 2>/dev/null  # (xdotool complains of Xvfb's focus; the keys arrive)
-main=$(window "松石智能排课" 60) || fail "no main window after logging in"
+main=$(window "松石智能排课" 60) || fail "no main window after logging in (shown: $(shown))"
 echo "smoke: logged in through the login window; the main window shows"
 (cd "$app" && exec wine paike.exe >/dev/null 2>&1) &
 second=$!
-m=$(window "错误！" 60) || fail "a second paike.exe on the same folder showed no message"
+m=$(window "错误！" 60) || fail "a second paike.exe on the same folder showed no message (shown: $(shown))"
 xdotool key --window "$m" Return 2>/dev/null
 gone $second 30 || fail "the second paike.exe did not end after its message"
 echo "smoke: a second paike.exe said the program is running, and ended"
 # (WM_CLOSE, as the window's close button sends it)
 wine taskkill /im paike.exe >/dev/null 2>&1 || true
-q=$(window "提示" 30) || fail "closing the main window asked nothing"
+q=$(window "提示" 30) || fail "closing the main window asked nothing (shown: $(shown))"
 xdotool key --window "$q" Return 2>/dev/null
 gone $first 60 || fail "paike.exe did not end after its main window was closed"
 echo "smoke: the main window closed, its question answered: paike.exe ended"
@@ -125,6 +129,7 @@ echo "smoke: the main window closed, its question answered: paike.exe ended"
 shots=$root/build-windows/screens
 rm -rf "$shots" && mkdir -p "$shots"
 cp "$bin/paike-screenshots.exe" "$app/"
-(cd "$app" && timeout 900 wine paike-screenshots.exe "$(winepath -w "$shots")" >/dev/null 2>&1) ||
+# (Qt's offscreen platform on Windows reads its fonts from a folder named to it.)
+(cd "$app" && WINEQT_QPA_FONTDIR='C:\windows\Fonts' timeout 900 wine paike-screenshots.exe "$(winepath -w "$shots")" >/dev/null 2>&1) ||
   fail "paike-screenshots.exe failed"
 echo "smoke: $(ls "$shots" | wc -l) screens pictured under Wine in $shots"
