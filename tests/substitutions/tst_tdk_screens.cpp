@@ -14,6 +14,7 @@
 #include "frmtdk_anpai.h"
 #include "frmtdk_jilu.h"
 #include "frmtdk_qingjia.h"
+#include "frmtdk_shezhi.h"
 #include "frmtdk_tongji.h"
 #include "frmtdk_tongzhi.h"
 #include "frmtdk_xiaoli.h"
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QToolBar>
@@ -90,6 +92,7 @@ private slots:
     void datedLookupMarksTheChanges();
     void recordsListedUndoneAndExported();
     void menuFollowsTheRole();
+    void coverSettingsShowInTheSuggestions();
 };
 
 void TdkScreens::initTestCase() { registerSubstitutionScreens(); }
@@ -575,7 +578,7 @@ void TdkScreens::menuFollowsTheRole() {
             items << a->text();
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         }
-        QCOMPARE(items, (QStringList{"校历设置", "教师请假登记", "代课安排", "调代课记录", "当日调代课通知", "代课统计"}));
+        QCOMPARE(items, (QStringList{"校历设置", "教师请假登记", "代课安排", "调代课记录", "当日调代课通知", "代课统计", "代课设置"}));
         QCOMPARE(w.item("munTdk_anpai")->shortcut(), QKeySequence("F6"));
         auto* b = w.findChild<QToolButton*>("Toolbar1_tdk_anpai");
         QCOMPARE(b->text(), QString("代课安排"));
@@ -597,3 +600,60 @@ void TdkScreens::menuFollowsTheRole() {
 
 QTEST_MAIN(TdkScreens)
 #include "tst_tdk_screens.moc"
+
+void TdkScreens::coverSettingsShowInTheSuggestions() {
+    TempSchool s(8);
+    school(s);
+    calendar();
+    absent("张三", kMonday, 1, kMonday, 8, "事假");
+    FakeUi fake;
+    {
+        FrmTdk_shezhi w;
+        w.show();
+        retype(child<QSpinBox>(&w, "spin_zsx"), "3");
+        retype(child<QComboBox>(&w, "com_bu"), "吴十");
+        press(child<QPushButton>(&w, "cmd_buadd"));
+        // A name not on the roster is refused.
+        retype(child<QComboBox>(&w, "com_bu"), "某某");
+        press(child<QPushButton>(&w, "cmd_buadd"));
+        QCOMPARE(fake.texts(), QStringList{"“某某”不在教师总名单中！"});
+        QCOMPARE(column(list(&w, "lvw_bu"), 1), QStringList{"吴十"});
+        retype(child<QComboBox>(&w, "com_yx"), "周九");
+        press(child<QPushButton>(&w, "cmd_yxadd"));
+        retype(child<QComboBox>(&w, "com_sxjs"), "钱七");
+        retype(child<QSpinBox>(&w, "spin_jszsx"), "1");
+        press(child<QPushButton>(&w, "cmd_sxadd"));
+        QCOMPARE(rows(list(&w, "lvw_sx")), QStringList{"钱七|1|不限"});
+        retype(child<QLineEdit>(&w, "txt_zb1"), "赵六、王五");
+        press(child<QCheckBox>(&w, "chk_tk"));
+        fake.clear();
+        press(child<QPushButton>(&w, "cmd_save"));
+        QCOMPARE(fake.texts(), QStringList{"代课设置已保存！"});
+    }
+    const tdk::Options o = tdk::Options::load();
+    QCOMPARE(o.cap, (tdk::Options::Cap{3, 0}));
+    QCOMPARE(o.capOf("钱七"), (tdk::Options::Cap{1, 0}));
+    QCOMPARE(o.neverAsk, QStringList{"吴十"});
+    QCOMPARE(o.preferred, QStringList{"周九"});
+    QCOMPARE(o.duty[0], (QStringList{"赵六", "王五"}));
+    QVERIFY(o.arrangeSwaps);
+    // 钱七 covers once this week: at his own cap. The reasons tell each choice.
+    change(lesson(kMonday.addDays(1), 21, 1, 2, "李四", "数学"), tdk::Kind::Substitute, "钱七");
+    fake.clear();
+    FrmTdk_anpai w(nullptr, kMonday, kSundayEvening);
+    w.show();
+    clickRow(list(&w, "lvw_qk"), 1);  // Monday's period 3
+    QTreeWidget* jy = list(&w, "lvw_jy");
+    QStringList substitutes;
+    for (int i = 0; i < jy->topLevelItemCount(); ++i)
+        if (jy->topLevelItem(i)->text(1) == "代课" && !jy->topLevelItem(i)->text(2).isEmpty())
+            substitutes << jy->topLevelItem(i)->text(2) + ':' + jy->topLevelItem(i)->text(4);
+    QCOMPARE(substitutes.size(), 7);
+    QVERIFY2(substitutes[0].startsWith("周九:优先代课名单；"), qPrintable(substitutes[0]));
+    QVERIFY2(substitutes[1].startsWith("李四:同学科") && substitutes[1].contains("本周代课0节（上限3）"), qPrintable(substitutes[1]));
+    QVERIFY2(substitutes[2].startsWith("王五:") && substitutes[2].contains("当天值班，紧接本人第2节课"), qPrintable(substitutes[2]));
+    QVERIFY2(substitutes[3].startsWith("赵六:") && substitutes[3].contains("当天值班"), qPrintable(substitutes[3]));
+    QVERIFY2(substitutes[5].startsWith("钱七:已达代课上限，排在后面；") && substitutes[5].contains("本周代课1节（上限1）"),
+             qPrintable(substitutes[5]));
+    QVERIFY2(substitutes[6].startsWith("吴十:不安排代课名单，排在最后；"), qPrintable(substitutes[6]));
+}
