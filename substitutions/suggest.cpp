@@ -40,7 +40,7 @@ QString presenceText(const Candidate& c) {
     return t;
 }
 
-QString reasonOf(const Candidate& c, int limit) {
+QString reasonText(const Candidate& c, int limit) {
     QString why;
     why.reserve(96);
     if (c.neverAsk) why += QStringLiteral("不安排代课名单，排在最后；");
@@ -69,10 +69,12 @@ constexpr int after(int p) { return ~((1 << (p + 1)) - 1); }
 
 }  // namespace
 
-void rank(QList<Candidate>& candidates, const Options& options) {
+QString reasonOf(const Candidate& c, const Options& options) { return reasonText(c, options.dayLimit); }
+
+void rank(QList<Candidate>& candidates, const Options& options, bool reasons) {
     for (Candidate& c : candidates) {
         c.overLimit = c.dayLessons >= options.dayLimit;
-        c.reason = reasonOf(c, options.dayLimit);
+        if (reasons) c.reason = reasonOf(c, options);
     }
     const bool subjectFirst = options.order == Options::Order::SubjectFirst;
     auto key = [subjectFirst](const Candidate& c) {
@@ -121,7 +123,9 @@ struct SubstitutePool::Data {
     }
     int coveredBetween(const QString& xm, const QDate& from, const QDate& to) const {
         int n = 0;
-        const QMap<QDate, int>& m = covered[xm];
+        const auto found = covered.constFind(xm);
+        if (found == covered.cend()) return 0;
+        const QMap<QDate, int>& m = *found;
         for (auto it = m.lowerBound(from); it != m.cend() && it.key() <= to; ++it) n += *it;
         return n;
     }
@@ -188,7 +192,7 @@ bool SubstitutePool::taken(const QString& xm, const QDate& day, int period) cons
     return d_->planned.value(xm).value(day) & (1 << period);
 }
 
-QList<Candidate> SubstitutePool::candidates(const Lesson& lesson, const QSet<qint64>& ignore) const {
+QList<Candidate> SubstitutePool::candidates(const Lesson& lesson, const QSet<qint64>& ignore, bool reasons) const {
     QList<Candidate> out;
     const Data& d = *d_;
     if (d.calendar.timetableDay(lesson.date) != lesson.jc / 10) return out;
@@ -211,7 +215,7 @@ QList<Candidate> SubstitutePool::candidates(const Lesson& lesson, const QSet<qin
         if (rec.kind != Kind::Swap && rec.lesson.date == day) ++replaced[rec.other];
     }
     for (const auto& [xm, xk] : d.roster) {
-        if (xm == lesson.xm) continue;
+        if (xm == lesson.xm || !d.occ.isFree(xm, day, p, ignore)) continue;
         Data::Day t = d.day(xm, day);
         if (freed.contains(xm)) t.periods = d.occ.periods(xm, day, ignore);
         const int plan = d.planned.value(xm).value(day);
@@ -240,7 +244,7 @@ QList<Candidate> SubstitutePool::candidates(const Lesson& lesson, const QSet<qin
         c.cap = d.options.capOf(xm);
         out << c;
     }
-    rank(out, d.options);
+    rank(out, d.options, reasons);
     return out;
 }
 

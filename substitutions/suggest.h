@@ -55,7 +55,10 @@ struct Candidate {
 // substitutions this month and the fewest lessons that day (or the counts
 // first with Order::WorkloadFirst: substitutions this month, being at
 // school, lessons that day, then the fit); the name decides the rest.
-void rank(QList<Candidate>& candidates, const Options& options);
+// Without reasons: those are left empty (reasonOf() writes one later).
+void rank(QList<Candidate>& candidates, const Options& options, bool reasons = true);
+// The reason of a ranked candidate.
+QString reasonOf(const Candidate& c, const Options& options);
 
 // What ranking the substitutes of some days needs, read once: the roster,
 // who teaches which class and subject, the head teachers, everybody's day
@@ -67,7 +70,7 @@ public:
     static SubstitutePool load(const Calendar& calendar, const QDate& from, const QDate& to, const Options& options);
     // Who is free to take the lesson (and not taken by a plan), ranked.
     // Records in ignore are treated as not made.
-    QList<Candidate> candidates(const Lesson& lesson, const QSet<qint64>& ignore = {}) const;
+    QList<Candidate> candidates(const Lesson& lesson, const QSet<qint64>& ignore = {}, bool reasons = true) const;
     // Counts a planned change: the teacher is busy at the period of the
     // date, teaching; cover counts it too.
     void take(const QString& xm, const QDate& d, int period, bool cover);
