@@ -122,13 +122,13 @@ QList<Alternative> alternatives(const Calendar& calendar, const Plan& plan, int 
         if (i != row) take(pool, plan.rows[i]);
     const PlanRow& p = plan.rows[row];
     for (const SwapOption& s : openSwaps(pool, p, plannedLessons(plan, row), now))
-        out << Alternative{swapChoice(s), QStringLiteral("调课：") + s.text + QStringLiteral("（双方照常上课）")};
+        out << Alternative{swapChoice(s), QStringLiteral("双方照常上课"), QStringLiteral("调课：") + s.text + QStringLiteral("（双方照常上课）")};
     const QList<Candidate> candidates = pool.candidates(p.row.lesson, ignoreOf(p));
     for (Kind k : {Kind::Substitute, Kind::Study})
         for (const Candidate& c : candidates) {
             PlanRow r;
             r.choice = Choice{k, c.xm, {}, 0, {}, {}};
-            out << Alternative{r.choice, r.choiceText() + QStringLiteral("（") + c.reason + u'）'};
+            out << Alternative{r.choice, c.reason, r.choiceText() + QStringLiteral("（") + c.reason + u'）'};
         }
     return out;
 }

@@ -45,7 +45,8 @@ Plan propose(const Calendar& calendar, const QDate& from, const QDate& to, const
 // first, each with its reason.
 struct Alternative {
     Choice choice;
-    QString text;
+    QString reason;
+    QString text;  // the choice, with the reason in brackets
 };
 QList<Alternative> alternatives(const Calendar& calendar, const Plan& plan, int row, const Options& options,
                                 const QDateTime& now);

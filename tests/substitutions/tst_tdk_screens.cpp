@@ -93,6 +93,7 @@ private slots:
     void recordsListedUndoneAndExported();
     void menuFollowsTheRole();
     void coverSettingsShowInTheSuggestions();
+    void wholeDayArrangedInOneStep();
 };
 
 void TdkScreens::initTestCase() { registerSubstitutionScreens(); }
@@ -656,4 +657,67 @@ void TdkScreens::coverSettingsShowInTheSuggestions() {
     QVERIFY2(substitutes[5].startsWith("钱七:已达代课上限，排在后面；") && substitutes[5].contains("本周代课1节（上限1）"),
              qPrintable(substitutes[5]));
     QVERIFY2(substitutes[6].startsWith("吴十:不安排代课名单，排在最后；"), qPrintable(substitutes[6]));
+}
+
+void TdkScreens::wholeDayArrangedInOneStep() {
+    TempSchool s(8);
+    school(s);
+    calendar();
+    absent("张三", kMonday, 1, kMonday, 8, "事假");
+    absent("李四", kMonday, 1, kMonday, 1, "病假");
+    FakeUi fake;
+    FrmTdk_anpai w(nullptr, kMonday, kSundayEvening);
+    w.show();
+    QVERIFY(!child<QPushButton>(&w, "cmd_yjundo")->isEnabled());
+    // The proposal opens modally: the clerk changes one row, leaves one out
+    // and writes the rest.
+    bool done = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        QVERIFY(d);
+        auto act = [&] {
+            QCOMPARE(d->objectName(), QString("frmTdk_yijian"));
+            QTreeWidget* l = list(d, "lvw_fa");
+            QCOMPARE(column(l, 6), (QStringList{"代课：钱七", "自习：王五看管", "代课：李四"}));
+            QCOMPARE(child<QLabel>(d, "lbl_fa")->text(), QString("共 3 节课需要安排：代课 2 节，改上自习 1 节，调课 0 节。"));
+            const QStringList reasons = column(l, 7);
+            clickRow(l, 2);
+            auto* box = child<QComboBox>(d, "com_fa");
+            int study = -1;
+            for (int i = 0; i < box->count() && study < 0; ++i)
+                if (box->itemText(i).startsWith("自习：吴十看管（")) study = i;
+            QVERIFY(study >= 0);
+            QVERIFY(box->itemText(0).startsWith("调课："));  // the swaps first
+            choose(box, study);
+            press(child<QPushButton>(d, "cmd_gai"));
+            // A click on the row's box leaves it out.
+            const QRect cell = l->visualRect(l->model()->index(1, 1));
+            QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 10, cell.center().y()));
+            // The other rows stay as proposed.
+            QCOMPARE(column(l, 6), (QStringList{"代课：钱七", "自习：王五看管", "自习：吴十看管"}));
+            QCOMPARE(column(l, 7).first(), reasons.first());
+            QVERIFY(column(l, 7).last().startsWith("手工选定；"));
+            QCOMPARE(l->topLevelItem(1)->checkState(1), Qt::Unchecked);
+            QCOMPARE(child<QPushButton>(d, "cmd_ok")->text(), QString("确定（写入 2 节）"));
+            press(child<QPushButton>(d, "cmd_ok"));
+            done = true;
+        };
+        act();
+        if (!done) d->close();
+    });
+    press(child<QPushButton>(&w, "cmd_yijian"));
+    QVERIFY(done);
+    QCOMPARE(query("select jc, bj, xm, lx, dkxm, qjlb from tb_tdk_jl order by jc"),
+             (QStringList{"11|1|张三|代课|钱七|事假", "13|1|张三|自习|吴十|事假"}));
+    QCOMPARE(lessons(&w), (QStringList{"2026-12-14|第1节|高一(1)班|张三|代课：钱七", "2026-12-14|第1节|高一(2)班|李四|未安排",
+                                       "2026-12-14|第3节|高一(1)班|张三|自习：吴十看管"}));
+    // Undone as one step, after a question.
+    QPushButton* undo = child<QPushButton>(&w, "cmd_yjundo");
+    QVERIFY(undo->isEnabled());
+    fake.answer({Answer::Yes});
+    press(undo);
+    QCOMPARE(fake.last().text, QString("撤销刚才一键安排的 2 节课吗？被替换的安排将恢复。"));
+    QCOMPARE(countRows("select count(*) from tb_tdk_jl"), 0);
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(lessons(&w).filter("未安排").size(), 3);
 }
