@@ -10,6 +10,7 @@
 #include "filewrite.h"
 #include "folders.h"
 #include "printouts.h"
+#include "publishchanges.h"
 #include "schema.h"
 #include "scratch.h"
 #include "settings.h"
@@ -350,7 +351,7 @@ int exportFiles(const Arguments& a, QTextStream& out, QTextStream& err) {
             if (path.isEmpty()) return refuse(CannotOpen, {});
             written << path;
         } else if (kind == QStringLiteral("网页")) {
-            const QString index = webpublish::publish(settings::outputFolder(), app::g().jnall(), &why);
+            const QString index = tdk::publishWeb(settings::outputFolder(), app::g().jnall(), &why);
             if (index.isEmpty()) return refuse(CannotOpen, why);
             written << index;
         } else if (kind == QStringLiteral("日历")) {
@@ -360,12 +361,12 @@ int exportFiles(const Arguments& a, QTextStream& out, QTextStream& err) {
             if (!teacher.isEmpty()) {
                 if (!db::exists(QStringLiteral("select ID from tbbjjs where xm=? limit 1"), {teacher}))
                     return refuse(Usage, QStringLiteral("没有这位教师的任课记录：%1").arg(teacher));
-                const QString path = calendars::writeTeacher(teacher, t, app::g().jnall(), &why);
+                const QString path = tdk::writeTeacherCalendar(teacher, t, app::g().jnall(), &why);
                 if (path.isEmpty()) return refuse(CannotOpen, why);
                 written << path;
             } else {
                 for (const bool teachers : {true, false}) {
-                    const QString folder = calendars::writeAll(teachers, t, app::g().jnall(), &why);
+                    const QString folder = tdk::writeCalendars(teachers, t, app::g().jnall(), &why);
                     if (folder.isEmpty()) return refuse(CannotOpen, why);
                     written << folder;
                 }

@@ -59,6 +59,7 @@ QList<NoticeRow> noticeRows(const Calendar& calendar, const QDate& d, bool reaso
             const Record& r = *b.record;
             n.change = kindText(r.kind);
             n.by = r.other;
+            n.other = r.other;
             if (r.kind == Kind::Study) n.by = r.other + QStringLiteral("看管");
             if (r.kind == Kind::Swap) {
                 n.by = r.other + QStringLiteral("（") + r.otherXk + QStringLiteral("）");
@@ -82,6 +83,7 @@ QList<NoticeRow> noticeRows(const Calendar& calendar, const QDate& d, bool reaso
         NoticeRow n{r.period2(), r.lesson.classText(), r.otherXk, r.other, kindText(r.kind),
                     r.lesson.xm + QStringLiteral("（") + r.lesson.xk + QStringLiteral("）"),
                     swappedWith(d, r.lesson.date, r.lesson.period())};
+        n.other = r.lesson.xm;
         // Who should come is away: the lesson is hers to cover, on a row of its own.
         n.note += awayNote(r.given()[0]);
         if (!r.note.isEmpty()) n.note += QStringLiteral("，") + r.note;
@@ -90,6 +92,19 @@ QList<NoticeRow> noticeRows(const Calendar& calendar, const QDate& d, bool reaso
     }
     std::stable_sort(rows.begin(), rows.end(), [](const NoticeRow& a, const NoticeRow& b) { return a.period < b.period; });
     return rows;
+}
+
+webpublish::Changes webChanges(const Calendar& calendar, const QDate& published) {
+    webpublish::Changes out;
+    if (!calendar.hasTerm()) return out;
+    out.shown = true;
+    const QDate monday = published.addDays(1 - published.dayOfWeek());
+    for (QDate d = monday; d <= monday.addDays(6); d = d.addDays(1)) {
+        if (!calendar.timetableDay(d)) continue;
+        for (const NoticeRow& r : noticeRows(calendar, d, false))
+            out.week << webpublish::Change{d, r.period, r.cls, r.xk, r.xm, r.change, r.by, r.note, r.other};
+    }
+    return out;
 }
 
 QString noticeTitle() { return app::g().gDwmc + QStringLiteral("调代课通知"); }

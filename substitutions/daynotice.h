@@ -1,6 +1,7 @@
 #pragma once
 #include "pdf.h"
 #include "termcalendar.h"
+#include "webpublish.h"
 
 #include <QList>
 #include <QString>
@@ -28,6 +29,7 @@ struct NoticeRow {
     QString by;           // who teaches it now (and what, after a swap)
     QString note;         // whose absence, where a swapped lesson went, "课表已变动"
     bool open = false;    // an absent teacher's lesson with no arrangement (that holds)
+    QString other;        // the other teacher: who takes it, or the swap's
     QStringList cells() const;  // the columns of kNoticeHeadings ("第3节" first)
 };
 inline const QString kNotArranged = QStringLiteral("未安排");
@@ -38,6 +40,11 @@ QString absentText(const QString& xm, const QString& kind, bool reasons);
 // each is taught, and the absent teachers' lessons still open (kNotArranged).
 // reasons: the kinds of absence named (Options::noticeReasons). Throws db::Error.
 QList<NoticeRow> noticeRows(const Calendar& calendar, const QDate& d, bool reasons);
+
+// The changes of the week of a date for the published web pages: each
+// day's noticeRows(), the kinds of absence never named (the pages are
+// public). None when no term is set. Throws db::Error.
+webpublish::Changes webChanges(const Calendar& calendar, const QDate& published);
 
 // "示范中学调代课通知" and "2026年12月14日 星期一（第15周）", a make-up day
 // with the weekday it follows ("… 按周一课表上课").
