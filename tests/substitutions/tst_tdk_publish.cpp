@@ -1,14 +1,18 @@
 // Every teacher sees their changes: the published web folder with the day's
 // and the week's changes, each teacher's page with theirs and the staff-room
 // page; the teachers' calendars with covers as events, lessons covered by
-// others left out and swapped ones moved, read back by Python's icalendar.
+// others left out and swapped ones moved, read back by Python's icalendar;
+// the week's notice a day a page, and the cover slips a teacher a page.
 #include "dates.h"
+#include "daynotice.h"
 #include "db.h"
+#include "docx.h"
 #include "lessonchanges.h"
 #include "publishchanges.h"
 #include "publishkit.h"
 #include "tdkkit.h"
 #include "termdays.h"
+#include "viewskit.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -66,6 +70,8 @@ class TdkPublish : public QObject {
 private slots:
     void webFolderShowsTheChanges();
     void calendarsShowTheChanges();
+    void weekNoticeADayAPage();
+    void coverSlipsATeacherAPage();
 };
 
 void TdkPublish::webFolderShowsTheChanges() {
@@ -149,6 +155,59 @@ void TdkPublish::calendarsShowTheChanges() {
     const QList<QJsonObject> sun = find(events("孙八"), "start", "2026-09-07T10:45:00+08:00");
     QCOMPARE(sun.size(), 1);
     QVERIFY(sun[0].value("exdates").toArray().contains(QJsonValue("2026-12-14T10:45:00+08:00")));
+}
+
+void TdkPublish::weekNoticeADayAPage() {
+    TempSchool s(8);
+    school(s);
+    s.shipTemplates();
+    const Calendar c = calendar();
+    plantWeek(c);
+    const QList<NoticeDay> days = weekNotice(c, kMonday.addDays(3), false);
+    QCOMPARE(days.size(), 3);
+    QCOMPARE(days[2].date, kMonday.addDays(2));
+    QString why;
+    const QString doc = writeNoticeDocument(c, days, weekNoticeName(kMonday), &why);
+    QVERIFY2(!doc.isEmpty(), qPrintable(why));
+    QVERIFY(doc.contains("2026-12-14至2026-12-20调代课通知"));
+    const auto read = docx::Document::fromTemplate(doc, &why);
+    QVERIFY2(read, qPrintable(why));
+    QCOMPARE(read->tableCount(), 3);
+    QCOMPARE(read->cellText(2, 2, 1), QString("2026年12月15日 星期二（第16周）"));
+    QCOMPARE(read->cellText(2, 4, 6), QString());  // not arranged
+    QCOMPARE(read->cellText(3, 4, 4), QString("王五"));
+    const QString book = writeNoticeWorkbook(c, days, weekNoticeName(kMonday), &why);
+    QVERIFY2(!book.isEmpty(), qPrintable(why));
+    QCOMPARE(sheetRows(book, 3, 5, 4),
+             (QStringList{"12月14日（周一）第1节|高一(1)班|数学|张三", "12月14日（周一）第3节|高一(1)班|数学|张三",
+                          "12月14日（周一）第4节|高一(4)班|语文|孙八", "12月15日（周二）第2节|高一(1)班|数学|张三",
+                          "12月16日（周三）第1节|高一(1)班|语文|王五"}));
+    const pdf::Document pages = noticePages(c, days, weekNoticeName(kMonday));
+    QCOMPARE(pages.sheets.size(), 3);
+    QCOMPARE(pages.sheets[1].subtitle, QString("2026年12月15日 星期二（第16周）"));
+}
+
+void TdkPublish::coverSlipsATeacherAPage() {
+    TempSchool s(8);
+    school(s);
+    const Calendar c = calendar();
+    plantWeek(c);
+    auto slips = [&](const QDate& d) {
+        QStringList out;
+        for (const pdf::Sheet& sheet : coverSlips(c, d).sheets) {
+            QStringList cells;
+            for (const pdf::Cell& cell : sheet.table.rows.value(1)) cells << cell.lines.join(' ');
+            out << sheet.subtitle.section(u'：', 0, 0) + ':' + cells.join('|');
+        }
+        return out;
+    };
+    // Monday: 钱七 covers, 吴十 supervises, 王五 takes 张三's lesson by the swap.
+    QCOMPARE(slips(kMonday), (QStringList{"吴十 老师:第4节|高一(4)班|语文|孙八|看管自习|",
+                                          "王五 老师:第3节|高一(1)班|数学|张三|调课（语文）|与12月16日（周三）第1节对调",
+                                          "钱七 老师:第1节|高一(1)班|数学|张三|代课|"}));
+    // Wednesday: 张三 takes 王五's lesson back.
+    QCOMPARE(slips(kMonday.addDays(2)), QStringList{"张三 老师:第1节|高一(1)班|语文|王五|调课（数学）|与12月14日（周一）第3节对调"});
+    QVERIFY(coverSlips(c, kMonday.addDays(1)).sheets.isEmpty());
 }
 
 QTEST_MAIN(TdkPublish)

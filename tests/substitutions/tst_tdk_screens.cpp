@@ -446,9 +446,21 @@ void TdkScreens::noticeAsksPrintsAndExports() {
     for (const QString& part : {QString("示范中学调代课通知"), QString("2026年12月14日 星期一（第16周）"), QString("原任课教师"),
                                 QString("代课 钱七 张三（请假）"), QString("未安排 张三（请假）")})
         QVERIFY2(text.contains(part), qPrintable(part + " / " + text));
+    // The cover slips: 钱七's page, his lesson to take.
+    fake.clear();
+    press(child<QPushButton>(&w, "cmd_slips"));
+    QVERIFY2(fake.texts().isEmpty(), qPrintable(fake.texts().join('\n')));
+    const QStringList slips = QDir(s.outputDir()).entryList({"*代课单*.pdf"}, QDir::Files);
+    QCOMPARE(slips.size(), 1);
+    const QString slip = pdfText(QDir(s.outputDir()).filePath(slips[0])).simplified();
+    for (const QString& part : {QString("代课通知单"), QString("钱七 老师：2026年12月14日 星期一（第16周）请上以下 1 节课"),
+                                QString("第1节 高一(1)班 数学 张三 代课")})
+        QVERIFY2(slip.contains(part), qPrintable(part + " / " + slip));
     // A make-up day says whose timetable it teaches.
     typeDate(&w, "rq", "12月19日");
     QCOMPARE(child<QLabel>(&w, "lbl_title")->text(), QString("示范中学调代课通知\n2026年12月19日 星期六（第16周） 按周一课表上课"));
+    press(child<QPushButton>(&w, "cmd_slips"));
+    QCOMPARE(fake.texts(), QStringList{"12月19日（周六）没有代课，不必出代课单。"});
 }
 
 void TdkScreens::countsForTheMonth() {
