@@ -92,7 +92,8 @@ ics::Calendar calendar(const QString& name, const QString& kind, const QString& 
         const int period = slot::period(d.jc);
         if (d.what != DatedChange::Extra || !slot::valid(d.jc) || period > jnall) continue;
         ics::Event e;
-        e.uid = uid(kind + QStringLiteral("-change"), who, d.jc, int(d.date.toJulianDay()) * 1000 + d.nj * 100 + d.bj, t);
+        // The day of the term and the class tell the lesson apart from the teacher's others at this slot.
+        e.uid = uid(kind + QStringLiteral("-change"), who, d.jc, int(t.first.daysTo(d.date)) * 100000 + d.nj * 1000 + d.bj, t);
         e.date = d.date;
         e.start = bells[period - 1].start;
         e.end = bells[period - 1].end;

@@ -323,11 +323,12 @@ pdf::Document coverSlips(const Calendar& calendar, const QDate& d) {
         std::stable_sort(it->begin(), it->end(), [](const Slip& a, const Slip& b) { return a.period < b.period; });
         pdf::Sheet sheet = sheetOf(QStringLiteral("代课通知单"), it.key() + QStringLiteral(" 老师：") + noticeDate(calendar, d) +
                                                                   QStringLiteral("请上以下 %1 节课").arg(it->size()));
+        sheet.paper = pdf::Paper::A5;
         pdf::Table& t = sheet.table;
         t.widths = {1.0, 1.4, 1.0, 1.3, 1.6, 2.6};
         t.headerRows = 1;
-        t.minPoints = 10;
-        t.maxPoints = 14;
+        t.minPoints = 8;
+        t.maxPoints = 12;
         t.rows << headings({QStringLiteral("节次"), QStringLiteral("班级"), QStringLiteral("原课程"), QStringLiteral("原任课教师"),
                             QStringLiteral("方式"), QStringLiteral("说明")});
         for (const Slip& slip : *it) {

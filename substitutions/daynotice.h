@@ -86,8 +86,8 @@ QString writeNoticeWorkbook(const Calendar& calendar, const QList<NoticeDay>& da
 QStringList writeNotice(const Calendar& calendar, const QDate& d, const QList<NoticeRow>& rows, QString* why);
 
 // Cover slips for the teachers who take others' lessons on a date (代课,
-// 自习 看管, a lesson swapped to them): a page each, their lessons of that
-// day to take in a table, to hand out. None when nobody does. Throws
+// 自习 看管, a lesson swapped to them): an A5 page each, their lessons of
+// that day to take in a table, to hand out. None when nobody does. Throws
 // db::Error.
 pdf::Document coverSlips(const Calendar& calendar, const QDate& d);
 // "2026-12-14代课单"

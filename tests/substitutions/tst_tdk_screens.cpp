@@ -453,6 +453,7 @@ void TdkScreens::noticeAsksPrintsAndExports() {
     const QStringList slips = QDir(s.outputDir()).entryList({"*代课单*.pdf"}, QDir::Files);
     QCOMPARE(slips.size(), 1);
     const QString slip = pdfText(QDir(s.outputDir()).filePath(slips[0])).simplified();
+    QCOMPARE(pdfInfo(QDir(s.outputDir()).filePath(slips[0])).size.toSize(), QSize(420, 595));  // A5
     for (const QString& part : {QString("代课通知单"), QString("钱七 老师：2026年12月14日 星期一（第16周）请上以下 1 节课"),
                                 QString("第1节 高一(1)班 数学 张三 代课")})
         QVERIFY2(slip.contains(part), qPrintable(part + " / " + slip));
