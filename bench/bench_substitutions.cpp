@@ -7,6 +7,7 @@
 // pay over the term.
 #include "appcontext.h"
 #include "dates.h"
+#include "dayplan.h"
 #include "db.h"
 #include "frmtdk_anpai.h"
 #include "lessonchanges.h"
@@ -139,6 +140,53 @@ void BM_CountsForTheTerm(benchmark::State& state) {
     state.counters["records"] = double(s.records);
 }
 BENCHMARK(BM_CountsForTheTerm)->Unit(benchmark::kMillisecond);
+
+// A flu morning on kDay, inside the caller's transaction (rolled back
+// afterwards): its absences and records replaced by 30 teachers away all
+// day, two of every three of those with the most lessons that day (~145
+// lessons).
+void fluMorning() {
+    db::exec("delete from tb_tdk_jl where rq=?", {dates::iso(kDay)});
+    db::exec("delete from tb_tdk_qj where rq1=?", {dates::iso(kDay)});
+    QSqlQuery q = db::exec("select xm from tbkebiao where jc between 11 and 19 group by xm order by count(*) desc, xm");
+    for (int i = 0; i < 45 && q.next(); ++i)
+        if (i % 3 != 2)
+            db::insert("tb_tdk_qj", {{"xm", q.value(0)}, {"xk", ""}, {"rq1", dates::iso(kDay)}, {"jie1", 1},
+                                     {"rq2", dates::iso(kDay)}, {"jie2", 8}, {"lb", "病假"}, {"bz", ""}});
+}
+
+// 一键安排 on the flu morning: the proposal for every lesson of the 30
+// teachers away.
+void BM_ArrangeTheDay(benchmark::State& state) {
+    const School& s = school();
+    db::Transaction t;
+    fluMorning();
+    const QDateTime morning(kDay, QTime(7, 0));
+    size_t rows = 0, arranged = 0;
+    for (auto _ : state) {
+        const tdk::Plan p = tdk::propose(s.calendar, kDay, kDay, tdk::Options{}, morning);
+        rows = size_t(p.rows.size());
+        arranged = 0;
+        for (const tdk::PlanRow& r : p.rows) arranged += r.proposed();
+    }
+    state.counters["lessons"] = double(rows);
+    state.counters["arranged"] = double(arranged);
+}
+BENCHMARK(BM_ArrangeTheDay)->Unit(benchmark::kMillisecond);
+
+// The same proposal written in one step and undone in one.
+void BM_WriteAndUndoTheDay(benchmark::State& state) {
+    const School& s = school();
+    db::Transaction t;
+    fluMorning();
+    const tdk::Plan p = tdk::propose(s.calendar, kDay, kDay, tdk::Options{}, QDateTime(kDay, QTime(7, 0)));
+    for (auto _ : state) {
+        QString why;
+        tdk::undo(tdk::write(s.calendar, p, &why));
+    }
+    state.counters["lessons"] = double(p.rows.size());
+}
+BENCHMARK(BM_WriteAndUndoTheDay)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

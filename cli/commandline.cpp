@@ -4,16 +4,20 @@
 #include "autoschedule.h"
 #include "calendars.h"
 #include "classprint.h"
+#include "dates.h"
+#include "daynotice.h"
 #include "db.h"
 #include "dbfiles.h"
 #include "exports.h"
 #include "filewrite.h"
 #include "folders.h"
 #include "printouts.h"
+#include "publishchanges.h"
 #include "schema.h"
 #include "scratch.h"
 #include "settings.h"
 #include "startup.h"
+#include "tdkoptions.h"
 #include "teacherprint.h"
 #include "termdays.h"
 #include "version.h"
@@ -25,6 +29,7 @@
 #include <QSqlQuery>
 #include <QTextStream>
 
+#include <algorithm>
 #include <memory>
 
 namespace cli {
@@ -35,7 +40,7 @@ const QStringList kCommands = {QStringLiteral("backup"), QStringLiteral("check")
                                QStringLiteral("auto")};
 const QStringList kExports = {QStringLiteral("班级课表"), QStringLiteral("教师课表"),   QStringLiteral("课表汇总"),
                               QStringLiteral("总课表"),   QStringLiteral("教师总课表"), QStringLiteral("网页"),
-                              QStringLiteral("日历")};
+                              QStringLiteral("日历"),     QStringLiteral("调代课")};
 
 // The options each command takes: with a value, or alone.
 struct Takes {
@@ -45,8 +50,8 @@ Takes takes(const QString& command) {
     if (command == QLatin1String("backup")) return {{QStringLiteral("--to")}, {}};
     if (command == QLatin1String("export"))
         return {{QStringLiteral("--grade"), QStringLiteral("--class"), QStringLiteral("--teacher"),
-                 QStringLiteral("--format"), QStringLiteral("--out")},
-                {}};
+                 QStringLiteral("--format"), QStringLiteral("--out"), QStringLiteral("--date")},
+                {QStringLiteral("--week"), QStringLiteral("--slips")}};
     if (command == QLatin1String("auto")) return {{QStringLiteral("--grade"), QStringLiteral("--seconds")}, {QStringLiteral("--clear")}};
     return {};
 }
@@ -207,6 +212,7 @@ QStringList formatsOf(const QString& kind) {
     if (kind == QStringLiteral("课表汇总")) return {QStringLiteral("xlsx")};
     if (kind == QStringLiteral("总课表") || kind == QStringLiteral("教师总课表"))
         return {QStringLiteral("pdf"), QStringLiteral("xlsx")};
+    if (kind == QStringLiteral("调代课")) return {QStringLiteral("docx"), QStringLiteral("xlsx"), QStringLiteral("pdf")};
     return {};  // 网页, 日历: a folder of pages, .ics files
 }
 
@@ -219,6 +225,8 @@ QStringList optionsOf(const QString& kind) {
     if (kind == QStringLiteral("教师总课表")) return {grade, format};
     if (kind == QStringLiteral("日历")) return {teacher};
     if (kind == QStringLiteral("网页")) return {};
+    if (kind == QStringLiteral("调代课"))
+        return {QStringLiteral("--date"), QStringLiteral("--week"), QStringLiteral("--slips"), format};
     return {grade, cls, format};  // 班级课表, 课表汇总, 总课表
 }
 
@@ -250,7 +258,17 @@ int exportFiles(const Arguments& a, QTextStream& out, QTextStream& err) {
         err << QStringLiteral("%1不用 %2。\n").arg(kind, it.key()) << usage();
         return Usage;
     }
-    const QStringList formats = formatsOf(kind);
+    for (const QString& f : a.flags)
+        if (!optionsOf(kind).contains(f)) {
+            err << QStringLiteral("%1不用 %2。\n").arg(kind, f) << usage();
+            return Usage;
+        }
+    const bool slips = a.flags.contains(QStringLiteral("--slips"));
+    const QStringList formats = slips ? QStringList{QStringLiteral("pdf")} : formatsOf(kind);
+    if (slips && a.flags.contains(QStringLiteral("--week"))) {
+        err << QStringLiteral("代课单按天导出，不用 --week。\n") << usage();
+        return Usage;
+    }
     const QString format = a.options.value(QStringLiteral("--format"), formats.value(0));
     if (!formats.isEmpty() && !formats.contains(format)) {
         err << QStringLiteral("%1不能导出为 %2 格式，可用：%3。\n").arg(kind, format, formats.join(QStringLiteral("、")))
@@ -350,9 +368,46 @@ int exportFiles(const Arguments& a, QTextStream& out, QTextStream& err) {
             if (path.isEmpty()) return refuse(CannotOpen, {});
             written << path;
         } else if (kind == QStringLiteral("网页")) {
-            const QString index = webpublish::publish(settings::outputFolder(), app::g().jnall(), &why);
+            const QString index = tdk::publishWeb(settings::outputFolder(), app::g().jnall(), &why);
             if (index.isEmpty()) return refuse(CannotOpen, why);
             written << index;
+        } else if (kind == QStringLiteral("调代课")) {
+            // The day's notice (or the week's), or the day's cover slips.
+            const tdk::Calendar c = tdk::Calendar::load();
+            const QString dateText = a.options.value(QStringLiteral("--date")).trimmed();
+            const QDate d = dateText.isEmpty() ? QDate::currentDate() : c.parse(dateText, QDate::currentDate());
+            if (!d.isValid()) return refuse(Usage, QStringLiteral("日期不对：%1（可写为 2026-12-14）").arg(dateText));
+            if (!c.inTerm(d)) return refuse(Usage, c.outsideText(d).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+            const bool week = a.flags.contains(QStringLiteral("--week"));
+            if (slips) {
+                const pdf::Document doc = tdk::coverSlips(c, d);
+                if (doc.sheets.isEmpty()) {
+                    err << QStringLiteral("%1没有代课，不必出代课单。\n").arg(dates::dayText(d));
+                    return;
+                }
+                return savePdf(doc, doc.title);
+            }
+            const bool reasons = tdk::Options::load().noticeReasons;
+            QList<tdk::NoticeDay> days = week ? tdk::weekNotice(c, d, reasons)
+                                              : QList<tdk::NoticeDay>{{d, tdk::noticeRows(c, d, reasons)}};
+            days.removeIf([](const tdk::NoticeDay& n) { return n.rows.isEmpty(); });
+            if (days.isEmpty()) {
+                err << (week ? QStringLiteral("%1所在的这一周没有调代课，不必出通知。\n")
+                             : QStringLiteral("%1没有调代课，不必出通知。\n"))
+                           .arg(dates::dayText(d));
+                return;
+            }
+            int open = 0;
+            for (const tdk::NoticeDay& n : days) open += int(std::ranges::count_if(n.rows, [](const tdk::NoticeRow& r) { return r.open; }));
+            if (open) err << QStringLiteral("还有 %1 节课未安排，通知中写为“未安排”。\n").arg(open);
+            const QString name = week ? tdk::weekNoticeName(d) : tdk::noticeName(d);
+            if (pdf) return savePdf(tdk::noticePages(c, days, name), name);
+            int left = 0;
+            const QString path = format == QLatin1String("xlsx") ? tdk::writeNoticeWorkbook(c, days, name, &why)
+                                                                 : tdk::writeNoticeDocument(c, days, name, &why, &left);
+            if (path.isEmpty()) return refuse(CannotOpen, why);
+            if (left) err << QStringLiteral("通知文档写不下最后 %1 项，全部内容请导出为 xlsx。\n").arg(left);
+            written << path;
         } else if (kind == QStringLiteral("日历")) {
             // One teacher's calendar, or every teacher's and every class's.
             const QString teacher = a.options.value(QStringLiteral("--teacher")).trimmed();
@@ -360,12 +415,12 @@ int exportFiles(const Arguments& a, QTextStream& out, QTextStream& err) {
             if (!teacher.isEmpty()) {
                 if (!db::exists(QStringLiteral("select ID from tbbjjs where xm=? limit 1"), {teacher}))
                     return refuse(Usage, QStringLiteral("没有这位教师的任课记录：%1").arg(teacher));
-                const QString path = calendars::writeTeacher(teacher, t, app::g().jnall(), &why);
+                const QString path = tdk::writeTeacherCalendar(teacher, t, app::g().jnall(), &why);
                 if (path.isEmpty()) return refuse(CannotOpen, why);
                 written << path;
             } else {
                 for (const bool teachers : {true, false}) {
-                    const QString folder = calendars::writeAll(teachers, t, app::g().jnall(), &why);
+                    const QString folder = tdk::writeCalendars(teachers, t, app::g().jnall(), &why);
                     if (folder.isEmpty()) return refuse(CannotOpen, why);
                     written << folder;
                 }
@@ -505,7 +560,8 @@ Arguments parse(const QStringList& args) {
 
 bool writesPages(const Arguments& a) {
     return a.command == QLatin1String("export") &&
-           a.options.value(QStringLiteral("--format"), formatsOf(a.what).value(0)) == QLatin1String("pdf");
+           (a.options.value(QStringLiteral("--format"), formatsOf(a.what).value(0)) == QLatin1String("pdf") ||
+            a.flags.contains(QStringLiteral("--slips")));
 }
 
 QString usage() {
@@ -517,14 +573,16 @@ QString usage() {
                "  --help                    显示本说明\n"
                "  backup [--to 文件夹]       备份数据库（与“数据库备份”相同的文件名），排课窗口打开时也可以备份\n"
                "  check                     检查课表：列出违反硬规则之处和还没排够的课，每行一处\n"
-               "  export 班级课表|教师课表|课表汇总|总课表|教师总课表|网页|日历\n"
+               "  export 班级课表|教师课表|课表汇总|总课表|教师总课表|网页|日历|调代课\n"
                "         [--grade 高一] [--class 3] [--teacher 张三] [--format docx|xlsx|pdf] [--out 文件夹]\n"
                "                            导出与窗口中相同的文件，每写出一个文件（或文件夹）显示它的路径：\n"
                "                            班级课表 docx（默认）或 pdf，不写 --grade 时为全部年级；\n"
                "                            教师课表 docx（默认）或 pdf，可用 --teacher；课表汇总 xlsx；\n"
                "                            总课表、教师总课表（不用 --class）A3 的 pdf（默认）或 xlsx；\n"
                "                            网页 一个网页文件夹（只用 --out）；\n"
-               "                            日历 --teacher 的 .ics，不写 --teacher 时为全部教师和全部班级\n"
+               "                            日历 --teacher 的 .ics，不写 --teacher 时为全部教师和全部班级；\n"
+               "                            调代课 [--date 2026-12-14] [--week] 当天（或那一周）的调代课通知，\n"
+               "                            docx（默认）、xlsx 或 pdf；--slips 当天每位代课教师一页的代课单 pdf\n"
                "  auto [--grade 高一] [--clear] [--seconds 30]\n"
                "                            自动排课（--clear 先清除所选范围内的课表），显示排课结果\n"
                "\n"

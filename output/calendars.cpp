@@ -17,6 +17,7 @@ namespace {
 struct Lesson {
     int jc = 0;
     QString summary, location;
+    int nj = 0, bj = 0;
 };
 
 // Stays the same for the same lesson of the same term, so a calendar
@@ -30,7 +31,7 @@ QString uid(const QString& kind, const QString& who, int jc, int n, const termda
 }
 
 ics::Calendar calendar(const QString& name, const QString& kind, const QString& who, const QList<Lesson>& lessons,
-                       const termdays::Term& t, int jnall) {
+                       const termdays::Term& t, int jnall, const QList<DatedChange>& changes = {}) {
     ics::Calendar c;
     c.name = name;
     const QList<belltimes::Period> bells = belltimes::read(jnall);
@@ -56,6 +57,49 @@ ics::Calendar calendar(const QString& name, const QString& kind, const QString& 
         e.summary = l.summary;
         e.location = l.location;
         e.description = slot::dayName(day) + QStringLiteral(" 第%1节").arg(period);
+        // The dated changes of this lesson: a cancelled occurrence left out,
+        // a moved one replaced (a cancellation wins over a move of the same).
+        QSet<QDate> cancelled;
+        for (const DatedChange& d : changes)
+            if (d.what == DatedChange::Cancelled && d.jc == l.jc && d.nj == l.nj && d.bj == l.bj && !e.except.contains(d.date)) {
+                cancelled.insert(d.date);
+                e.except << d.date;
+            }
+        QList<ics::Event> moved;
+        for (const DatedChange& d : changes) {
+            const int to = slot::period(d.toJc);
+            if (d.what != DatedChange::Moved || d.jc != l.jc || d.nj != l.nj || d.bj != l.bj || cancelled.contains(d.date) ||
+                !slot::valid(d.toJc) || to > jnall)
+                continue;
+            ics::Event m = e;
+            m.until = {};
+            m.except.clear();
+            m.extra.clear();
+            m.recurrenceDate = d.date;
+            m.recurrenceStart = e.start;
+            m.date = d.toDate;
+            m.start = bells[to - 1].start;
+            m.end = bells[to - 1].end;
+            m.summary = d.summary;
+            m.description = d.description;
+            moved << m;
+        }
+        c.events << e;
+        c.events += moved;
+    }
+    // The lessons of others the teacher gives on a date.
+    for (const DatedChange& d : changes) {
+        const int period = slot::period(d.jc);
+        if (d.what != DatedChange::Extra || !slot::valid(d.jc) || period > jnall) continue;
+        ics::Event e;
+        // The day of the term and the class tell the lesson apart from the teacher's others at this slot.
+        e.uid = uid(kind + QStringLiteral("-change"), who, d.jc, int(t.first.daysTo(d.date)) * 100000 + d.nj * 1000 + d.bj, t);
+        e.date = d.date;
+        e.start = bells[period - 1].start;
+        e.end = bells[period - 1].end;
+        e.summary = d.summary;
+        e.location = d.location;
+        e.description = d.description;
         c.events << e;
     }
     return c;
@@ -65,14 +109,16 @@ QString classLabel(const QString& njmc, const QString& bj) { return njmc.trimmed
 
 }  // namespace
 
-ics::Calendar teacher(const QString& xm, const termdays::Term& t, int jnall) {
+ics::Calendar teacher(const QString& xm, const termdays::Term& t, int jnall, const QList<DatedChange>& changes) {
     QList<Lesson> lessons;
-    QSqlQuery q = db::exec(QStringLiteral("select jc, njmc, bj, xk from tbkebiao where xm=? order by jc, nj, bj, ID"), {xm});
+    QSqlQuery q =
+        db::exec(QStringLiteral("select jc, njmc, bj, xk, nj from tbkebiao where xm=? order by jc, nj, bj, ID"), {xm});
     while (q.next()) {
         const QString cls = classLabel(q.value(1).toString(), q.value(2).toString());
-        lessons << Lesson{q.value(0).toInt(), cls + u' ' + q.value(3).toString(), cls + QStringLiteral("班")};
+        lessons << Lesson{q.value(0).toInt(), cls + u' ' + q.value(3).toString(), cls + QStringLiteral("班"),
+                          q.value(4).toInt(), q.value(2).toInt()};
     }
-    return calendar(xm + QStringLiteral("老师课表"), QStringLiteral("teacher"), xm, lessons, t, jnall);
+    return calendar(xm + QStringLiteral("老师课表"), QStringLiteral("teacher"), xm, lessons, t, jnall, changes);
 }
 
 ics::Calendar forClass(int nj, const QString& njmc, int bj, const termdays::Term& t, int jnall) {
@@ -89,12 +135,13 @@ ics::Calendar forClass(int nj, const QString& njmc, int bj, const termdays::Term
                     lessons, t, jnall);
 }
 
-QString writeTeacher(const QString& xm, const termdays::Term& t, int jnall, QString* error) {
-    return files::writeNewOutput(ics::write(teacher(xm, t, jnall)), xm + QStringLiteral("老师课表"),
+QString writeTeacher(const QString& xm, const termdays::Term& t, int jnall, QString* error,
+                     const QList<DatedChange>& changes) {
+    return files::writeNewOutput(ics::write(teacher(xm, t, jnall, changes)), xm + QStringLiteral("老师课表"),
                                  QStringLiteral(".ics"), error);
 }
 
-QString writeAll(bool teachers, const termdays::Term& t, int jnall, QString* error) {
+QString writeAll(bool teachers, const termdays::Term& t, int jnall, QString* error, const ChangesOf& changes) {
     QList<std::pair<QString, QByteArray>> out;
     QSet<QString> names;
     // Two names may come out the same once made fit for a file name.
@@ -107,7 +154,7 @@ QString writeAll(bool teachers, const termdays::Term& t, int jnall, QString* err
     };
     if (teachers) {
         for (const printouts::TeacherRow& r : printouts::teacherRows(std::nullopt))
-            add(r.xm, ics::write(teacher(r.xm, t, jnall)));
+            add(r.xm, ics::write(teacher(r.xm, t, jnall, changes ? changes(r.xm) : QList<DatedChange>{})));
     } else {
         for (const printouts::ClassRef& c : printouts::classesOf({}))
             add(classLabel(c.njmc, QString::number(c.bj)) + QStringLiteral("班"),

@@ -44,8 +44,20 @@ table.week td .s{display:block;font-weight:bold}
 table.week td .n{display:block;font-size:12px;color:#445}
 table.week td.fixed{background:#f2f2f2;color:#555}
 table.week tr.noon td{background:#f7f3e8;color:#887;font-size:12px;padding:1px}
+table.changes{width:100%;border-collapse:collapse;background:#fff;font-size:13px;margin-bottom:8px}
+table.changes th,table.changes td{border:1px solid #c9d1db;padding:3px 4px;text-align:left;vertical-align:top}
+table.changes thead th{background:#e4ecf5}
+table.changes td.open{color:#b22}
+p.changes a{display:inline-block;padding:6px 10px;background:#fff3e0;border:1px solid #e6c08a;border-radius:6px}
+.big{font-size:26px}
+.big h1{font-size:40px}
+.big table.changes{font-size:28px}
+.big table.changes td,.big table.changes th{padding:6px 10px}
 footer{margin-top:14px;color:#889;font-size:12px}
 )";
+
+// The staff-room page reads the folder again every two minutes.
+const char* const kRefresh = "setTimeout(function () { location.reload(); }, 120000);\n";
 
 // Filters the lists as the visitor types: each entry carries what it is
 // found by (name and pinyin initials) in data-k. What was typed and the
@@ -131,18 +143,51 @@ QString weekTable(const Context& x, F&& cell) {
     return s + QStringLiteral("</tbody></table>\n");
 }
 
-QByteArray pageOf(const Context& x, const QString& title, const QString& body, bool withScript = false) {
+QByteArray pageOf(const Context& x, const QString& title, const QString& body, const QString& script = {}) {
     html::Page p;
     p.title = title + QStringLiteral(" - ") + x.school;
     p.styles = {QStringLiteral("style.css")};
-    if (withScript) p.scripts = {QStringLiteral("search.js")};
+    if (!script.isEmpty()) p.scripts = {script};
     p.body = body;
     return html::page(p);
 }
 
+// "12月14日（周一）"
+QString dayText(const QDate& d) {
+    static const char* const names[] = {"周一", "周二", "周三", "周四", "周五", "周六", "周日"};
+    return QStringLiteral("%1月%2日（%3）").arg(d.month()).arg(d.day()).arg(QString::fromUtf8(names[d.dayOfWeek() - 1]));
+}
+
+// Changes as a table; withDate: a column of the date first.
+QString changeTable(const QList<Change>& rows, bool withDate) {
+    QString s = QStringLiteral("<table class=\"changes\"><thead><tr>");
+    QStringList heads{QStringLiteral("节次"), QStringLiteral("班级"), QStringLiteral("原课程"), QStringLiteral("原任课教师"),
+                      QStringLiteral("调整方式"), QStringLiteral("上课教师"), QStringLiteral("说明")};
+    if (withDate) heads.prepend(QStringLiteral("日期"));
+    for (const QString& h : heads) s += QStringLiteral("<th>") + h + QStringLiteral("</th>");
+    s += QStringLiteral("</tr></thead><tbody>\n");
+    for (const Change& c : rows) {
+        s += QStringLiteral("<tr>");
+        if (withDate) s += QStringLiteral("<td>") + escape(dayText(c.date)) + QStringLiteral("</td>");
+        const QStringList cells{QStringLiteral("第%1节").arg(c.period), c.cls, c.xk, c.xm, c.change, c.by, c.note};
+        for (int i = 0; i < cells.size(); ++i)
+            s += (i == 4 && c.by.isEmpty() ? QStringLiteral("<td class=\"open\">") : QStringLiteral("<td>")) +
+                 escape(cells[i]) + QStringLiteral("</td>");
+        s += QStringLiteral("</tr>\n");
+    }
+    return s + QStringLiteral("</tbody></table>\n");
+}
+
+QList<Change> on(const QList<Change>& rows, const QDate& d) {
+    QList<Change> out;
+    for (const Change& c : rows)
+        if (c.date == d) out << c;
+    return out;
+}
+
 }  // namespace
 
-Files build(int jnall, const QDate& published) {
+Files build(int jnall, const QDate& published, const Changes& changes) {
     Context x;
     const printouts::Frame f = printouts::frame();
     x.school = f.school;
@@ -199,11 +244,43 @@ Files build(int jnall, const QDate& published) {
             return td + QStringLiteral("</td>");
         });
         const QString meta = QStringLiteral("<p class=\"meta\">") + escape(t.xk) + QStringLiteral(" · 每周 %1 节</p>\n").arg(lessons);
-        files << std::pair{file, pageOf(x, title, header(x, title, true) + meta + table + footer(x))};
+        QString mine;
+        if (changes.shown) {
+            QList<Change> rows;
+            for (const Change& c : changes.week)
+                if (c.xm == t.xm || c.other == t.xm) rows << c;
+            mine = QStringLiteral("<h2>本周调代课</h2>\n") +
+                   (rows.isEmpty() ? QStringLiteral("<p class=\"meta\">本周没有涉及您的调代课。</p>\n") : changeTable(rows, true));
+        }
+        files << std::pair{file, pageOf(x, title, header(x, title, true) + meta + table + mine + footer(x))};
     }
 
-    // The index: a search box, the classes by grade, the teachers by subject.
+    // The changes: that day's and the week's; that day's in large type.
+    if (changes.shown) {
+        const QList<Change> today = on(changes.week, published);
+        QString page = header(x, QStringLiteral("调代课"), true);
+        page += QStringLiteral("<h2>今天 ") + escape(dayText(published)) + QStringLiteral("</h2>\n") +
+                (today.isEmpty() ? QStringLiteral("<p class=\"meta\">今天没有调代课。</p>\n") : changeTable(today, false));
+        QList<Change> rest;
+        for (const Change& c : changes.week)
+            if (c.date != published) rest << c;
+        page += QStringLiteral("<h2>本周其他日子</h2>\n") +
+                (rest.isEmpty() ? QStringLiteral("<p class=\"meta\">本周其他日子没有调代课。</p>\n") : changeTable(rest, true));
+        files << std::pair{QStringLiteral("changes.html"), pageOf(x, QStringLiteral("调代课"), page + footer(x))};
+        QString big = QStringLiteral("<div class=\"big\">") + header(x, QStringLiteral("今日调代课 ") + dayText(published), false);
+        big += today.isEmpty() ? QStringLiteral("<p>今天没有调代课。</p>\n") : changeTable(today, false);
+        big += footer(x) + QStringLiteral("</div>");
+        files << std::pair{QStringLiteral("refresh.js"), QByteArray(kRefresh)};
+        files << std::pair{QStringLiteral("staffroom.html"), pageOf(x, QStringLiteral("今日调代课"), big, QStringLiteral("refresh.js"))};
+    }
+
+    // The index: a search box, the changes, the classes by grade, the
+    // teachers by subject.
     QString body = header(x, QStringLiteral("课程表"), false);
+    if (changes.shown)
+        body += QStringLiteral("<p class=\"changes\"><a href=\"changes.html\">今日及本周调代课（%1 项）</a> "
+                               "<a href=\"staffroom.html\">办公室大屏</a></p>\n")
+                    .arg(changes.week.size());
     body += QStringLiteral("<p><input id=\"q\" type=\"search\" placeholder=\"输入班级、教师姓名或拼音首字母\" "
                            "autocomplete=\"off\" aria-label=\"查找\"/></p>\n"
                            "<p id=\"none\" class=\"none\" hidden=\"hidden\">没有找到相符的班级或教师</p>\n");
@@ -238,18 +315,18 @@ Files build(int jnall, const QDate& published) {
         body += QStringLiteral("</ul></section>\n");
     }
     body += footer(x);
-    files.prepend(std::pair{QStringLiteral("index.html"), pageOf(x, QStringLiteral("课程表"), body, true)});
+    files.prepend(std::pair{QStringLiteral("index.html"), pageOf(x, QStringLiteral("课程表"), body, QStringLiteral("search.js"))});
     return files;
 }
 
-QString publish(const QString& dir, int jnall, QString* error) {
+QString publish(const QString& dir, int jnall, QString* error, const Changes& changes, const QDate& published) {
     if (!QDir().mkpath(dir)) {
         if (error) *error = QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(dir));
         return {};
     }
     files::removeLeftovers(dir);
     const QString folder = files::newFileName(dir, QStringLiteral("课表网页"), {});
-    if (!files::writeNewFolder(folder, build(jnall), error)) return {};
+    if (!files::writeNewFolder(folder, build(jnall, published, changes), error)) return {};
     return QDir(folder).filePath(QStringLiteral("index.html"));
 }
 

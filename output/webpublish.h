@@ -15,11 +15,31 @@ namespace webpublish {
 
 using Files = QList<std::pair<QString, QByteArray>>;
 
+// The changes of lessons (调代课) of the week published, as the day's notice
+// lists them: on a page of their own (changes.html: that day's, then the
+// rest of the week's), on each teacher's page (the week's that concern
+// them) and on a page in large type for a screen in the staff room that
+// reloads itself (staffroom.html: that day's).
+struct Change {
+    QDate date;
+    int period = 0;
+    QString cls, xk, xm;  // the lesson as the timetable has it
+    QString change;       // 代课, 调课, 自习, 未安排
+    QString by;           // who teaches it now
+    QString note;
+    QString other;        // the other teacher concerned (who takes it, or the swap's)
+};
+struct Changes {
+    bool shown = false;   // the pages of changes are made (a term is set)
+    QList<Change> week;   // by date and period
+};
+
 // The folder's files by their names in it.
-Files build(int jnall, const QDate& published = QDate::currentDate());
+Files build(int jnall, const QDate& published = QDate::currentDate(), const Changes& changes = {});
 
 // Writes the folder, named "课表网页_<date>", into dir, whole or not at all.
 // The path of its index.html, or empty with a reason.
-QString publish(const QString& dir, int jnall, QString* error = nullptr);
+QString publish(const QString& dir, int jnall, QString* error = nullptr, const Changes& changes = {},
+                const QDate& published = QDate::currentDate());
 
 }  // namespace webpublish

@@ -17,6 +17,7 @@ struct Choice {
     QDate date2;      // 调课: the other lesson's date and slot code
     int jc2 = 0;
     QString note;
+    QString otherXk;  // 调课: the other lesson's subject, for the text (the record takes the timetable's)
 };
 
 struct Outcome {

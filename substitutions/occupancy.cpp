@@ -182,6 +182,17 @@ QString Occupancy::busy(const QString& xm, const QDate& d, int period, const QSe
     return {};
 }
 
+Occupancy::Periods Occupancy::periods(const QString& xm, const QDate& d, const QSet<qint64>& ignore) const {
+    Periods out;
+    for (int p = 1; p <= 9; ++p) {
+        const Clash::What w = clash(xm, d, p, ignore).what;
+        if (w == Clash::None) continue;
+        out.busy |= 1 << p;
+        if (w != Clash::Absent && w != Clash::Blocked) out.teaching |= 1 << p;
+    }
+    return out;
+}
+
 int Occupancy::lessons(const QString& xm, const QDate& d) const {
     const int w = calendar_.timetableDay(d);
     int n = 0;

@@ -41,6 +41,14 @@ public:
     QString busy(const QString& xm, const QDate& d, int period, const QSet<qint64>& ignore = {}) const;
     // The same as a yes or no (no text made).
     bool isFree(const QString& xm, const QDate& d, int period, const QSet<qint64>& ignore = {}) const;
+    // The teacher's periods of a date as bits (1 << period): those they
+    // cannot take (busy() not empty), and of those, the ones they teach
+    // (their own lessons, swapped in, covering, supervising).
+    struct Periods {
+        int busy = 0;
+        int teaching = 0;
+    };
+    Periods periods(const QString& xm, const QDate& d, const QSet<qint64>& ignore = {}) const;
     // The teacher's absence at a period of a date, or null.
     const Absence* absenceAt(const QString& xm, const QDate& d, int period) const;
 

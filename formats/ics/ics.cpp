@@ -108,6 +108,7 @@ QByteArray write(const Calendar& c, const QDateTime& stamp) {
         line("DTSTAMP:" + utc(stamp));
         line("DTSTART" + tz + local(e.date, e.start));
         line("DTEND" + tz + local(e.date, e.end));
+        if (e.recurrenceDate.isValid()) line("RECURRENCE-ID" + tz + local(e.recurrenceDate, e.recurrenceStart));
         if (e.until.isValid()) {
             // The last moment of the last day, in UTC as the rule asks.
             const QDateTime last(e.until, QTime(23, 59, 59), fixed);

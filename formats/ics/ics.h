@@ -19,6 +19,11 @@ struct Event {
     QList<QDate> except;    // days of the weekly repeat it does not happen
     QList<QDate> extra;     // further days it happens (same times)
     QString summary, location, description;
+    // An exception of a weekly event (the same uid): the time of the
+    // occurrence it replaces (RECURRENCE-ID); date, start and end are where
+    // it takes place instead.
+    QDate recurrenceDate;
+    QTime recurrenceStart;
 };
 
 struct Calendar {

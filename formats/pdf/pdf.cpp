@@ -32,18 +32,21 @@ constexpr double kFooterPoints = 8;
 constexpr double kNotePoints = 10;
 constexpr double kSubtitlePoints = 11;
 
-double margin(Paper p) { return (p == Paper::A3 ? 9 : 12) * kMm; }
-double titlePoints(Paper p) { return p == Paper::A3 ? 20 : 18; }
+double margin(Paper p) { return (p == Paper::A3 ? 9 : p == Paper::A5 ? 10 : 12) * kMm; }
+double titlePoints(Paper p) { return p == Paper::A3 ? 20 : p == Paper::A5 ? 16 : 18; }
 
 QSizeF paperPoints(const Sheet& s) {
-    const QSizeF a4(210 * kMm, 297 * kMm);
-    const QSizeF size = s.paper == Paper::A3 ? QSizeF(297 * kMm, 420 * kMm) : a4;
+    const QSizeF size = s.paper == Paper::A3   ? QSizeF(297 * kMm, 420 * kMm)
+                        : s.paper == Paper::A5 ? QSizeF(148 * kMm, 210 * kMm)
+                                               : QSizeF(210 * kMm, 297 * kMm);
     return s.landscape ? size.transposed() : size;
 }
 
 QPageLayout pageLayout(const Sheet& s) {
     const double m = margin(s.paper) / kMm;
-    return QPageLayout(QPageSize(s.paper == Paper::A3 ? QPageSize::A3 : QPageSize::A4),
+    return QPageLayout(QPageSize(s.paper == Paper::A3   ? QPageSize::A3
+                                 : s.paper == Paper::A5 ? QPageSize::A5
+                                                        : QPageSize::A4),
                        s.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(m, m, m, m),
                        QPageLayout::Millimeter);
 }

@@ -14,7 +14,7 @@ class QPagedPaintDevice;
 // left, the term at the right) and a footer with the page number.
 namespace pdf {
 
-enum class Paper { A4, A3 };
+enum class Paper { A4, A3, A5 };  // A5: slips to hand out
 
 // One cell of a table: lines of text, centred. A line too wide for its cell
 // is broken where the cell has room for more lines (between Chinese

@@ -7,6 +7,7 @@
 #include "printouts.h"
 #include "printwidgets.h"
 #include "prompt.h"
+#include "publishchanges.h"
 #include "screens.h"
 #include "setupwidgets.h"
 
@@ -196,8 +197,8 @@ void FrmPkPublish_rili::exportCalendars() {
             // Kept for the next time; a read-only user exports without keeping.
             if (!app::g().readOnly()) termdays::save(t);
             const int jnall = app::g().jnall();
-            if (opt_js->isChecked()) path = calendars::writeTeacher(com_js->currentText(), t, jnall, &why);
-            else path = calendars::writeAll(opt_alljs->isChecked(), t, jnall, &why);
+            if (opt_js->isChecked()) path = tdk::writeTeacherCalendar(com_js->currentText(), t, jnall, &why);
+            else path = tdk::writeCalendars(opt_alljs->isChecked(), t, jnall, &why);
         });
     }
     if (path.isEmpty()) {

@@ -6,6 +6,7 @@
 #include "notice.h"
 #include "printwidgets.h"
 #include "prompt.h"
+#include "publishchanges.h"
 #include "screens.h"
 #include "settings.h"
 #include "webpublish.h"
@@ -76,7 +77,7 @@ void FrmPkPublish_web::publish() {
     QString why, index;
     {
         const BusyCursor busy;
-        db::guard(QStringLiteral("发布网页课表"), [&] { index = webpublish::publish(dir_, app::g().jnall(), &why); });
+        db::guard(QStringLiteral("发布网页课表"), [&] { index = tdk::publishWeb(dir_, app::g().jnall(), &why); });
     }
     if (index.isEmpty()) {
         if (!why.isEmpty()) ui::warning(QStringLiteral("网页课表没有发布，没有留下任何文件。\n\n原因：") + why);

@@ -8,6 +8,7 @@
 #include "appsetup.h"
 #include "db.h"
 #include "frmlogin.h"
+#include "frmtdk_yijian.h"
 #include "mdifrm.h"
 #include "prompt.h"
 #include "registerscreens.h"
@@ -116,6 +117,12 @@ int main(int argc, char* argv[]) {
     registerAdminScreens();
     registerViewScreens();
     registerSubstitutionScreens();
+    // 一键安排 opens from 代课安排 only: pictured on the day of the sample's changes.
+    screens::add(QStringLiteral("frmTdk_yijian"), screens::Mode::Modal, [](QWidget* p) {
+        const tdk::Calendar c = tdk::Calendar::load();
+        const QDate d = c.nextLessonDay(QDate::currentDate());
+        return new FrmTdk_yijian(p, c, d, d, {});
+    });
 
     MDIfrm main;
     main.resize(1366, 768);

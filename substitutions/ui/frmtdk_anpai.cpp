@@ -6,6 +6,7 @@
 #include "dates.h"
 #include "db.h"
 #include "frmtdk_qingjia.h"
+#include "frmtdk_yijian.h"
 #include "livefollow.h"
 #include "occupancy.h"
 #include "prompt.h"
@@ -143,6 +144,8 @@ FrmTdk_anpai::FrmTdk_anpai(QWidget* parent, const QDate& day, const QDateTime& n
     spin_limit->setToolTip(QStringLiteral("当天已有这么多节课的教师，排在后面"));
     cmd_qingjia = tdkui::button(QStringLiteral("cmd_qingjia"), QStringLiteral("登记请假…"), this);
     cmd_self = tdkui::button(QStringLiteral("cmd_self"), QStringLiteral("登记自行调代课…"), this);
+    cmd_sz = tdkui::button(QStringLiteral("cmd_sz"), QStringLiteral("代课设置…"), this);
+    cmd_sz->setToolTip(QStringLiteral("代课上限、不安排代课和优先安排的教师、值班教师"));
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("日期："), this));
     top->addWidget(rq1);
@@ -155,6 +158,7 @@ FrmTdk_anpai::FrmTdk_anpai(QWidget* parent, const QDate& day, const QDateTime& n
     top->addWidget(new QLabel(QStringLiteral("当天已有"), this));
     top->addWidget(spin_limit);
     top->addWidget(new QLabel(QStringLiteral("节课者靠后"), this));
+    top->addWidget(cmd_sz);
     top->addStretch();
     top->addWidget(cmd_qingjia);
     top->addWidget(cmd_self);
@@ -168,12 +172,18 @@ FrmTdk_anpai::FrmTdk_anpai(QWidget* parent, const QDate& day, const QDateTime& n
     lbl_count = new QLabel(this);
     lbl_count->setObjectName(QStringLiteral("lbl_count"));
     cmd_undo = tdkui::button(QStringLiteral("cmd_undo"), QStringLiteral("撤销本节安排"), this);
+    cmd_yijian = tdkui::button(QStringLiteral("cmd_yijian"), QStringLiteral("一键安排…"), this);
+    cmd_yijian->setToolTip(QStringLiteral("为列出的日子里所有未安排的课一次给出安排，修改后一次写入"));
+    cmd_yjundo = tdkui::button(QStringLiteral("cmd_yjundo"), QStringLiteral("撤销一键安排"), this);
+    cmd_yjundo->setEnabled(false);
     auto* left = new QWidget(this);
     auto* ll = new QVBoxLayout(left);
     ll->setContentsMargins(0, 0, 0, 0);
     frm_lvw_qk = tdkui::frame(QStringLiteral("frm_lvw_qk"), QStringLiteral("需要安排的课"), left, lvw_qk);
     auto* under = new QHBoxLayout;
     under->addWidget(lbl_count, 1);
+    under->addWidget(cmd_yijian);
+    under->addWidget(cmd_yjundo);
     under->addWidget(cmd_undo);
     static_cast<QVBoxLayout*>(frm_lvw_qk->layout())->addLayout(under);
     ll->addWidget(frm_lvw_qk);
@@ -245,6 +255,9 @@ FrmTdk_anpai::FrmTdk_anpai(QWidget* parent, const QDate& day, const QDateTime& n
     connect(cmd_zd, &QPushButton::clicked, this, &FrmTdk_anpai::chooseTeacher);
     connect(cmd_undo, &QPushButton::clicked, this, &FrmTdk_anpai::undo);
     connect(cmd_self, &QPushButton::clicked, this, &FrmTdk_anpai::agreedChange);
+    connect(cmd_yijian, &QPushButton::clicked, this, &FrmTdk_anpai::arrangeAll);
+    connect(cmd_yjundo, &QPushButton::clicked, this, &FrmTdk_anpai::undoArranged);
+    connect(cmd_sz, &QPushButton::clicked, this, &FrmTdk_anpai::openSettings);
     connect(cmd_qingjia, &QPushButton::clicked, this, [this] {
         FrmTdk_qingjia w(this, rq1->date());
         w.exec();
@@ -426,6 +439,7 @@ void FrmTdk_anpai::lessonChosen() {
     for (int i = 0; i < suggestions_.teachers.size(); ++i) {
         const Candidate& c = suggestions_.teachers[i];
         QTreeWidgetItem* item = reportlist::add(lvw_jy, i, {QStringLiteral("代课"), c.xm, c.xk, c.reason});
+        item->setToolTip(4, c.reason);
         if (c.demoted()) item->setForeground(4, QColor(150, 90, 0));
         if (!best) best = item;
     }
@@ -590,5 +604,38 @@ void FrmTdk_anpai::optionsChanged() {
             o.dayLimit = options_.dayLimit;
         });
     });
+    lessonChosen();
+}
+
+void FrmTdk_anpai::arrangeAll() {
+    const QDate from = rq1->date(), to = rq2->date();
+    if (!from.isValid() || !to.isValid() || to < from || !calendar_.inTerm(from) || !calendar_.inTerm(to)) {
+        ui::warning(QStringLiteral("请先选择本学期内的日期！"), kTitle);
+        return;
+    }
+    const BoardRow* row = currentRow();
+    const QString key = row ? row->lesson.key() : QString();
+    FrmTdk_yijian w(this, calendar_, from, to, now_.isValid() ? now_ : QDateTime::currentDateTime());
+    if (w.exec() != QDialog::Accepted) return;
+    arranged_ = w.written();
+    cmd_yjundo->setEnabled(!arranged_.added.isEmpty());
+    listRows(key);
+}
+
+void FrmTdk_anpai::undoArranged() {
+    if (arranged_.added.isEmpty()) return;
+    if (!ui::askYesNo(QStringLiteral("撤销刚才一键安排的 %1 节课吗？被替换的安排将恢复。").arg(arranged_.added.size()), kTitle))
+        return;
+    const BoardRow* row = currentRow();
+    const QString key = row ? row->lesson.key() : QString();
+    if (!db::guard(QStringLiteral("撤销一键安排"), [this] { tdk::undo(arranged_); })) return;
+    arranged_ = {};
+    cmd_yjundo->setEnabled(false);
+    listRows(key);
+}
+
+void FrmTdk_anpai::openSettings() {
+    screens::open(QStringLiteral("munTdk_shezhi"), this);
+    db::guard(QStringLiteral("读取调代课设置"), [this] { options_ = Options::load(); });
     lessonChosen();
 }

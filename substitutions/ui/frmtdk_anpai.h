@@ -1,5 +1,6 @@
 #pragma once
 #include "termcalendar.h"
+#include "dayplan.h"
 #include "lessonchanges.h"
 #include "tdkoptions.h"
 #include "suggest.h"
@@ -44,6 +45,10 @@ private:
     void undo();
     void agreedChange();
     void optionsChanged();
+    // 一键安排 for the days listed, and undoing the last one written here.
+    void arrangeAll();
+    void undoArranged();
+    void openSettings();
     // Records a choice for the current lesson (asking before it replaces an
     // earlier one); true when stored.
     bool apply(const tdk::Choice& choice);
@@ -62,6 +67,7 @@ private:
     QList<tdk::BoardRow> rows_;
     QList<tdk::BoardRow> extra_;  // lessons the clerk added to change by agreement
     tdk::Suggestions suggestions_;
+    tdk::Written arranged_;  // the last 一键安排 written here
 
     DateBox* rq1;
     DateBox* rq2;
@@ -77,6 +83,9 @@ private:
     QTreeWidget* lvw_qk;
     QLabel* lbl_count;
     QPushButton* cmd_undo;
+    QPushButton* cmd_yijian;
+    QPushButton* cmd_yjundo;
+    QPushButton* cmd_sz;
     QGroupBox* frm_lvw_jy;
     QLabel* lbl_lesson;
     QTreeWidget* lvw_jy;

@@ -40,6 +40,8 @@ FrmTdk_tongzhi::FrmTdk_tongzhi(QWidget* parent, const QDate& day) : QDialog(pare
     cmd_make = tdkui::button(QStringLiteral("cmd_make"), QStringLiteral("生成通知（Word 文档与 Excel 表）"), this);
     cmd_print = tdkui::button(QStringLiteral("cmd_print"), QStringLiteral("打印…"), this);
     cmd_pdf = tdkui::button(QStringLiteral("cmd_pdf"), QStringLiteral("导出PDF"), this);
+    cmd_slips = tdkui::button(QStringLiteral("cmd_slips"), QStringLiteral("代课单PDF"), this);
+    cmd_slips->setToolTip(QStringLiteral("每位代课、看自习或调来上课的教师一页，可打印后发给教师"));
     cmd_close = tdkui::button(QStringLiteral("cmd_close"), QStringLiteral("关闭本窗口"), this);
     chk_lb = new QCheckBox(QStringLiteral("写明请假类别"), this);
     chk_lb->setObjectName(QStringLiteral("chk_lb"));
@@ -63,7 +65,7 @@ FrmTdk_tongzhi::FrmTdk_tongzhi(QWidget* parent, const QDate& day) : QDialog(pare
     top->addSpacing(12);
     top->addWidget(chk_lb);
     top->addStretch();
-    for (QPushButton* b : {cmd_make, cmd_print, cmd_pdf, cmd_close}) top->addWidget(b);
+    for (QPushButton* b : {cmd_make, cmd_print, cmd_pdf, cmd_slips, cmd_close}) top->addWidget(b);
     auto* all = new QVBoxLayout(this);
     all->addLayout(top);
     all->addWidget(lbl_title);
@@ -81,6 +83,7 @@ FrmTdk_tongzhi::FrmTdk_tongzhi(QWidget* parent, const QDate& day) : QDialog(pare
     connect(cmd_make, &QPushButton::clicked, this, &FrmTdk_tongzhi::make);
     connect(cmd_print, &QPushButton::clicked, this, [this] { pages(false); });
     connect(cmd_pdf, &QPushButton::clicked, this, [this] { pages(true); });
+    connect(cmd_slips, &QPushButton::clicked, this, &FrmTdk_tongzhi::slips);
     connect(chk_lb, &QCheckBox::toggled, this, [this](bool on) {
         db::guard(QStringLiteral("保存调代课设置"), [on] { Options::update([on](Options& o) { o.noticeReasons = on; }); });
         showDay();
@@ -164,4 +167,22 @@ void FrmTdk_tongzhi::pages(bool toPdf) {
     }
     if (toPdf) printouts::savePdf(doc, doc.title);
     else printouts::print(doc);
+}
+
+void FrmTdk_tongzhi::slips() {
+    const QDate d = rq->date();
+    if (!d.isValid()) {
+        ui::warning(QStringLiteral("请输入正确的日期，如 2026-12-14、2026/12/14 或 12月14日！"), kTitle);
+        return;
+    }
+    pdf::Document doc;
+    {
+        BusyCursor busy;
+        if (!db::guard(QStringLiteral("生成代课单"), [&] { doc = coverSlips(calendar_, d); })) return;
+    }
+    if (doc.sheets.isEmpty()) {
+        ui::warning(QStringLiteral("%1没有代课，不必出代课单。").arg(dates::dayText(d)), kTitle);
+        return;
+    }
+    printouts::savePdf(doc, doc.title);
 }

@@ -27,6 +27,9 @@ private:
     bool ready();
     void make();
     void pages(bool toPdf);
+    // The day's cover slips as a PDF: a page for each teacher who takes
+    // someone's lesson.
+    void slips();
 
     tdk::Calendar calendar_;
     QList<tdk::NoticeRow> rows_;
@@ -39,6 +42,7 @@ private:
     QPushButton* cmd_make;
     QPushButton* cmd_print;
     QPushButton* cmd_pdf;
+    QPushButton* cmd_slips;
     QPushButton* cmd_close;
     QCheckBox* chk_lb;
 };

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,6 +22,9 @@
 namespace {
 
 QString gTeacher;  // a teacher of the sample school
+// A Monday of the sample's term: two teachers away from it for two days,
+// the first one's first lesson covered.
+const QDate kDay(2026, 12, 14);
 
 struct Ran {
     int code = -1;
@@ -76,6 +80,14 @@ void Cli::initTestCase() {
     QVERIFY2(db::open(app::databasePath(), &why), qPrintable(why));
     sample::build(sample::small());
     gTeacher = db::value("select xm from tbkebiao order by ID limit 1").toString();
+    sample::changes(kDay, 2);
+    const QString away = db::value("select xm from tb_tdk_qj order by ID limit 1").toString();
+    QSqlQuery l = db::exec("select jc, nj, njmc, bj, xk from tbkebiao where xm=? and jc between 11 and 19 order by jc limit 1", {away});
+    QVERIFY(l.next());
+    db::insert("tb_tdk_jl", {{"rq", "2026-12-14"}, {"jc", l.value(0)}, {"nj", l.value(1)}, {"njmc", l.value(2)}, {"bj", l.value(3)},
+                             {"xk", l.value(4)}, {"xm", away}, {"lx", "代课"},
+                             {"dkxm", db::value("select xm from tbjsmd where xm not in (select xm from tb_tdk_qj) order by ID limit 1")},
+                             {"qjid", db::value("select ID from tb_tdk_qj order by ID limit 1")}, {"qjlb", "病假"}});
     db::close();
     school_ = app::dataDir();
     // The templates ship beside the program, as in the build folder.
@@ -136,6 +148,30 @@ void Cli::commands_data() {
                                   << QStringList{"课表网页_" + today(), "index.html"} << QStringList{};
     QTest::newRow("the web page has no format") << QStringList{"--data", "<school>", "export", "网页", "--format", "pdf"}
                                                 << 2 << QStringList{} << QStringList{"网页不用 --format"};
+    QTest::newRow("the day's changes as a document")
+        << QStringList{"--data", "<school>", "export", "调代课", "--date", "2026-12-14", "--out", "<out>"} << 0
+        << QStringList{"2026-12-14调代课通知_" + today() + ".docx"} << QStringList{"节课未安排，通知中写为“未安排”"};
+    QTest::newRow("the day's changes as a PDF")
+        << QStringList{"--data", "<school>", "export", "调代课", "--date", "12月14日", "--format", "pdf", "--out", "<out>"}
+        << 0 << QStringList{"2026-12-14调代课通知_" + today() + ".pdf"} << QStringList{};
+    QTest::newRow("the week's changes as a workbook")
+        << QStringList{"--data", "<school>", "export", "调代课", "--date", "2026-12-16", "--week", "--format", "xlsx",
+                       "--out", "<out>"}
+        << 0 << QStringList{"2026-12-14至2026-12-20调代课通知_" + today() + ".xlsx"} << QStringList{};
+    QTest::newRow("the day's cover slips")
+        << QStringList{"--data", "<school>", "export", "调代课", "--date", "2026-12-14", "--slips", "--out", "<out>"} << 0
+        << QStringList{"2026-12-14代课单_" + today() + ".pdf"} << QStringList{};
+    QTest::newRow("a day without changes")
+        << QStringList{"--data", "<school>", "export", "调代课", "--date", "2026-12-21", "--out", "<out>"} << 0
+        << QStringList{} << QStringList{"12月21日（周一）没有调代课，不必出通知。"};
+    QTest::newRow("changes outside the term")
+        << QStringList{"--data", "<school>", "export", "调代课", "--date", "2027-03-01"} << 2 << QStringList{}
+        << QStringList{"不在本学期"};
+    QTest::newRow("cover slips of a week")
+        << QStringList{"--data", "<school>", "export", "调代课", "--week", "--slips"} << 2 << QStringList{}
+        << QStringList{"代课单按天导出，不用 --week"};
+    QTest::newRow("a week of another export") << QStringList{"--data", "<school>", "export", "网页", "--week"} << 2
+                                              << QStringList{} << QStringList{"网页不用 --week"};
     QTest::newRow("unknown teacher") << QStringList{"--data", "<school>", "export", "教师课表", "--teacher", "无名氏"}
                                      << 2 << QStringList{} << QStringList{"没有这位教师的任课记录：无名氏"};
     QTest::newRow("seconds out of range") << QStringList{"--data", "<school>", "auto", "--seconds", "0"} << 2

@@ -55,28 +55,6 @@ QString chromium(const QStringList& args, const QTemporaryDir& profile) {
                    nullptr, {}, 120000);
 }
 
-// What Python's icalendar reads in a calendar.
-QJsonArray parsed(const QByteArray& ics) {
-    const char* script = R"(
-import sys, json, icalendar
-cal = icalendar.Calendar.from_ical(sys.stdin.buffer.read())
-out = []
-for e in cal.walk('VEVENT'):
-    r = e.get('RRULE')
-    ex = []
-    for x in (e.get('EXDATE') if isinstance(e.get('EXDATE'), list) else [e.get('EXDATE')] if e.get('EXDATE') else []):
-        ex += [d.dt.isoformat() for d in x.dts]
-    out.append({'summary': str(e.get('SUMMARY')), 'location': str(e.get('LOCATION')),
-                'start': e.decoded('DTSTART').isoformat(), 'end': e.decoded('DTEND').isoformat(),
-                'freq': r['FREQ'][0] if r else '', 'until': r['UNTIL'][0].isoformat() if r else '',
-                'exdates': ex, 'uid': str(e.get('UID'))})
-print(json.dumps(out, ensure_ascii=False))
-)";
-    int code = 0;
-    const QString out = runTool(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script)}, &code, ics);
-    if (code != 0) qWarning("icalendar failed");
-    return QJsonDocument::fromJson(out.toUtf8()).array();
-}
 
 }  // namespace
 
@@ -284,7 +262,7 @@ void Publish::teacherCalendarReadByAnotherProgram() {
     // Wednesday 2026-09-16 without lessons.
     const termdays::Term t{QDate(2026, 9, 2), QDate(2026, 9, 30), {QDate(2026, 9, 14), QDate(2026, 9, 16)}};
     const ics::Calendar cal = calendars::teacher("张三", t, 8);
-    const QJsonArray events = parsed(ics::write(cal, QDateTime(QDate(2026, 9, 1), QTime(8, 0), Qt::UTC)));
+    const QJsonArray events = parsedCalendar(ics::write(cal, QDateTime(QDate(2026, 9, 1), QTime(8, 0), Qt::UTC)));
     QCOMPARE(events.size(), 3);
     QJsonObject monday1, wednesday2;
     for (const auto& e : events) {
@@ -326,11 +304,11 @@ void Publish::calendarsOfEveryoneInAFolder() {
         QVERIFY(!f.contains('/') && f.size() < 80);
         const QByteArray bytes = fileBytes(QDir(folder).filePath(f));
         for (const QByteArray& line : bytes.split('\n')) QVERIFY(line.size() <= 76);
-        QVERIFY(!parsed(bytes).isEmpty());
+        QVERIFY(!parsedCalendar(bytes).isEmpty());
     }
     const QString classes = calendars::writeAll(false, t, 8, &why);
     QCOMPARE(QDir(classes).entryList({"*.ics"}, QDir::Files).size(), 2);
-    const QJsonArray one = parsed(fileBytes(QDir(classes).filePath("高一(1)班.ics")));
+    const QJsonArray one = parsedCalendar(fileBytes(QDir(classes).filePath("高一(1)班.ics")));
     QCOMPARE(one.size(), 3);
     QStringList summaries;
     for (const auto& e : one) summaries << e.toObject()["summary"].toString();

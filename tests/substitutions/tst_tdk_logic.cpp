@@ -287,7 +287,7 @@ void TdkLogic::ranking_data() {
     QTest::addColumn<QStringList>("plant");
     QTest::addColumn<QStringList>("order");    // the whole list, best first
     QTest::addColumn<QStringList>("reasons");  // "teacher:part of the reason"
-    const QStringList all{"钱七", "李四", "赵六", "王五", "孙八", "吴十", "周九"};
+    const QStringList all{"钱七", "李四", "王五", "赵六", "孙八", "吴十", "周九"};
     auto lessonAt = [](const QString& xm, int bj, int jc) {
         return QString("insert into tbkebiao (nj, njmc, bj, xm, xk, jc) values (1, '高一', %1, '%2', '数学', %3)")
             .arg(bj).arg(xm).arg(jc);
@@ -296,44 +296,78 @@ void TdkLogic::ranking_data() {
         return QString("insert into tb_tdk_jl (rq, jc, nj, njmc, bj, xk, xm, lx, dkxm, qjlb) "
                        "values ('%1', %2, 1, '高一', 4, '语文', '孙八', '代课', '%3', '事假')").arg(day).arg(jc).arg(xm);
     };
+    auto setting = [](const QString& name, const QString& value) {
+        return QString("insert into tb_tdk_sz (mc, z) values ('%1', '%2')").arg(name, value);
+    };
     QTest::newRow("free, same subject, teaches the class, same grade")
         << kMonday << 3 << false << QStringList{} << all
         << QStringList{"钱七:同学科，同年级，本月代课0节，当天0节课", "赵六:本班班主任", "王五:任教本班，本月代课0节，当天1节课",
-                       "孙八:同年级", "吴十:本月代课0节，当天0节课"};
+                       "孙八:同年级", "吴十:本月代课0节，当天0节课", "王五:紧接本人第2节课", "孙八:紧接本人第4节课",
+                       "赵六:当天无课，可能不在校", "李四:前后没有课，可能不在校", "钱七:本周代课0节，本学期0节"};
     QTest::newRow("a lesson elsewhere at the period") << kMonday << 3 << false << QStringList{lessonAt("钱七", 3, 13)}
-                                                       << QStringList{"李四", "赵六", "王五", "孙八", "吴十", "周九"} << QStringList{};
+                                                       << QStringList{"李四", "王五", "赵六", "孙八", "吴十", "周九"} << QStringList{};
     QTest::newRow("load this month") << kMonday << 3 << false
                                      << QStringList{changeBy("钱七", "2026-12-07", 14), changeBy("钱七", "2026-12-01", 24)}
-                                     << QStringList{"李四", "钱七", "赵六", "王五", "孙八", "吴十", "周九"}
+                                     << QStringList{"李四", "钱七", "王五", "赵六", "孙八", "吴十", "周九"}
                                      << QStringList{"钱七:本月代课2节"};
     QTest::newRow("last month does not count") << kMonday << 3 << false << QStringList{changeBy("钱七", "2026-11-30", 14)}
                                                << all << QStringList{"钱七:本月代课0节"};
     QTest::newRow("own absence") << kMonday << 3 << false
                                  << QStringList{"insert into tb_tdk_qj (xm, rq1, jie1, rq2, jie2, lb) values "
                                                 "('李四', '2026-12-14', 2, '2026-12-14', 4, '病假')"}
-                                 << QStringList{"钱七", "赵六", "王五", "孙八", "吴十", "周九"} << QStringList{};
+                                 << QStringList{"钱七", "王五", "赵六", "孙八", "吴十", "周九"} << QStringList{};
     QTest::newRow("absence ending before the period") << kMonday << 3 << false
                                                       << QStringList{"insert into tb_tdk_qj (xm, rq1, jie1, rq2, jie2, lb) values "
                                                                      "('李四', '2026-12-14', 1, '2026-12-14', 2, '病假')"}
                                                       << all << QStringList{};
+    QTest::newRow("never asked: last") << kMonday << 3 << false << QStringList{setting("不安排代课的教师", "吴十,钱七")}
+                                       << QStringList{"李四", "王五", "赵六", "孙八", "周九", "钱七", "吴十"}
+                                       << QStringList{"钱七:不安排代课名单，排在最后；同学科"};
+    QTest::newRow("preferred: first") << kMonday << 3 << false << QStringList{setting("优先代课的教师", "周九")}
+                                      << QStringList{"周九", "钱七", "李四", "王五", "赵六", "孙八", "吴十"}
+                                      << QStringList{"周九:优先代课名单；"};
+    QTest::newRow("the week's cap reached") << kMonday << 3 << false
+                                            << QStringList{setting("每周代课上限", "1"), changeBy("钱七", "2026-12-16", 14)}
+                                            << QStringList{"李四", "王五", "赵六", "孙八", "吴十", "周九", "钱七"}
+                                            << QStringList{"钱七:已达代课上限，排在后面；", "钱七:本周代课1节（上限1）",
+                                                           "李四:本周代课0节（上限1）"};
+    QTest::newRow("a teacher's own cap for the term") << kMonday << 3 << false
+                                                      << QStringList{setting("教师代课上限", "钱七:0:2"),
+                                                                     changeBy("钱七", "2026-11-02", 14),
+                                                                     changeBy("钱七", "2026-09-07", 14)}
+                                                      << QStringList{"李四", "王五", "赵六", "孙八", "吴十", "周九", "钱七"}
+                                                      << QStringList{"钱七:本学期2节（上限2）", "李四:本周代课0节，本学期0节"};
+    QTest::newRow("a teacher's own cap above the school's")
+        << kMonday << 3 << false
+        << QStringList{setting("每周代课上限", "1"), setting("教师代课上限", "钱七:2:0"), changeBy("钱七", "2026-12-15", 14)}
+        << QStringList{"李四", "钱七", "王五", "赵六", "孙八", "吴十", "周九"} << QStringList{"钱七:本周代课1节（上限2）"};
+    QTest::newRow("at school: lessons before and after") << kMonday << 3 << false
+                                                        << QStringList{lessonAt("赵六", 3, 11), lessonAt("赵六", 3, 15)}
+                                                        << QStringList{"钱七", "李四", "赵六", "王五", "孙八", "吴十", "周九"}
+                                                        << QStringList{"赵六:前后都有课，在校"};
+    QTest::newRow("at school: on duty that weekday") << kMonday << 3 << false << QStringList{setting("值班教师1", "赵六")}
+                                                    << QStringList{"钱七", "李四", "赵六", "王五", "孙八", "吴十", "周九"}
+                                                    << QStringList{"赵六:当天值班"};
+    QTest::newRow("on duty another weekday") << kMonday << 3 << false << QStringList{setting("值班教师2", "赵六")} << all
+                                            << QStringList{"赵六:当天无课，可能不在校"};
     QTest::newRow("blocked slot") << kMonday << 3 << false
                                   << QStringList{"insert into tb_set_js_hd (xm, xk, py, jc) values ('钱七', '数学', 'QQ', 13)"}
-                                  << QStringList{"李四", "赵六", "王五", "孙八", "吴十", "周九"} << QStringList{};
+                                  << QStringList{"李四", "王五", "赵六", "孙八", "吴十", "周九"} << QStringList{};
     QTest::newRow("already substituting that day") << kMonday << 3 << false << QStringList{changeBy("钱七", "2026-12-14", 14)}
-                                                   << QStringList{"李四", "赵六", "王五", "孙八", "吴十", "周九", "钱七"}
+                                                   << QStringList{"李四", "王五", "赵六", "孙八", "吴十", "周九", "钱七"}
                                                    << QStringList{"钱七:当天已代课1节，排在后面；同学科"};
     QTest::newRow("substituting at this very period") << kMonday << 3 << false
                                                       << QStringList{changeBy("钱七", "2026-12-14", 13)}
-                                                      << QStringList{"李四", "赵六", "王五", "孙八", "吴十", "周九"}
+                                                      << QStringList{"李四", "王五", "赵六", "孙八", "吴十", "周九"}
                                                       << QStringList{};
     QTest::newRow("four lessons that day") << kMonday << 3 << false
                                            << QStringList{lessonAt("李四", 2, 16), lessonAt("李四", 2, 17), lessonAt("李四", 2, 18)}
-                                           << QStringList{"钱七", "赵六", "王五", "孙八", "吴十", "周九", "李四"}
+                                           << QStringList{"钱七", "王五", "赵六", "孙八", "吴十", "周九", "李四"}
                                            << QStringList{"李四:当天已有4节课，再代课将超过4节，排在后面"};
     QTest::newRow("workload first") << kMonday << 3 << true << QStringList{}
-                                    << QStringList{"钱七", "赵六", "吴十", "李四", "王五", "孙八", "周九"} << QStringList{};
+                                    << QStringList{"王五", "孙八", "钱七", "赵六", "吴十", "李四", "周九"} << QStringList{};
     QTest::newRow("make-up day follows Monday") << kMakeUp << 1 << false << QStringList{}
-                                                << QStringList{"钱七", "赵六", "王五", "孙八", "吴十", "周九"}
+                                                << QStringList{"钱七", "王五", "赵六", "孙八", "吴十", "周九"}
                                                 << QStringList{"王五:当天1节课"};
     QTest::newRow("holiday has no lessons") << kHoliday.addDays(4) << 1 << false << QStringList{} << QStringList{}
                                             << QStringList{};
@@ -350,7 +384,7 @@ void TdkLogic::ranking() {
     school(s);
     const Calendar c = calendar();
     for (const QString& sql : plant) db::exec(sql);
-    Options o;
+    Options o = Options::load();
     if (workloadFirst) o.order = Options::Order::WorkloadFirst;
     const Suggestions got = suggest(c, zhangsan(day, period), o);
     QCOMPARE(namesOf(got.teachers), order);

@@ -14,6 +14,7 @@
 #include "frmtdk_anpai.h"
 #include "frmtdk_jilu.h"
 #include "frmtdk_qingjia.h"
+#include "frmtdk_shezhi.h"
 #include "frmtdk_tongji.h"
 #include "frmtdk_tongzhi.h"
 #include "frmtdk_xiaoli.h"
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QToolBar>
@@ -90,6 +92,8 @@ private slots:
     void datedLookupMarksTheChanges();
     void recordsListedUndoneAndExported();
     void menuFollowsTheRole();
+    void coverSettingsShowInTheSuggestions();
+    void wholeDayArrangedInOneStep();
 };
 
 void TdkScreens::initTestCase() { registerSubstitutionScreens(); }
@@ -442,9 +446,22 @@ void TdkScreens::noticeAsksPrintsAndExports() {
     for (const QString& part : {QString("示范中学调代课通知"), QString("2026年12月14日 星期一（第16周）"), QString("原任课教师"),
                                 QString("代课 钱七 张三（请假）"), QString("未安排 张三（请假）")})
         QVERIFY2(text.contains(part), qPrintable(part + " / " + text));
+    // The cover slips: 钱七's page, his lesson to take.
+    fake.clear();
+    press(child<QPushButton>(&w, "cmd_slips"));
+    QVERIFY2(fake.texts().isEmpty(), qPrintable(fake.texts().join('\n')));
+    const QStringList slips = QDir(s.outputDir()).entryList({"*代课单*.pdf"}, QDir::Files);
+    QCOMPARE(slips.size(), 1);
+    const QString slip = pdfText(QDir(s.outputDir()).filePath(slips[0])).simplified();
+    QCOMPARE(pdfInfo(QDir(s.outputDir()).filePath(slips[0])).size.toSize(), QSize(420, 595));  // A5
+    for (const QString& part : {QString("代课通知单"), QString("钱七 老师：2026年12月14日 星期一（第16周）请上以下 1 节课"),
+                                QString("第1节 高一(1)班 数学 张三 代课")})
+        QVERIFY2(slip.contains(part), qPrintable(part + " / " + slip));
     // A make-up day says whose timetable it teaches.
     typeDate(&w, "rq", "12月19日");
     QCOMPARE(child<QLabel>(&w, "lbl_title")->text(), QString("示范中学调代课通知\n2026年12月19日 星期六（第16周） 按周一课表上课"));
+    press(child<QPushButton>(&w, "cmd_slips"));
+    QCOMPARE(fake.texts(), QStringList{"12月19日（周六）没有代课，不必出代课单。"});
 }
 
 void TdkScreens::countsForTheMonth() {
@@ -575,7 +592,7 @@ void TdkScreens::menuFollowsTheRole() {
             items << a->text();
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         }
-        QCOMPARE(items, (QStringList{"校历设置", "教师请假登记", "代课安排", "调代课记录", "当日调代课通知", "代课统计"}));
+        QCOMPARE(items, (QStringList{"校历设置", "教师请假登记", "代课安排", "调代课记录", "当日调代课通知", "代课统计", "代课设置"}));
         QCOMPARE(w.item("munTdk_anpai")->shortcut(), QKeySequence("F6"));
         auto* b = w.findChild<QToolButton*>("Toolbar1_tdk_anpai");
         QCOMPARE(b->text(), QString("代课安排"));
@@ -597,3 +614,123 @@ void TdkScreens::menuFollowsTheRole() {
 
 QTEST_MAIN(TdkScreens)
 #include "tst_tdk_screens.moc"
+
+void TdkScreens::coverSettingsShowInTheSuggestions() {
+    TempSchool s(8);
+    school(s);
+    calendar();
+    absent("张三", kMonday, 1, kMonday, 8, "事假");
+    FakeUi fake;
+    {
+        FrmTdk_shezhi w;
+        w.show();
+        retype(child<QSpinBox>(&w, "spin_zsx"), "3");
+        retype(child<QComboBox>(&w, "com_bu"), "吴十");
+        press(child<QPushButton>(&w, "cmd_buadd"));
+        // A name not on the roster is refused.
+        retype(child<QComboBox>(&w, "com_bu"), "某某");
+        press(child<QPushButton>(&w, "cmd_buadd"));
+        QCOMPARE(fake.texts(), QStringList{"“某某”不在教师总名单中！"});
+        QCOMPARE(column(list(&w, "lvw_bu"), 1), QStringList{"吴十"});
+        retype(child<QComboBox>(&w, "com_yx"), "周九");
+        press(child<QPushButton>(&w, "cmd_yxadd"));
+        retype(child<QComboBox>(&w, "com_sxjs"), "钱七");
+        retype(child<QSpinBox>(&w, "spin_jszsx"), "1");
+        press(child<QPushButton>(&w, "cmd_sxadd"));
+        QCOMPARE(rows(list(&w, "lvw_sx")), QStringList{"钱七|1|不限"});
+        retype(child<QLineEdit>(&w, "txt_zb1"), "赵六、王五");
+        press(child<QCheckBox>(&w, "chk_tk"));
+        fake.clear();
+        press(child<QPushButton>(&w, "cmd_save"));
+        QCOMPARE(fake.texts(), QStringList{"代课设置已保存！"});
+    }
+    const tdk::Options o = tdk::Options::load();
+    QCOMPARE(o.cap, (tdk::Options::Cap{3, 0}));
+    QCOMPARE(o.capOf("钱七"), (tdk::Options::Cap{1, 0}));
+    QCOMPARE(o.neverAsk, QStringList{"吴十"});
+    QCOMPARE(o.preferred, QStringList{"周九"});
+    QCOMPARE(o.duty[0], (QStringList{"赵六", "王五"}));
+    QVERIFY(o.arrangeSwaps);
+    // 钱七 covers once this week: at his own cap. The reasons tell each choice.
+    change(lesson(kMonday.addDays(1), 21, 1, 2, "李四", "数学"), tdk::Kind::Substitute, "钱七");
+    fake.clear();
+    FrmTdk_anpai w(nullptr, kMonday, kSundayEvening);
+    w.show();
+    clickRow(list(&w, "lvw_qk"), 1);  // Monday's period 3
+    QTreeWidget* jy = list(&w, "lvw_jy");
+    QStringList substitutes;
+    for (int i = 0; i < jy->topLevelItemCount(); ++i)
+        if (jy->topLevelItem(i)->text(1) == "代课" && !jy->topLevelItem(i)->text(2).isEmpty())
+            substitutes << jy->topLevelItem(i)->text(2) + ':' + jy->topLevelItem(i)->text(4);
+    QCOMPARE(substitutes.size(), 7);
+    QVERIFY2(substitutes[0].startsWith("周九:优先代课名单；"), qPrintable(substitutes[0]));
+    QVERIFY2(substitutes[1].startsWith("李四:同学科") && substitutes[1].contains("本周代课0节（上限3）"), qPrintable(substitutes[1]));
+    QVERIFY2(substitutes[2].startsWith("王五:") && substitutes[2].contains("当天值班，紧接本人第2节课"), qPrintable(substitutes[2]));
+    QVERIFY2(substitutes[3].startsWith("赵六:") && substitutes[3].contains("当天值班"), qPrintable(substitutes[3]));
+    QVERIFY2(substitutes[5].startsWith("钱七:已达代课上限，排在后面；") && substitutes[5].contains("本周代课1节（上限1）"),
+             qPrintable(substitutes[5]));
+    QVERIFY2(substitutes[6].startsWith("吴十:不安排代课名单，排在最后；"), qPrintable(substitutes[6]));
+}
+
+void TdkScreens::wholeDayArrangedInOneStep() {
+    TempSchool s(8);
+    school(s);
+    calendar();
+    absent("张三", kMonday, 1, kMonday, 8, "事假");
+    absent("李四", kMonday, 1, kMonday, 1, "病假");
+    FakeUi fake;
+    FrmTdk_anpai w(nullptr, kMonday, kSundayEvening);
+    w.show();
+    QVERIFY(!child<QPushButton>(&w, "cmd_yjundo")->isEnabled());
+    // The proposal opens modally: the clerk changes one row, leaves one out
+    // and writes the rest.
+    bool done = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        QVERIFY(d);
+        auto act = [&] {
+            QCOMPARE(d->objectName(), QString("frmTdk_yijian"));
+            QTreeWidget* l = list(d, "lvw_fa");
+            QCOMPARE(column(l, 6), (QStringList{"代课：钱七", "自习：王五看管", "代课：李四"}));
+            QCOMPARE(child<QLabel>(d, "lbl_fa")->text(), QString("共 3 节课需要安排：代课 2 节，改上自习 1 节，调课 0 节。"));
+            const QStringList reasons = column(l, 7);
+            clickRow(l, 2);
+            auto* box = child<QComboBox>(d, "com_fa");
+            int study = -1;
+            for (int i = 0; i < box->count() && study < 0; ++i)
+                if (box->itemText(i).startsWith("自习：吴十看管（")) study = i;
+            QVERIFY(study >= 0);
+            QVERIFY(box->itemText(0).startsWith("调课："));  // the swaps first
+            choose(box, study);
+            press(child<QPushButton>(d, "cmd_gai"));
+            // A click on the row's box leaves it out.
+            const QRect cell = l->visualRect(l->model()->index(1, 1));
+            QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 10, cell.center().y()));
+            // The other rows stay as proposed.
+            QCOMPARE(column(l, 6), (QStringList{"代课：钱七", "自习：王五看管", "自习：吴十看管"}));
+            QCOMPARE(column(l, 7).first(), reasons.first());
+            QVERIFY(column(l, 7).last().startsWith("手工选定；"));
+            QCOMPARE(l->topLevelItem(1)->checkState(1), Qt::Unchecked);
+            QCOMPARE(child<QPushButton>(d, "cmd_ok")->text(), QString("确定（写入 2 节）"));
+            press(child<QPushButton>(d, "cmd_ok"));
+            done = true;
+        };
+        act();
+        if (!done) d->close();
+    });
+    press(child<QPushButton>(&w, "cmd_yijian"));
+    QVERIFY(done);
+    QCOMPARE(query("select jc, bj, xm, lx, dkxm, qjlb from tb_tdk_jl order by jc"),
+             (QStringList{"11|1|张三|代课|钱七|事假", "13|1|张三|自习|吴十|事假"}));
+    QCOMPARE(lessons(&w), (QStringList{"2026-12-14|第1节|高一(1)班|张三|代课：钱七", "2026-12-14|第1节|高一(2)班|李四|未安排",
+                                       "2026-12-14|第3节|高一(1)班|张三|自习：吴十看管"}));
+    // Undone as one step, after a question.
+    QPushButton* undo = child<QPushButton>(&w, "cmd_yjundo");
+    QVERIFY(undo->isEnabled());
+    fake.answer({Answer::Yes});
+    press(undo);
+    QCOMPARE(fake.last().text, QString("撤销刚才一键安排的 2 节课吗？被替换的安排将恢复。"));
+    QCOMPARE(countRows("select count(*) from tb_tdk_jl"), 0);
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(lessons(&w).filter("未安排").size(), 3);
+}

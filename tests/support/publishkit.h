@@ -4,6 +4,8 @@
 // and pdfinfo, Chromium, Python's icalendar). CI installs them
 // (scripts/deps.sh); a missing one fails the test with its name.
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
@@ -36,6 +38,32 @@ inline QString runTool(const QString& program, const QStringList& args, int* exi
     }
     if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// What Python's icalendar reads in a calendar: each event's summary,
+// location, start and end, weekly rule, days left out and the occurrence it
+// replaces (recurrence_id, empty for none).
+inline QJsonArray parsedCalendar(const QByteArray& ics) {
+    const char* script = R"(
+import sys, json, icalendar
+cal = icalendar.Calendar.from_ical(sys.stdin.buffer.read())
+out = []
+for e in cal.walk('VEVENT'):
+    r = e.get('RRULE')
+    ex = []
+    for x in (e.get('EXDATE') if isinstance(e.get('EXDATE'), list) else [e.get('EXDATE')] if e.get('EXDATE') else []):
+        ex += [d.dt.isoformat() for d in x.dts]
+    rid = e.get('RECURRENCE-ID')
+    out.append({'summary': str(e.get('SUMMARY')), 'location': str(e.get('LOCATION')),
+                'start': e.decoded('DTSTART').isoformat(), 'end': e.decoded('DTEND').isoformat(),
+                'freq': r['FREQ'][0] if r else '', 'until': r['UNTIL'][0].isoformat() if r else '',
+                'exdates': ex, 'uid': str(e.get('UID')), 'recurrence_id': rid.dt.isoformat() if rid else ''})
+print(json.dumps(out, ensure_ascii=False))
+)";
+    int code = 0;
+    const QString out = runTool(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script)}, &code, ics);
+    if (code != 0) qWarning("icalendar failed");
+    return QJsonDocument::fromJson(out.toUtf8()).array();
 }
 
 struct PdfInfo {
