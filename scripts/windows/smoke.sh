@@ -18,6 +18,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 cd "$root"
 source "$here/wine-env.sh"
+# paike.exe on Windows' own platform, whatever the test programs before ran on.
+unset WINEQT_QPA_PLATFORM WINEQT_QPA_FONTDIR
 version=$(sed -n 's/^project(paike VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 zip=$root/build-windows/paike-$version-windows-x64.zip
 bin=$root/build-windows/build/bin
