@@ -4,6 +4,7 @@
 #include "db.h"
 #include "week.h"
 #include "slotcode.h"
+#include "twoweek.h"
 
 #include <QSqlQuery>
 
@@ -44,13 +45,24 @@ void appendLine(QString& caption, const QString& line) {
     caption += line;
 }
 
-// Slot captions of the class grid, for all slots or one.
-int readClassGrid(int nj, int bj, std::optional<int> only, std::array<QString, 45>& captions) {
+// Slot captions and tips of the class grid, for all slots or one.
+int readClassGrid(int nj, int bj, std::optional<int> only, std::array<QString, 45>& captions,
+                  std::array<QString, 45>& tips) {
     // Where a slot has several fixed lessons the last one read shows.
     eachSlot(QStringLiteral("select jc, mc from tb_gudingPk where 1=1%1 order by jc, ID"), {}, only,
              [&](int i, QSqlQuery& q) { captions[i] = q.value(1).toString(); });
-    return eachSlot(QStringLiteral("select jc, xk from tbkebiao where nj=? and bj=?%1 order by jc, xk, ID"),
-                    {nj, bj}, only, [&](int i, QSqlQuery& q) { appendLine(captions[i], q.value(1).toString()); });
+    const QHash<qint64, int> weeks = twoweek::lessonWeeks();
+    std::array<QList<SlotLesson>, 45> at;
+    const int rows = eachSlot(QStringLiteral("select jc, xk, xm, ID from tbkebiao where nj=? and bj=?%1 order by jc, xk, ID"),
+                              {nj, bj}, only, [&](int i, QSqlQuery& q) {
+                                  at[size_t(i)] << SlotLesson{q.value(1).toString(), q.value(2).toString(),
+                                                              weeks.value(q.value(3).toLongLong())};
+                              });
+    for (size_t i = 0; i < at.size(); ++i) {
+        for (const QString& line : lessonLines(at[i])) appendLine(captions[i], line);
+        tips[i] = weekTip(at[i]);
+    }
+    return rows;
 }
 
 // Everything the teacher grid shows, for all slots or one.
@@ -66,10 +78,12 @@ int readTeacherGrid(const Selection& s, std::optional<int> only, std::array<Teac
                  cells[i].caption = kFixedMark;
                  cells[i].tip = QStringLiteral("固定课：") + q.value(1).toString();
              });
+    const QHash<qint64, int> weeks = twoweek::lessonWeeks();
     const int lessons =
-        eachSlot(QStringLiteral("select jc, nj, bj from tbkebiao where xm=?%1 order by jc, nj, bj, ID"), {s.xm},
+        eachSlot(QStringLiteral("select jc, nj, bj, ID from tbkebiao where xm=?%1 order by jc, nj, bj, ID"), {s.xm},
                  only, [&](int i, QSqlQuery& q) {
-                     appendLine(cells[i].caption, q.value(1).toString() + u'.' + q.value(2).toString());
+                     appendLine(cells[i].caption, q.value(1).toString() + u'.' + q.value(2).toString() +
+                                                      twoweek::mark(weeks.value(q.value(3).toLongLong())));
                  });
     // Blocked slots: the marker where nothing else shows, the colour always.
     auto blocked = [&](const QString& sql, const QString& key, const QString& mark, const QString& tip, Shade shade) {
@@ -90,17 +104,44 @@ int readTeacherGrid(const Selection& s, std::optional<int> only, std::array<Teac
 
 }  // namespace
 
+QStringList lessonLines(const QList<SlotLesson>& lessons) {
+    QStringList out, alternating;
+    for (const SlotLesson& l : lessons)
+        if (l.parity == twoweek::Every) out << l.xk;
+    // 单周 before 双周, on one line.
+    for (int week : {int(twoweek::Odd), int(twoweek::Even)})
+        for (const SlotLesson& l : lessons)
+            if (l.parity == week) alternating << l.xk + twoweek::mark(week);
+    if (!alternating.isEmpty()) out << alternating.join(u'/');
+    return out;
+}
+
+QString weekTip(const QList<SlotLesson>& lessons) {
+    QStringList out;
+    for (int week : {int(twoweek::Odd), int(twoweek::Even)})
+        for (const SlotLesson& l : lessons)
+            if (l.parity == week) out << QStringLiteral("%1：%2（%3）").arg(twoweek::name(week), l.xk, l.xm);
+    return out.join(u'\n');
+}
+
 ClassGrid classGrid(int nj, int bj) {
     ClassGrid g;
-    g.lessons = readClassGrid(nj, bj, std::nullopt, g.captions);
+    g.lessons = readClassGrid(nj, bj, std::nullopt, g.captions, g.tips);
     return g;
 }
 
 QString classSlot(int nj, int bj, int jc) {
     if (!slot::valid(jc)) return {};
-    std::array<QString, 45> captions;
-    readClassGrid(nj, bj, jc, captions);
+    std::array<QString, 45> captions, tips;
+    readClassGrid(nj, bj, jc, captions, tips);
     return captions[slotIndex(jc)];
+}
+
+QString classSlotTip(int nj, int bj, int jc) {
+    if (!slot::valid(jc)) return {};
+    std::array<QString, 45> captions, tips;
+    readClassGrid(nj, bj, jc, captions, tips);
+    return tips[slotIndex(jc)];
 }
 
 int classLessonCount(int nj, int bj) {
