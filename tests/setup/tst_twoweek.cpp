@@ -1,11 +1,19 @@
 // Two-week timetables: which week a date is in, the cycle and the make-up
 // days' weeks as stored, quotas typed with half lessons.
 #include "db.h"
+#include "frmpkset_sys_jieshu.h"
 #include "termcalendar.h"
 #include "termdays.h"
 #include "testkit.h"
 #include "twoweek.h"
+#include "uikit.h"
+#include "weekcycle.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 using tdk::Calendar;
@@ -30,6 +38,9 @@ Calendar term(const Cycle& c, const QList<QDate>& off = {}, int makeUpWeek = E) 
     return cal;
 }
 
+// Clicks a radio button or check box on its mark, as the clerk does.
+void tick(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); }
+
 }  // namespace
 
 class TwoWeek : public QObject {
@@ -41,6 +52,8 @@ private slots:
     void storedAndReadBack();
     void halvesTyped_data();
     void halvesTyped();
+    void cycleSetOnTheScreen();
+    void goingBackListsWhatIsInTheWay();
 };
 
 void TwoWeek::weekOfADate_data() {
@@ -148,6 +161,74 @@ void TwoWeek::halvesTyped() {
     const std::optional<int> got = twoweek::parseHalves(text, 45);
     QCOMPARE(got.value_or(-1), halves);
     if (got) QCOMPARE(twoweek::parseHalves(twoweek::halvesText(*got), 45), got);
+}
+
+// The clerk sets 单双周 beside the periods per day: the first 单周, holiday
+// weeks paused, the make-up day teaching 双周's Friday.
+void TwoWeek::cycleSetOnTheScreen() {
+    FakeUi fake;
+    TempSchool school;
+    tdk::saveCalendar(term(Cycle{}));
+    FrmPkSet_sys_jieshu w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(child<QRadioButton>(&w, "opt_zhouqi_1")->isChecked());
+    QVERIFY(!child<QCheckBox>(&w, "chk_zt")->isEnabled());
+    tick(child<QRadioButton>(&w, "opt_zhouqi_2"));
+    tick(child<QCheckBox>(&w, "chk_dzrq"));
+    auto* first = child<QLineEdit>(&w, "dt_dzrq");
+    QVERIFY(first->isEnabled());
+    QTest::keyClicks(first, "2026-09-09");
+    QTest::keyClick(first, Qt::Key_Return);
+    tick(child<QCheckBox>(&w, "chk_zt"));
+    chooseItem(child<QComboBox>(&w, "com_tiaoxiu_20260926"), "双周");
+    QTest::mouseClick(child<QPushButton>(&w, "cmd_save_zhouqi"), Qt::LeftButton);
+    QCOMPARE(fake.texts(), QStringList{"单双周设置已保存：本校按单周、双周两张课表上课。"});
+    QCOMPARE(twoweek::cycle(), (Cycle{true, QDate(2026, 9, 9), true}));
+    const Calendar c = Calendar::load();
+    QCOMPARE(c.parity(QDate(2026, 9, 26)), O);  // the week of 9 September
+    QCOMPARE(c.timetableParity(QDate(2026, 9, 26)), D);
+    // Shown as stored when the screen opens again.
+    FrmPkSet_sys_jieshu again;
+    QVERIFY(child<QRadioButton>(&again, "opt_zhouqi_2")->isChecked());
+    QCOMPARE(child<QLineEdit>(&again, "dt_dzrq")->text(), QString("2026-09-09"));
+    QVERIFY(child<QCheckBox>(&again, "chk_zt")->isChecked());
+    QCOMPARE(child<QComboBox>(&again, "com_tiaoxiu_20260926")->currentText(), QString("双周"));
+}
+
+// Back to every week alike: refused while lessons of one week or half quotas
+// stand in the way, each listed; nothing changes until they are gone.
+void TwoWeek::goingBackListsWhatIsInTheWay() {
+    FakeUi fake;
+    TempSchool school;
+    school.grade(1, "高一", 2);
+    school.subject("音乐", 1);
+    school.teacher("张三", "音乐");
+    twoweek::saveCycle({true, {}, false});
+    school.lesson(1, 2, "张三", "音乐", 23, O);
+    school.lesson(1, 2, "张三", "音乐", 24);
+    school.halfQuota(1, 1, "音乐", 3);
+    FrmPkSet_sys_jieshu w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(child<QRadioButton>(&w, "opt_zhouqi_2")->isChecked());
+    tick(child<QRadioButton>(&w, "opt_zhouqi_1"));
+    QVERIFY(child<QRadioButton>(&w, "opt_zhouqi_1")->isChecked());
+    QTest::mouseClick(child<QPushButton>(&w, "cmd_save_zhouqi"), Qt::LeftButton);
+    QCOMPARE(fake.shown.size(), 1);
+    QVERIFY2(fake.last().text.startsWith("不能改成每周相同"), qPrintable(fake.last().text));
+    QCOMPARE(fake.last().details, (QStringList{"高一(2) 周二第3节 音乐（张三） 单周", "高一(1) 音乐 应排 1.5 节"}));
+    QVERIFY(twoweek::alternating());
+    QVERIFY(child<QRadioButton>(&w, "opt_zhouqi_2")->isChecked());  // shown as it stays
+    // Turned into a lesson every week and a whole quota: now it goes.
+    twoweek::setLessonWeek(db::value("select min(ID) from tbkebiao").toLongLong(), twoweek::Every);
+    twoweek::setHalf(db::value("select ID from tbbjxkkeshi").toLongLong(), false);
+    fake.clear();
+    tick(child<QRadioButton>(&w, "opt_zhouqi_1"));
+    QTest::mouseClick(child<QPushButton>(&w, "cmd_save_zhouqi"), Qt::LeftButton);
+    QCOMPARE(fake.texts(), QStringList{"单双周设置已保存：本校每周课表相同。"});
+    QVERIFY(!twoweek::alternating());
+    QVERIFY(weekcycle::inTheWay().isEmpty());
 }
 
 QTEST_MAIN(TwoWeek)
