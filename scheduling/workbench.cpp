@@ -31,17 +31,22 @@ bool Tally::over() const {
     return ok1 && ok2 && s > r;
 }
 
+QString shownHalves(int halves) { return halves == 0 ? kNone : twoweek::halvesText(halves); }
+
+QVariant withHalf(const QVariant& ks, bool half) {
+    return half ? QVariant(QString::number(ks.toInt()) + QStringLiteral(".5")) : ks;
+}
+
 namespace {
 
 // Counts in half lessons where a school has lessons of 单周 or 双周 and
 // quotas with a half: a quota shown as "1.5", the lessons placed as
 // "1.5" (one every week, one of 单周).
-QString shownHalves(int lessons, int alternating) {
-    return alternating == 0 || lessons == 0 ? shownScheduled(lessons) : twoweek::halvesText(2 * lessons - alternating);
+QString placedText(int lessons, int alternating) {
+    return alternating == 0 ? shownScheduled(lessons) : shownHalves(2 * lessons - alternating);
 }
-QVariant withHalf(const QVariant& ks, const QVariant& quotaId, const QSet<qint64>& halves) {
-    if (halves.isEmpty() || quotaId.isNull() || !halves.contains(quotaId.toLongLong())) return ks;
-    return QString::number(ks.toInt()) + QStringLiteral(".5");
+QVariant quotaOf(const QVariant& ks, const QVariant& quotaId, const QSet<qint64>& halves) {
+    return withHalf(ks, !quotaId.isNull() && halves.contains(quotaId.toLongLong()));
 }
 // The lessons of 单周 or 双周 among the class's, by teacher (empty when it has none).
 QHash<QString, int> alternatingOf(int nj, int bj, const QHash<qint64, int>& weeks) {
@@ -62,8 +67,8 @@ Tally tally(int nj, int bj, const QString& xm, const QString& xk) {
     const bool found = q.next();
     const QVariant ks = found ? q.value(0) : QVariant();
     const QVariant id = found ? q.value(1) : QVariant();
-    return {shownHalves(scheduled, alternatingOf(nj, bj, twoweek::lessonWeeks()).value(xm)),
-            shownRequired(withHalf(ks, id, twoweek::halfQuotas()))};
+    return {placedText(scheduled, alternatingOf(nj, bj, twoweek::lessonWeeks()).value(xm)),
+            shownRequired(quotaOf(ks, id, twoweek::halfQuotas()))};
 }
 
 Tally tally(const Selection& s) { return tally(s.gradeNo(), s.classNo(), s.xm, s.xk); }
@@ -134,7 +139,7 @@ QList<ClassTeacher> classTeachers(int nj, int bj) {
     QList<ClassTeacher> rows;
     while (q.next()) {
         ClassTeacher r = readAssignment(q);
-        r.tally = {shownHalves(q.value(6).toInt(), alternating.value(r.xm)), shownRequired(withHalf(q.value(7), q.value(8), halves))};
+        r.tally = {placedText(q.value(6).toInt(), alternating.value(r.xm)), shownRequired(quotaOf(q.value(7), q.value(8), halves))};
         rows << r;
     }
     return rows;
@@ -164,8 +169,8 @@ TeacherClasses teacherClasses(const QString& xm) {
         const ClassTeacher a = readAssignment(q);
         TeacherClass r{a.id, a.nj, a.njmc, a.bj, a.xk, {}, {}, 0};
         const QStringList codes = lessonsOf.value({r.nj, r.bj});
-        const QString scheduled = shownHalves(int(codes.size()), alternating.value({r.nj, r.bj}));
-        const QString required = shownRequired(withHalf(q.value(6), q.value(7), halves));
+        const QString scheduled = placedText(int(codes.size()), alternating.value({r.nj, r.bj}));
+        const QString required = shownRequired(quotaOf(q.value(6), q.value(7), halves));
         r.result = scheduled + QStringLiteral(" / ") + required;
         if (scheduled != required) r.result += QStringLiteral(" 否");
         r.codes = codes.join(QLatin1Char(','));
