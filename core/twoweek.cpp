@@ -31,6 +31,24 @@ QString mark(int parity) {
     }
 }
 
+QStringList cellLines(const QList<Labelled>& lessons) {
+    QStringList out, alternating;
+    for (const Labelled& l : lessons)
+        if (l.parity != Odd && l.parity != Even) out << l.text;
+    for (int week : {int(Odd), int(Even)})
+        for (const Labelled& l : lessons)
+            if (l.parity == week) alternating << l.text + mark(week);
+    if (!alternating.isEmpty()) out << alternating.join(u'/');
+    return out;
+}
+
+Cells::Cells() : weeks_(lessonWeeks()) {}
+
+void Cells::add(qint64 key, const QString& text, qint64 lessonId) {
+    at_[key] << Labelled{text, weeks_.value(lessonId)};
+    ++count_;
+}
+
 Cycle cycle() {
     Cycle c;
     if (!db::hasTable(kCycle)) return c;

@@ -1,8 +1,10 @@
 #pragma once
 #include <QDate>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -37,6 +39,34 @@ inline int other(int parity) { return parity == Odd ? Even : parity == Even ? Od
 inline bool meet(int a, int b) { return a == Every || b == Every || a == b; }
 // The weeks a lesson of a week is taught in (bit 1 单周, bit 2 双周).
 inline int weeksOf(int parity) { return parity == Every ? 3 : parity; }
+
+// How a timetable cell shows the lessons of a slot, each named by a label
+// (a subject, a class "1.2") with its weeks: those of every week one a line,
+// then those of 单周 and 双周 on one line, 单周 first ("音乐(单)/美术(双)"). One
+// rule for every timetable on screen and on paper.
+struct Labelled {
+    QString text;
+    int parity = Every;
+};
+QStringList cellLines(const QList<Labelled>& lessons);
+// The cells of a timetable gathered as its lessons are read, each lesson by
+// its ID (its week looked up) and label, under a key (a slot, or a class's
+// slot), and composed by cellLines. Throws db::Error.
+class Cells {
+public:
+    Cells();
+    explicit Cells(const QHash<qint64, int>& weeks) : weeks_(weeks) {}  // lessonWeeks() read already
+    int weekOf(qint64 lessonId) const { return weeks_.value(lessonId); }
+    void add(qint64 key, const QString& text, qint64 lessonId);
+    QStringList lines(qint64 key) const { return cellLines(at_.value(key)); }
+    QList<qint64> keys() const { return at_.keys(); }
+    int lessons() const { return count_; }
+
+private:
+    QHash<qint64, int> weeks_;
+    QMap<qint64, QList<Labelled>> at_;
+    int count_ = 0;
+};
 
 struct Cycle {
     bool alternating = false;  // 单双周

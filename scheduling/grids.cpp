@@ -59,7 +59,9 @@ int readClassGrid(int nj, int bj, std::optional<int> only, std::array<QString, 4
                                                               weeks.value(q.value(3).toLongLong())};
                               });
     for (size_t i = 0; i < at.size(); ++i) {
-        for (const QString& line : lessonLines(at[i])) appendLine(captions[i], line);
+        QList<twoweek::Labelled> labels;
+        for (const SlotLesson& l : at[i]) labels << twoweek::Labelled{l.xk, l.parity};
+        for (const QString& line : twoweek::cellLines(labels)) appendLine(captions[i], line);
         tips[i] = weekTip(at[i]);
     }
     return rows;
@@ -79,12 +81,15 @@ int readTeacherGrid(const Selection& s, std::optional<int> only, std::array<Teac
                  cells[i].tip = QStringLiteral("固定课：") + q.value(1).toString();
              });
     const QHash<qint64, int> weeks = twoweek::lessonWeeks();
+    std::array<QList<twoweek::Labelled>, 45> taught;
     const int lessons =
         eachSlot(QStringLiteral("select jc, nj, bj, ID from tbkebiao where xm=?%1 order by jc, nj, bj, ID"), {s.xm},
                  only, [&](int i, QSqlQuery& q) {
-                     appendLine(cells[i].caption, q.value(1).toString() + u'.' + q.value(2).toString() +
-                                                      twoweek::mark(weeks.value(q.value(3).toLongLong())));
+                     taught[size_t(i)] << twoweek::Labelled{q.value(1).toString() + u'.' + q.value(2).toString(),
+                                                            weeks.value(q.value(3).toLongLong())};
                  });
+    for (size_t i = 0; i < taught.size(); ++i)
+        for (const QString& line : twoweek::cellLines(taught[i])) appendLine(cells[i].caption, line);
     // Blocked slots: the marker where nothing else shows, the colour always.
     auto blocked = [&](const QString& sql, const QString& key, const QString& mark, const QString& tip, Shade shade) {
         eachSlot(sql, {key}, only, [&](int i, QSqlQuery&) {
@@ -103,18 +108,6 @@ int readTeacherGrid(const Selection& s, std::optional<int> only, std::array<Teac
 }
 
 }  // namespace
-
-QStringList lessonLines(const QList<SlotLesson>& lessons) {
-    QStringList out, alternating;
-    for (const SlotLesson& l : lessons)
-        if (l.parity == twoweek::Every) out << l.xk;
-    // 单周 before 双周, on one line.
-    for (int week : {int(twoweek::Odd), int(twoweek::Even)})
-        for (const SlotLesson& l : lessons)
-            if (l.parity == week) alternating << l.xk + twoweek::mark(week);
-    if (!alternating.isEmpty()) out << alternating.join(u'/');
-    return out;
-}
 
 QString weekTip(const QList<SlotLesson>& lessons) {
     QStringList out;

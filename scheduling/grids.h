@@ -41,14 +41,12 @@ struct ClassGrid {
 ClassGrid classGrid(int nj, int bj);
 QString classSlot(int nj, int bj, int jc);
 QString classSlotTip(int nj, int bj, int jc);
-// How a cell shows a slot's lessons (subject, teacher, week): the caption's
-// lines after the fixed lesson and the tip. One rule for every timetable
-// grid.
+// The tip of a class slot with lessons of 单周 or 双周: each of them with its
+// teacher ("单周：音乐（张三）").
 struct SlotLesson {
     QString xk, xm;
     int parity = 0;
 };
-QStringList lessonLines(const QList<SlotLesson>& lessons);
 QString weekTip(const QList<SlotLesson>& lessons);
 int classLessonCount(int nj, int bj);
 

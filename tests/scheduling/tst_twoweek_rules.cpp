@@ -18,8 +18,7 @@ namespace {
 struct School : TempSchool {
     School() {
         grade(1, "高一", 2);
-        int px = 1;
-        for (const char* xk : {"音乐", "美术", "物理", "体育"}) subject(xk, px++);
+        subjects({"音乐", "美术", "物理", "体育"});
         for (auto [xm, xk] : {std::pair{"张三", "音乐"}, {"李四", "美术"}, {"王五", "物理"}, {"钱七", "物理"}, {"赵六", "体育"}})
             teacher(xm, xk);
         for (int bj : {1, 2}) {

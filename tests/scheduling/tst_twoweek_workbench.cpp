@@ -28,9 +28,7 @@ const QString kWeekTitle = QStringLiteral("提示 - 单双周");
 struct School : TempSchool {
     School() {
         grade(1, "高一", 2);
-        subject("语文", 1);
-        subject("音乐", 2);
-        subject("美术", 3);
+        subjects({"语文", "音乐", "美术"});
         for (auto [xm, xk] : {std::pair{"王五", "语文"}, {"张三", "音乐"}, {"李四", "美术"}}) teacher(xm, xk);
         for (int bj : {1, 2}) {
             assign(1, bj, "音乐", "张三");
@@ -115,8 +113,9 @@ void TwoWeekWorkbench::aPairInOneSlot() {
 void TwoWeekWorkbench::teacherBusyOnlyInHerWeeks_data() {
     QTest::addColumn<Answer>("week");
     QTest::addColumn<bool>("busy");
-    QTest::newRow("双周 beside her 单周 lesson of the other class") << Answer::No << false;
-    QTest::newRow("单周 like her lesson of the other class") << Answer::Yes << true;
+    QTest::addColumn<QString>("caption");  // her slot, 单周 first
+    QTest::newRow("双周 beside her 单周 lesson of the other class") << Answer::No << false << "1.2(单)/1.1(双)";
+    QTest::newRow("单周 like her lesson of the other class") << Answer::Yes << true << "1.1(单)/1.2(单)";
 }
 
 // 张三 teaches 高一(2) in 单周 at the slot: 高一(1) in 双周 is no clash, in
@@ -124,6 +123,7 @@ void TwoWeekWorkbench::teacherBusyOnlyInHerWeeks_data() {
 void TwoWeekWorkbench::teacherBusyOnlyInHerWeeks() {
     QFETCH(Answer, week);
     QFETCH(bool, busy);
+    QFETCH(QString, caption);
     School school;
     school.lesson(1, 2, "张三", "音乐", 23, twoweek::Odd);
     FakeUi fake;
@@ -134,7 +134,7 @@ void TwoWeekWorkbench::teacherBusyOnlyInHerWeeks() {
     s.left(23);
     QCOMPARE(fake.texts(), QStringList{weekQuestion("“音乐（张三）”")});
     QCOMPARE(lessons().last(), QString("1|音乐|23|%1").arg(week == Answer::Yes ? 1 : 2));
-    QCOMPARE(s.board().cmdgrkb->caption(23), QString("1.1%1\n1.2(单)").arg(week == Answer::Yes ? "(单)" : "(双)"));
+    QCOMPARE(s.board().cmdgrkb->caption(23), caption);
     QCOMPARE(s.board().cmdgrkb->cell(23)->alert(), busy);
 }
 

@@ -232,6 +232,10 @@ void TempSchool::quota(int nj, int bj, const QString& xk, int ks) {
                {{"nj", nj}, {"njmc", gradeName(nj)}, {"bj", bj}, {"xk", xk}, {"ks", ks}, {"xkpx", px}});
 }
 
+void TempSchool::subjects(const QStringList& names) {
+    for (int i = 0; i < names.size(); ++i) subject(names[i], i + 1);
+}
+
 void TempSchool::halfQuota(int nj, int bj, const QString& xk, int halves) {
     quota(nj, bj, xk, halves / 2);
     if (halves % 2)

@@ -104,6 +104,7 @@ public:
     void grade(int nj, const QString& njmc, int bjn, QVariant wk1 = {}, QVariant wk2 = {}, QVariant lk1 = {},
                QVariant lk2 = {});
     void subject(const QString& xk, int px);
+    void subjects(const QStringList& names);  // in that order, px from 1
     void teacher(const QString& xm, const QString& xk);
     void assign(int nj, int bj, const QString& xk, const QString& xm);  // tbbjjs, xkpx from tbxueke
     void quota(int nj, int bj, const QString& xk, int ks);
