@@ -12,6 +12,7 @@
 #include "uikit.h"
 
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -72,6 +73,7 @@ private slots:
     void teacherBusyOnlyInHerWeeks_data();
     void teacherBusyOnlyInHerWeeks();
     void oneWeekRefusedOnAnEveryWeekLesson();
+    void undoAndRedoKeepTheWeek();
 };
 
 // 音乐 in 单周, then 美术 beside it in 双周: both asked, both shown. The
@@ -148,6 +150,23 @@ void TwoWeekWorkbench::oneWeekRefusedOnAnEveryWeekLesson() {
     s.left(23);
     QCOMPARE(fake.texts(), QStringList{"高一(1) 周二第3节 每周都有“语文（王五）”，“音乐（张三）”只差单周或双周的半节课，不能排在这里！"});
     QCOMPARE(lessons(), QStringList{"1|语文|23|0"});
+}
+
+// A lesson of 单周 taken away by 撤销 comes back in 单周 by 重做.
+void TwoWeekWorkbench::undoAndRedoKeepTheWeek() {
+    School school;
+    FakeUi fake;
+    Screen s;
+    s.classAndSubject(1, "音乐");
+    fake.answer({Answer::Yes});
+    s.left(23);
+    QCOMPARE(lessons(), QStringList{"1|音乐|23|1"});
+    QTest::mouseClick(child<QToolButton>(s.w.get(), "cmd_undo"), Qt::LeftButton);
+    QVERIFY(lessons().isEmpty());
+    QCOMPARE(s.classGrid()->caption(23), QString());
+    QTest::mouseClick(child<QToolButton>(s.w.get(), "cmd_redo"), Qt::LeftButton);
+    QCOMPARE(lessons(), QStringList{"1|音乐|23|1"});
+    QCOMPARE(s.classGrid()->caption(23), QString("音乐(单)"));
 }
 
 QTEST_MAIN(TwoWeekWorkbench)
