@@ -140,6 +140,15 @@ QList<Table> build() {
     // The server roles of the users (admin/serverroles.h), version 9: the
     // school's mark (the row without a login), and each user's role (js).
     t << make("tb_server_roles", {{"ID", kId}, {"login", kText}, {"js", kText}}, 9);
+    // Two-week timetables (core/twoweek.h), version 10: the cycle (lx 1 every
+    // week alike, 2 单双周; dzrq a day of a 单周; zt 1 holiday weeks do not
+    // count), the lessons of tbkebiao taught in one week of two only (kbid,
+    // dsz 1 单周, 2 双周), the quota rows of tbbjxkkeshi with half a lesson more
+    // (ksid), and the week a make-up day (rq) follows (dsz).
+    t << make("tb_set_zhouqi", {{"ID", kId}, {"lx", kNum}, {"dzrq", kText}, {"zt", kNum}}, 10);
+    t << make("tb_kebiao_dsz", {{"ID", kId}, {"kbid", kNum}, {"dsz", kNum}}, 10);
+    t << make("tb_keshi_ban", {{"ID", kId}, {"ksid", kNum}}, 10);
+    t << make("tb_tdk_rq_zhou", {{"ID", kId}, {"rq", kText}, {"dsz", kNum}}, 10);
     return t;
 }
 
@@ -162,6 +171,7 @@ const Index kIndexes[] = {
     {"CREATE INDEX ix_tdk_jl_rq2 ON tb_tdk_jl (rq2)", 6},
     {"CREATE INDEX ix_tdk_qj_rq ON tb_tdk_qj (rq2, rq1)", 6},
     {"CREATE INDEX ix_tdk_qj_xm ON tb_tdk_qj (xm, rq2)", 6},
+    {"CREATE INDEX ix_kebiao_dsz ON tb_kebiao_dsz (kbid)", 10},
 };
 
 }  // namespace

@@ -29,9 +29,13 @@ const QList<Table>& tables();
 // 6 = the daily changes: term calendar, absences, substitutions, swaps and
 //     study periods (tb_tdk_xq, tb_tdk_rq, tb_tdk_qj, tb_tdk_jl, tb_tdk_sz);
 // 7 = locked lessons (tb_kebiao_sd);
-// 8 = the record of who changed what on the server (tb_audit).
+// 8 = the record of who changed what on the server (tb_audit);
+// 9 = the users' server roles (tb_server_roles);
+// 10 = two-week timetables: the cycle, lessons of one week of two, half
+//     lessons in the quotas, the week of a make-up day (tb_set_zhouqi,
+//     tb_kebiao_dsz, tb_keshi_ban, tb_tdk_rq_zhou; core/twoweek.h).
 // A file of a higher version was made by a newer program and is refused.
-inline constexpr int kVersion = 9;
+inline constexpr int kVersion = 10;
 
 // Creates a new database file with every table, the administrator account
 // (default password) and one periods-per-day row, readable by its owner

@@ -8,6 +8,7 @@
 #include "roster.h"
 #include "sheetdb.h"
 #include "sheettable.h"
+#include "twoweek.h"
 
 #include <QDir>
 #include <QHash>
@@ -216,6 +217,20 @@ std::optional<qint64> wholeNumber(const Value& v) {
     return s.toLongLong();
 }
 
+// A quota in half lessons written with the digits 0-9: a number cell, or
+// text of digits with ".5" or ".0" after them ("1.5" is 3).
+std::optional<qint64> halvesOf(const Value& v) {
+    if (v.type() == Value::Type::Number) {
+        const double n = v.number() * 2;
+        if (std::floor(n) == n && std::fabs(n) <= 1e9) return qint64(n);
+        return std::nullopt;
+    }
+    if (v.type() != Value::Type::Text) return std::nullopt;
+    for (QChar ch : v.text())
+        if ((ch < u'0' || ch > u'9') && ch != u'.') return std::nullopt;
+    return twoweek::parseHalves(v.text(), kMaxQuota);
+}
+
 // Which kind of workbook this is, told by its header row and, for the two
 // lists by class and subject, by what the subject cells hold (numbers are
 // quotas, names are teachers); nothing when it cannot be told.
@@ -233,7 +248,7 @@ std::optional<Kind> kindOf(const sheet::Table& t, Kind asked) {
         for (int i = 0; i < t.rows.size(); ++i) {
             const Value& v = t.at(i, c);
             if (v.isEmpty()) continue;
-            if (wholeNumber(v)) ++numbers;
+            if (wholeNumber(v) || halvesOf(v)) ++numbers;
             else ++texts;
         }
     }
@@ -555,8 +570,10 @@ Target targetOf(Kind k) {
             QStringLiteral(" 个班级的班主任")};
 }
 
-// Quota cells: empty is 0, otherwise a whole number from 0 to kMaxQuota.
+// Quota cells in half lessons: empty is 0, otherwise a whole number from 0
+// to kMaxQuota, or with half a lesson ("1.5") in a school of 单周 and 双周.
 QList<QList<int>> quotaCells(const sheet::Table& t, Problems& p) {
+    const bool alternating = twoweek::alternating();
     QList<QList<int>> out;
     for (int i = 0; i < t.rows.size(); ++i) {
         QList<int> cells;
@@ -566,16 +583,26 @@ QList<QList<int>> quotaCells(const sheet::Table& t, Problems& p) {
                 cells << 0;
                 continue;
             }
-            const std::optional<qint64> n = wholeNumber(v);
-            if (!n || *n < 0 || *n > kMaxQuota) {
-                if (v.type() != Value::Type::Error)  // told already
-                    p.add(line(cellWhere(t, i, c), v.text(),
-                               QStringLiteral("【%1】的课时须为 0 到 %2 之间的整数").arg(t.header(c)).arg(kMaxQuota)),
-                          kFailed + QStringLiteral("Excel文件第 %1 行【%2】的课时“%3”（单元格 %4）不是 0 到 %5 之间的整数！")
+            const std::optional<qint64> n = halvesOf(v);
+            const bool half = n && *n % 2 == 1;
+            if (!n || *n < 0 || *n > 2 * kMaxQuota || (half && !alternating)) {
+                if (v.type() != Value::Type::Error) {  // told already
+                    // What the cell should hold, what is wrong with it, and what to do.
+                    const QString range = QStringLiteral("0 到 %1 之间的整数").arg(kMaxQuota) +
+                                          (alternating ? QStringLiteral("或半节（如 1.5）") : QString());
+                    const QString brief = half ? QStringLiteral("是半节，本校每周的课表相同") : QStringLiteral("须为 ") + range;
+                    const QString wrong = half ? QStringLiteral("是半节课，而本校每周的课表相同！") : QStringLiteral("不是 ") + range + u'！';
+                    const QString fix =
+                        half ? QStringLiteral("如单周、双周的课不同，请先在“每天排课节数设置”中选择“单双周”，否则请改成整数后再执行导入。")
+                             : QStringLiteral("课时必须用半角数字填写，") +
+                                   (alternating ? QStringLiteral("半节写作 .5（如 1.5、0.5），") : QString()) +
+                                   QStringLiteral("为空则按 0 课时导入，请修改后再执行导入。");
+                    p.add(line(cellWhere(t, i, c), v.text(), QStringLiteral("【%1】的课时").arg(t.header(c)) + brief),
+                          kFailed + QStringLiteral("Excel文件第 %1 行【%2】的课时“%3”（单元格 %4）")
                                         .arg(t.sheetRow(i))
-                                        .arg(t.header(c), visible(v.text()), t.cellName(i, c))
-                                        .arg(kMaxQuota) +
-                              kBlank + QStringLiteral("课时必须用半角数字填写，为空则按 0 课时导入，请修改后再执行导入。"));
+                                        .arg(t.header(c), visible(v.text()), t.cellName(i, c)) +
+                              wrong + kBlank + fix);
+                }
                 cells << 0;
                 continue;
             }
@@ -714,10 +741,19 @@ Outcome byClass(Kind kind, const QString& path, const Remark& remark) {
             break;
         }
         case Kind::Quotas: {
+            // The whole lessons in ks; a half lesson beside the row written.
             Inserter add(target.table, {QStringLiteral("njmc"), QStringLiteral("bj"), QStringLiteral("ks"),
                                         QStringLiteral("xk")});
             for (const ClassRow& r : rows)
-                for (int c = 3; c <= t.columns(); ++c) add({r.grade, r.bj, quotas[r.row][c - 3], t.header(c)});
+                for (int c = 3; c <= t.columns(); ++c) {
+                    const int halves = quotas[r.row][c - 3];
+                    add({r.grade, r.bj, halves / 2, t.header(c)});
+                    if (halves % 2)
+                        twoweek::setHalf(db::value(QStringLiteral("select max(ID) from tbbjxkkeshi where njmc=? and bj=? and xk=?"),
+                                                   {r.grade, r.bj, t.header(c)})
+                                             .toLongLong(),
+                                         true);
+                }
             break;
         }
         case Kind::HeadTeachers: {

@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "db.h"
+#include "twoweek.h"
 #include "fixedlessons.h"
 #include "slotcode.h"
 
@@ -37,14 +38,12 @@ QString oneClassTemplate(int jnall) {
 QString gradeTemplate(int jnall) { return QDir(folder()).filePath(QStringLiteral("班级课表%1.docx").arg(jnall)); }
 
 QMap<int, QString> slotTexts(int nj, int bj) {
-    QMap<int, QString> m;
+    twoweek::Cells cells;
     QSqlQuery q = db::exec(
-        QStringLiteral("select jc, xk from tbkebiao where nj=? and bj=? order by jc, gbk(xk), ID"), {nj, bj});
-    while (q.next()) {
-        QString& t = m[q.value(0).toInt()];
-        if (!t.isEmpty()) t += QLatin1Char('\r');
-        t += q.value(1).toString();
-    }
+        QStringLiteral("select jc, xk, ID from tbkebiao where nj=? and bj=? order by jc, gbk(xk), ID"), {nj, bj});
+    while (q.next()) cells.add(q.value(0).toInt(), q.value(1).toString(), q.value(2).toLongLong());
+    QMap<int, QString> m;
+    for (qint64 jc : cells.keys()) m.insert(int(jc), cells.lines(jc).join(QLatin1Char('\r')));
     return m;
 }
 
@@ -161,14 +160,12 @@ bool printGrade(int nj, const QString& njmc, int classes, const Options& o, int 
 }
 
 QMap<int, QStringList> preview(int nj, int bj, int* lessons) {
+    twoweek::Cells cells;
+    QSqlQuery q = db::exec(QStringLiteral("select jc, xk, ID from tbkebiao where nj=? and bj=? order by jc, ID"), {nj, bj});
+    while (q.next()) cells.add(q.value(0).toInt(), q.value(1).toString(), q.value(2).toLongLong());
     QMap<int, QStringList> m;
-    int n = 0;
-    QSqlQuery q = db::exec(QStringLiteral("select jc, xk from tbkebiao where nj=? and bj=? order by jc, ID"), {nj, bj});
-    while (q.next()) {
-        m[q.value(0).toInt()] << q.value(1).toString();
-        ++n;
-    }
-    if (lessons) *lessons = n;
+    for (qint64 jc : cells.keys()) m.insert(int(jc), cells.lines(jc));
+    if (lessons) *lessons = cells.lessons();
     return m;
 }
 

@@ -8,11 +8,13 @@
 #include "slotcode.h"
 #include "termdays.h"
 #include "toexcel.h"
+#include "twoweek.h"
 #include "unitinfo.h"
 
 #include <QDate>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 
 namespace printouts {
@@ -217,14 +219,16 @@ QStringList namesOf(const QList<teacherprint::Entry>& entries) {
 }
 
 QMap<int, QStringList> teacherSlots(const QString& xm, bool withSubject) {
-    QMap<int, QStringList> m;
+    twoweek::Cells cells;
     QSqlQuery q = db::exec(
-        QStringLiteral("select jc, njmc, bj, xk from tbkebiao where xm=? order by jc, nj, bj, ID"), {xm});
+        QStringLiteral("select jc, njmc, bj, xk, ID from tbkebiao where xm=? order by jc, nj, bj, ID"), {xm});
     while (q.next()) {
         QString text = q.value(1).toString().trimmed() + u'(' + q.value(2).toString() + u')';
         if (withSubject) text += u' ' + q.value(3).toString();
-        m[q.value(0).toInt()] << text;
+        cells.add(q.value(0).toInt(), text, q.value(4).toLongLong());
     }
+    QMap<int, QStringList> m;
+    for (qint64 jc : cells.keys()) m.insert(int(jc), cells.lines(jc));
     return m;
 }
 
@@ -267,13 +271,24 @@ SchoolWeek::SchoolWeek(const Scope& s, bool names) {
             }
         }
         QSqlQuery q = db::exec(
-            QStringLiteral("select nj, bj, jc, xk, xm from tbkebiao%1 order by nj, bj, jc, gbk(xk), ID").arg(where),
+            QStringLiteral("select nj, bj, jc, xk, xm, ID from tbkebiao%1 order by nj, bj, jc, gbk(xk), ID").arg(where),
             args);
+        // A lesson of 单周 or 双周 marked so, after those of every week and 单周
+        // first; without the teachers' names a pair shares a line.
+        twoweek::Cells cells;
+        QHash<quint64, QList<std::pair<int, QString>>> named;
         while (q.next()) {
             const QString xk = q.value(3).toString(), xm = q.value(4).toString();
-            lessons[key(q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt())]
-                << (names && !xm.isEmpty() ? xk + u'\n' + xm : xk);
+            const quint64 at = key(q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt());
+            const int week = cells.weekOf(q.value(5).toLongLong());
+            if (names) named[at] << std::pair{week, xk + twoweek::mark(week) + (xm.isEmpty() ? QString() : u'\n' + xm)};
+            else cells.add(qint64(at), xk, q.value(5).toLongLong());
         }
+        for (auto it = named.begin(); it != named.end(); ++it) {
+            std::stable_sort(it->begin(), it->end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& [week, text] : *it) lessons[it.key()] << text;
+        }
+        for (qint64 at : cells.keys()) lessons[quint64(at)] = cells.lines(at);
 }
 
 QStringList SchoolWeek::cell(const ClassRef& c, int jc, bool* fixedOnly) const {
@@ -368,11 +383,23 @@ QList<TeacherRow> teacherRows(std::optional<int> nj) {
 }
 
 QHash<QString, QHash<int, QStringList>> teacherWeeks() {
+    // Each teacher's cells, by the teacher's number and the slot.
+    QStringList teachers;
+    QHash<QString, int> number;
+    twoweek::Cells cells;
+    QSqlQuery q = db::exec(QStringLiteral("select xm, jc, njmc, bj, ID from tbkebiao where xm<>'' order by xm, jc, nj, bj, ID"));
+    while (q.next()) {
+        const QString xm = q.value(0).toString();
+        auto it = number.constFind(xm);
+        if (it == number.cend()) {
+            it = number.insert(xm, int(teachers.size()));
+            teachers << xm;
+        }
+        cells.add(qint64(*it) << 8 | q.value(1).toInt(), q.value(2).toString().trimmed() + u'(' + q.value(3).toString() + u')',
+                  q.value(4).toLongLong());
+    }
     QHash<QString, QHash<int, QStringList>> lessons;
-    QSqlQuery q = db::exec(QStringLiteral("select xm, jc, njmc, bj from tbkebiao where xm<>'' order by xm, jc, nj, bj, ID"));
-    while (q.next())
-        lessons[q.value(0).toString()][q.value(1).toInt()]
-            << q.value(2).toString().trimmed() + u'(' + q.value(3).toString() + u')';
+    for (qint64 at : cells.keys()) lessons[teachers[int(at >> 8)]][int(at & 0xFF)] = cells.lines(at);
     return lessons;
 }
 

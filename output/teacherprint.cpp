@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "db.h"
+#include "twoweek.h"
 #include "names.h"
 #include "slotcode.h"
 
@@ -101,15 +102,16 @@ QString templatePath(int teachers, int jnall) {
 }
 
 QMap<int, QString> slotTexts(const QString& xm, int nj) {
-    QMap<int, QString> m;
-    QSqlQuery q = db::exec(QStringLiteral("select jc, nj, bj from tbkebiao where xm=? order by jc, bj, nj, ID"), {xm});
+    twoweek::Cells cells;
+    QSqlQuery q = db::exec(QStringLiteral("select jc, nj, bj, ID from tbkebiao where xm=? order by jc, bj, nj, ID"), {xm});
     while (q.next()) {
-        QString& t = m[q.value(0).toInt()];
-        if (!t.isEmpty()) t += QLatin1Char('\r');
         const int classNj = q.value(1).toInt();
         const QString bj = q.value(2).toString();
-        t += classNj == nj ? bj : QString::number(classNj) + QLatin1Char('.') + bj;
+        cells.add(q.value(0).toInt(), classNj == nj ? bj : QString::number(classNj) + QLatin1Char('.') + bj,
+                  q.value(3).toLongLong());
     }
+    QMap<int, QString> m;
+    for (qint64 jc : cells.keys()) m.insert(int(jc), cells.lines(jc).join(QLatin1Char('\r')));
     return m;
 }
 
@@ -164,14 +166,13 @@ QString print(const QList<Entry>& list, const QString& remark, int jnall, const 
 }
 
 QMap<int, QStringList> preview(const QString& xm, int* lessons) {
+    twoweek::Cells cells;
+    QSqlQuery q = db::exec(QStringLiteral("select jc, nj, bj, ID from tbkebiao where xm=? order by jc, ID"), {xm});
+    while (q.next())
+        cells.add(q.value(0).toInt(), q.value(1).toString() + QLatin1Char('.') + q.value(2).toString(), q.value(3).toLongLong());
     QMap<int, QStringList> m;
-    int n = 0;
-    QSqlQuery q = db::exec(QStringLiteral("select jc, nj, bj from tbkebiao where xm=? order by jc, ID"), {xm});
-    while (q.next()) {
-        m[q.value(0).toInt()] << q.value(1).toString() + QLatin1Char('.') + q.value(2).toString();
-        ++n;
-    }
-    if (lessons) *lessons = n;
+    for (qint64 jc : cells.keys()) m.insert(int(jc), cells.lines(jc));
+    if (lessons) *lessons = cells.lessons();
     return m;
 }
 

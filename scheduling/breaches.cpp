@@ -57,7 +57,8 @@ QString placeText(const Place& p) { return p.njmc + QStringLiteral("（%1） 班
 
 QString text(const Breach& b) {
     const QString where = b.places.isEmpty() ? QString() : classText(b.places[0].njmc, b.places[0].bj);
-    const QString at = slot::name(b.jc);
+    const QString inWeek = b.week == twoweek::Every ? QString() : QStringLiteral("（") + twoweek::name(b.week) + QStringLiteral("）");
+    const QString at = slot::name(b.jc) + inWeek;
     switch (b.kind) {
     case Kind::TeacherTwice:
         return QStringLiteral("教师%1在 %2 有 %3 节课").arg(asText(teacherText(b.xm)), asText(at), asText(b.count));
@@ -75,8 +76,9 @@ QString text(const Breach& b) {
     case Kind::OtherTeacher:
         return QStringLiteral("%1%2由%3上，而该班的%2教师是%4")
             .arg(where, b.xk, teacherText(b.xm), b.other.isEmpty() ? QStringLiteral("（空）") : teacherText(b.other));
-    case Kind::Quota:
-        return QStringLiteral("%1%2排了 %3 节，应排 %4 节").arg(asText(where), asText(b.xk), asText(b.count), asText(b.limit));
+    case Kind::Quota:  // in half lessons
+        return QStringLiteral("%1%2排了 %3 节，应排 %4 节")
+            .arg(asText(where), asText(b.xk), asText(twoweek::halvesText(b.count)), asText(twoweek::halvesText(b.limit)));
     case Kind::NoQuota:
         return QStringLiteral("%1%2排了 %3 节，没有应排课时").arg(asText(where), asText(b.xk), asText(b.count));
     case Kind::Doubles:
@@ -85,7 +87,7 @@ QString text(const Breach& b) {
     case Kind::GroupApart: return QStringLiteral("合班%1的课不在同一时间：%2").arg(asText(b.other), asText(b.detail));
     case Kind::DayMax:
         return QStringLiteral("教师%1%2有 %3 节课，每天最多 %4 节")
-            .arg(asText(teacherText(b.xm)), asText(slot::shortDayName(b.day)), asText(b.count),
+            .arg(asText(teacherText(b.xm)), asText(slot::shortDayName(b.day) + inWeek), asText(b.count),
                  asText(b.limit));
     case Kind::Room:
         return QStringLiteral("场地“%1”在 %2 有 %3 个班上课，只能容 %4 个班")
@@ -131,12 +133,34 @@ QList<qint64> idsOf(const Week& w, const QList<int>& lessons) {
     return out;
 }
 
-// The slots (within the week's codes) where a teacher has lessons.
-Mask teacherSlots(const Week& w, int t) {
-    Mask m = 0;
-    for (int jc : slot::all())
-        if (!w.atTeacher(t, jc).isEmpty()) m |= one(bitOf(jc));
-    return m;
+// Those of some lessons taught in a week (twoweek::Odd or Even).
+QList<int> taughtIn(const Week& w, const QList<int>& lessons, int week) {
+    QList<int> out;
+    for (int i : lessons)
+        if (twoweek::meet(w.lesson(i).parity, week)) out << i;
+    return out;
+}
+
+// A rule about lessons together judged in each week: judge() on the
+// lessons of 单周 and on those of 双周 when some are taught in one week only
+// (the breach of the week with more lessons, both weeks' lessons when it
+// holds in both), else on all of them at once.
+template <class Judge>
+std::optional<Breach> eachWeek(const Week& w, const QList<int>& lessons, Judge&& judge) {
+    if (std::all_of(lessons.begin(), lessons.end(), [&](int i) { return w.lesson(i).parity == twoweek::Every; }))
+        return judge(lessons);
+    std::optional<Breach> odd = judge(taughtIn(w, lessons, twoweek::Odd));
+    std::optional<Breach> even = judge(taughtIn(w, lessons, twoweek::Even));
+    if (odd && even) {
+        Breach& b = odd->count >= even->count ? *odd : *even;
+        for (qint64 id : (odd->count >= even->count ? even : odd)->lessons)
+            if (!b.lessons.contains(id)) b.lessons << id;
+        std::sort(b.lessons.begin(), b.lessons.end());
+        return b;
+    }
+    if (odd) odd->week = twoweek::Odd;
+    if (even) even->week = twoweek::Even;
+    return odd ? odd : even;
 }
 
 // The subjects of some lessons, each once, in their classes' order ("语文、数学").
@@ -151,12 +175,17 @@ QString subjectsOf(const Week& w, QList<int> lessons) {
     return out.join(QStringLiteral("、"));
 }
 
+std::optional<Breach> teacherTwiceOf(const Week& w, int jc, const QList<int>& lessons);
+
 std::optional<Breach> teacherTwice(const Week& w, int t, int jc) {
     if (t < 0) return std::nullopt;
     const auto at = w.atTeacher(t, jc);
     if (at.size() < 2) return std::nullopt;
-    QList<int> lessons(at.begin(), at.end());
-    if (w.oneLesson(lessons)) return std::nullopt;
+    return eachWeek(w, QList<int>(at.begin(), at.end()), [&](const QList<int>& lessons) { return teacherTwiceOf(w, jc, lessons); });
+}
+
+std::optional<Breach> teacherTwiceOf(const Week& w, int jc, const QList<int>& lessons) {
+    if (lessons.size() < 2 || w.oneLesson(lessons)) return std::nullopt;
     // Named as its lesson in the first class spells it.
     const int first = *std::min_element(lessons.begin(), lessons.end(), [&](int a, int b) {
         const Week::Class &ca = w.classes()[size_t(w.lesson(a).cls)], &cb = w.classes()[size_t(w.lesson(b).cls)];
@@ -173,10 +202,8 @@ std::optional<Breach> teacherTwice(const Week& w, int t, int jc) {
     return b;
 }
 
-std::optional<Breach> classTwice(const Week& w, int cls, int jc) {
-    const auto at = w.atClass(cls, jc);
-    if (at.size() < 2) return std::nullopt;
-    const QList<int> lessons(at.begin(), at.end());
+std::optional<Breach> classTwiceOf(const Week& w, int cls, int jc, const QList<int>& lessons) {
+    if (lessons.size() < 2) return std::nullopt;
     Breach b;
     b.kind = Kind::ClassTwice;
     b.jc = jc;
@@ -185,6 +212,12 @@ std::optional<Breach> classTwice(const Week& w, int cls, int jc) {
     b.places = {placeOf(w, cls)};
     b.lessons = idsOf(w, lessons);
     return b;
+}
+
+std::optional<Breach> classTwice(const Week& w, int cls, int jc) {
+    const auto at = w.atClass(cls, jc);
+    if (at.size() < 2) return std::nullopt;
+    return eachWeek(w, QList<int>(at.begin(), at.end()), [&](const QList<int>& lessons) { return classTwiceOf(w, cls, jc, lessons); });
 }
 
 // A lesson's own breaches: on a fixed lesson, in a blocked slot, in a
@@ -233,21 +266,25 @@ void ownBreaches(const Week& w, int i, QList<Breach>& out) {
 std::optional<Breach> dayMax(const Week& w, int t, int day) {
     const int max = w.maxDaily(t);
     if (t < 0 || max <= 0 || day < 1 || day > 5) return std::nullopt;
-    // A combined lesson counts once: slots, not rows.
-    const int n = autoschedule::popcount(teacherSlots(w, t) >> ((day - 1) * 9) & 0x1FF);
-    if (n <= max) return std::nullopt;
-    Breach b;
-    b.kind = Kind::DayMax;
-    b.day = day;
-    b.xm = w.teacherName(t);
-    b.count = n;
-    b.limit = max;
-    QList<int> lessons;
+    QList<int> all;
     for (int p = 1; p <= 9; ++p)
-        for (int i : w.atTeacher(t, slot::code(day, p))) lessons << i;
-    b.places = placesOf(w, lessons);
-    b.lessons = idsOf(w, lessons);
-    return b;
+        for (int i : w.atTeacher(t, slot::code(day, p))) all << i;
+    return eachWeek(w, all, [&](const QList<int>& lessons) -> std::optional<Breach> {
+        // A combined lesson counts once: slots, not rows.
+        Mask taken = 0;
+        for (int i : lessons) taken |= one(bitOf(w.lesson(i).jc));
+        const int n = autoschedule::popcount(taken);
+        if (n <= max) return std::nullopt;
+        Breach b;
+        b.kind = Kind::DayMax;
+        b.day = day;
+        b.xm = w.teacherName(t);
+        b.count = n;
+        b.limit = max;
+        b.places = placesOf(w, lessons);
+        b.lessons = idsOf(w, lessons);
+        return b;
+    });
 }
 
 // A class subject with its lessons but fewer double periods than asked.
@@ -256,17 +293,22 @@ std::optional<Breach> doubles(const Week& w, int cls, int x, const QString& xk) 
     if (ks <= 0) return std::nullopt;
     const int wanted = std::min(w.doublesWanted(cls, x), ks / 2);
     if (wanted <= 0) return std::nullopt;
-    Mask mask = 0;
+    // A double period is two lessons in a row in the same weeks: counted in
+    // each week, the fewer found.
+    Mask odd = 0, even = 0;
+    int halves = 0;
     QList<int> lessons;
     for (int jc : slot::all())
         for (int i : w.atClass(cls, jc))
-            if (w.lesson(i).subject == x) {
-                mask |= one(bitOf(jc));
+            if (const WeekLesson& l = w.lesson(i); l.subject == x) {
+                if (twoweek::meet(l.parity, twoweek::Odd)) odd |= one(bitOf(jc));
+                if (twoweek::meet(l.parity, twoweek::Even)) even |= one(bitOf(jc));
+                halves += l.parity == twoweek::Every ? 2 : 1;
                 lessons << i;
             }
     // Only when the class subject has all its lessons: missing lessons are their own breach.
-    if (autoschedule::popcount(mask) < ks) return std::nullopt;
-    const int found = autoschedule::pairsIn(mask, w.doubleStarts);
+    if (halves < w.quotaHalves(cls, x)) return std::nullopt;
+    const int found = std::min(autoschedule::pairsIn(odd, w.doubleStarts), autoschedule::pairsIn(even, w.doubleStarts));
     if (found >= wanted) return std::nullopt;
     Breach b;
     b.kind = Kind::Doubles;
@@ -300,18 +342,23 @@ void addUse(const Week& w, int i, RoomUse& use) {
     if (!use.uses.contains(key)) use.uses << key;
     use.lessons << i;
 }
-std::optional<Breach> roomBreach(const Week& w, int r, int jc, const RoomUse& use) {
+std::optional<Breach> roomBreach(const Week& w, int r, int jc, const RoomUse& all) {
     const rules::Room& room = w.rooms()[r];
-    if (use.uses.size() <= room.capacity) return std::nullopt;
-    Breach b;
-    b.kind = Kind::Room;
-    b.jc = jc;
-    b.other = room.name;
-    b.count = int(use.uses.size());
-    b.limit = room.capacity;
-    b.places = placesOf(w, use.lessons);
-    b.lessons = idsOf(w, use.lessons);
-    return b;
+    if (all.uses.size() <= room.capacity) return std::nullopt;
+    return eachWeek(w, all.lessons, [&](const QList<int>& lessons) -> std::optional<Breach> {
+        RoomUse use;
+        for (int i : lessons) addUse(w, i, use);
+        if (use.uses.size() <= room.capacity) return std::nullopt;
+        Breach b;
+        b.kind = Kind::Room;
+        b.jc = jc;
+        b.other = room.name;
+        b.count = int(use.uses.size());
+        b.limit = room.capacity;
+        b.places = placesOf(w, use.lessons);
+        b.lessons = idsOf(w, use.lessons);
+        return b;
+    });
 }
 
 // What makes two records the same breach (for added()): its kind and where
@@ -410,17 +457,20 @@ QList<Breach> audit(const Week& w, int nj, int bj) {
         QHash<qint64, QList<int>> ofSubject;  // class << 32 | subject -> lessons
         for (int i = 0; i < n; ++i)
             ofSubject[qint64(lessons[size_t(i)].cls) << 32 | quint32(lessons[size_t(i)].subject)] << i;
+        // Counted in half lessons: one of 单周 or 双周 is half a lesson a week.
         for (const Week::Quota& q : w.quotaRows()) {
             if (!inScope(q.cls)) continue;
             const QList<int> placed = ofSubject.value(qint64(q.cls) << 32 | quint32(q.x));
-            if (placed.size() == q.ks) continue;
+            int halves = 0;
+            for (int i : placed) halves += lessons[size_t(i)].parity == twoweek::Every ? 2 : 1;
+            if (halves == q.halves) continue;
             Breach b;
             b.kind = Kind::Quota;
             b.places = {placeOf(w, q.cls)};
             b.places[0].njmc = q.njmc;
             b.xk = q.xk;
-            b.count = int(placed.size());
-            b.limit = q.ks;
+            b.count = halves;
+            b.limit = q.halves;
             b.lessons = idsOf(w, placed);
             out << b;
         }
@@ -450,27 +500,31 @@ QList<Breach> audit(const Week& w, int nj, int bj) {
         for (int c : g.classes) concerns = concerns || ((nj == 0 || g.nj == nj) && (bj == 0 || c == bj));
         // A group that cannot be kept (different teachers or quotas) is told by the check.
         if (!concerns || !combined::refusal(g).isEmpty()) continue;
-        QList<Mask> of;
+        // The slots of each class in each week: the same in every class.
+        QList<Mask> odd, even;
         QList<int> all;
         for (int c : g.classes) {
-            Mask m = 0;
+            Mask o = 0, e = 0;
             const int cls = w.classOf(g.nj, c);
             for (int jc : slot::all())
                 if (cls >= 0)
                     for (int i : w.atClass(cls, jc))
                         if (nameKey(w.lesson(i).xk) == nameKey(g.xk)) {
-                            m |= one(bitOf(jc));
+                            if (twoweek::meet(w.lesson(i).parity, twoweek::Odd)) o |= one(bitOf(jc));
+                            if (twoweek::meet(w.lesson(i).parity, twoweek::Even)) e |= one(bitOf(jc));
                             all << i;
                         }
-            of << m;
+            odd << o;
+            even << e;
         }
-        Mask common = ~Mask(0);
-        for (Mask m : of) common &= m;
+        Mask commonOdd = ~Mask(0), commonEven = ~Mask(0);
+        for (Mask m : odd) commonOdd &= m;
+        for (Mask m : even) commonEven &= m;
         QStringList apart;
         for (int i = 0; i < g.classes.size(); ++i) {
             QStringList at;
             for (int s = 0; s < autoschedule::kBits; ++s)
-                if ((of[i] & ~common) & one(s)) at << slot::name(autoschedule::codeOf(s));
+                if (((odd[i] & ~commonOdd) | (even[i] & ~commonEven)) & one(s)) at << slot::name(autoschedule::codeOf(s));
             if (!at.isEmpty()) apart << QStringLiteral("（%1）班 %2").arg(g.classes[i]).arg(at.join(QStringLiteral("、")));
         }
         if (apart.isEmpty()) continue;

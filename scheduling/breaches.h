@@ -55,12 +55,19 @@ struct Breach {
     QString other;        // the class's own teacher, the fixed lesson, the meeting's subject, the room, the group
     QString detail;       // a combined group's classes and slots apart
     QList<qint64> lessons;  // the rows of tbkebiao concerned
+    // Where lessons of 单周 and 双周 make a breach of lessons together (in a
+    // slot, a day, a room) in one week only: that week; else Every.
+    int week = twoweek::Every;
 };
 // The line the audit prints for it.
 QString text(const Breach& b);
 // "教师重课：" and the line, with the classes where the line does not name them.
 QString tip(const Breach& b);
 
+// Each rule holds in each week: lessons of 单周 and of 双周 (twoweek.h) meet
+// only the lessons of every week and of their own week, and a quota counts
+// in half lessons.
+//
 // Every breach of the hard rules in the timetable of a scope (nj 0: the
 // whole school; bj 0: a whole grade), read from the database: slot kinds
 // first, then the other teachers, the quotas and the school's own rules.

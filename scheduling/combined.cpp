@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "schoolrules.h"
+#include "twoweek.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -145,10 +146,11 @@ QList<QString> teachers(const Group& g) {
 
 QList<int> quotas(const Group& g) {
     QList<int> out;
-    for (int bj : g.classes)
-        out << db::value(QStringLiteral("select ks from tbbjxkkeshi where nj=? and bj=? and xk=? order by ID limit 1"),
-                         {g.nj, bj, g.xk}, 0)
-                   .toInt();
+    for (int bj : g.classes) {
+        QSqlQuery q = db::exec(QStringLiteral("select ks, ID from tbbjxkkeshi where nj=? and bj=? and xk=? order by ID limit 1"),
+                               {g.nj, bj, g.xk});
+        out << (q.next() ? twoweek::halves(q.value(0).toInt(), twoweek::hasHalf(q.value(1).toLongLong())) : 0);
+    }
     return out;
 }
 
@@ -197,7 +199,7 @@ QString refusal(const Group& g) {
         if (ks[i] != ks[0]) {
             QStringList each;
             for (int k = 0; k < g.classes.size(); ++k)
-                each << QStringLiteral("（%1）班 %2 节").arg(g.classes[k]).arg(ks[k]);
+                each << QStringLiteral("（%1）班 %2 节").arg(g.classes[k]).arg(twoweek::halvesText(ks[k]));
             return QStringLiteral("%1的%2每周应排课时不同（%3），合班的各班课时要相同。")
                 .arg(classesText(g.njmc, g.classes), g.xk, each.join(QStringLiteral("，")));
         }

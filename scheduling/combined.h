@@ -78,7 +78,8 @@ QList<int> classesWith(const Group& g, const QString& xm, int bj);
 QList<qint64> lessonRows(const Group& g, const QString& xm, int jc);
 
 // The teacher of a subject in each class of a group (empty names for
-// classes without one) and each class's weekly quota (0 when none).
+// classes without one) and each class's weekly quota in half lessons
+// (twoweek.h; 0 when none).
 QList<QString> teachers(const Group& g);
 QList<int> quotas(const Group& g);
 

@@ -4,6 +4,7 @@
 #include "db.h"
 #include "week.h"
 #include "slotcode.h"
+#include "twoweek.h"
 
 #include <QSqlQuery>
 
@@ -44,13 +45,26 @@ void appendLine(QString& caption, const QString& line) {
     caption += line;
 }
 
-// Slot captions of the class grid, for all slots or one.
-int readClassGrid(int nj, int bj, std::optional<int> only, std::array<QString, 45>& captions) {
+// Slot captions and tips of the class grid, for all slots or one.
+int readClassGrid(int nj, int bj, std::optional<int> only, std::array<QString, 45>& captions,
+                  std::array<QString, 45>& tips) {
     // Where a slot has several fixed lessons the last one read shows.
     eachSlot(QStringLiteral("select jc, mc from tb_gudingPk where 1=1%1 order by jc, ID"), {}, only,
              [&](int i, QSqlQuery& q) { captions[i] = q.value(1).toString(); });
-    return eachSlot(QStringLiteral("select jc, xk from tbkebiao where nj=? and bj=?%1 order by jc, xk, ID"),
-                    {nj, bj}, only, [&](int i, QSqlQuery& q) { appendLine(captions[i], q.value(1).toString()); });
+    const QHash<qint64, int> weeks = twoweek::lessonWeeks();
+    std::array<QList<SlotLesson>, 45> at;
+    const int rows = eachSlot(QStringLiteral("select jc, xk, xm, ID from tbkebiao where nj=? and bj=?%1 order by jc, xk, ID"),
+                              {nj, bj}, only, [&](int i, QSqlQuery& q) {
+                                  at[size_t(i)] << SlotLesson{q.value(1).toString(), q.value(2).toString(),
+                                                              weeks.value(q.value(3).toLongLong())};
+                              });
+    for (size_t i = 0; i < at.size(); ++i) {
+        QList<twoweek::Labelled> labels;
+        for (const SlotLesson& l : at[i]) labels << twoweek::Labelled{l.xk, l.parity};
+        for (const QString& line : twoweek::cellLines(labels)) appendLine(captions[i], line);
+        tips[i] = weekTip(at[i]);
+    }
+    return rows;
 }
 
 // Everything the teacher grid shows, for all slots or one.
@@ -66,11 +80,16 @@ int readTeacherGrid(const Selection& s, std::optional<int> only, std::array<Teac
                  cells[i].caption = kFixedMark;
                  cells[i].tip = QStringLiteral("固定课：") + q.value(1).toString();
              });
+    const QHash<qint64, int> weeks = twoweek::lessonWeeks();
+    std::array<QList<twoweek::Labelled>, 45> taught;
     const int lessons =
-        eachSlot(QStringLiteral("select jc, nj, bj from tbkebiao where xm=?%1 order by jc, nj, bj, ID"), {s.xm},
+        eachSlot(QStringLiteral("select jc, nj, bj, ID from tbkebiao where xm=?%1 order by jc, nj, bj, ID"), {s.xm},
                  only, [&](int i, QSqlQuery& q) {
-                     appendLine(cells[i].caption, q.value(1).toString() + u'.' + q.value(2).toString());
+                     taught[size_t(i)] << twoweek::Labelled{q.value(1).toString() + u'.' + q.value(2).toString(),
+                                                            weeks.value(q.value(3).toLongLong())};
                  });
+    for (size_t i = 0; i < taught.size(); ++i)
+        for (const QString& line : twoweek::cellLines(taught[i])) appendLine(cells[i].caption, line);
     // Blocked slots: the marker where nothing else shows, the colour always.
     auto blocked = [&](const QString& sql, const QString& key, const QString& mark, const QString& tip, Shade shade) {
         eachSlot(sql, {key}, only, [&](int i, QSqlQuery&) {
@@ -90,17 +109,32 @@ int readTeacherGrid(const Selection& s, std::optional<int> only, std::array<Teac
 
 }  // namespace
 
+QString weekTip(const QList<SlotLesson>& lessons) {
+    QStringList out;
+    for (int week : {int(twoweek::Odd), int(twoweek::Even)})
+        for (const SlotLesson& l : lessons)
+            if (l.parity == week) out << QStringLiteral("%1：%2（%3）").arg(twoweek::name(week), l.xk, l.xm);
+    return out.join(u'\n');
+}
+
 ClassGrid classGrid(int nj, int bj) {
     ClassGrid g;
-    g.lessons = readClassGrid(nj, bj, std::nullopt, g.captions);
+    g.lessons = readClassGrid(nj, bj, std::nullopt, g.captions, g.tips);
     return g;
 }
 
 QString classSlot(int nj, int bj, int jc) {
     if (!slot::valid(jc)) return {};
-    std::array<QString, 45> captions;
-    readClassGrid(nj, bj, jc, captions);
+    std::array<QString, 45> captions, tips;
+    readClassGrid(nj, bj, jc, captions, tips);
     return captions[slotIndex(jc)];
+}
+
+QString classSlotTip(int nj, int bj, int jc) {
+    if (!slot::valid(jc)) return {};
+    std::array<QString, 45> captions, tips;
+    readClassGrid(nj, bj, jc, captions, tips);
+    return tips[slotIndex(jc)];
 }
 
 int classLessonCount(int nj, int bj) {

@@ -30,17 +30,29 @@ inline const QString kFixedMark = QStringLiteral("\\\\\\");  // three backslashe
 inline const QString kBlockedMark = QStringLiteral("///");
 
 // Class grid: the fixed lesson's name, then the subject of each lesson of
-// the class, one per line.
+// the class, one per line; lessons of 单周 and 双周 on one line marked with
+// their week ("音乐(单)/美术(双)"), their teachers in the slot's tip
+// ("单周：音乐（张三）").
 struct ClassGrid {
     std::array<QString, 45> captions;
+    std::array<QString, 45> tips;
     int lessons = 0;  // all of the class's lessons
 };
 ClassGrid classGrid(int nj, int bj);
 QString classSlot(int nj, int bj, int jc);
+QString classSlotTip(int nj, int bj, int jc);
+// The tip of a class slot with lessons of 单周 or 双周: each of them with its
+// teacher ("单周：音乐（张三）").
+struct SlotLesson {
+    QString xk, xm;
+    int parity = 0;
+};
+QString weekTip(const QList<SlotLesson>& lessons);
 int classLessonCount(int nj, int bj);
 
 // Teacher grid: fixed-lesson marker, then "nj.bj" for each of the teacher's
-// lessons, the blocked marker when the slot shows nothing else.
+// lessons ("1.2(单)" for one of 单周), the blocked marker when the slot shows
+// nothing else.
 struct TeacherCell {
     QString caption;
     QString tip;

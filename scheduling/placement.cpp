@@ -6,6 +6,7 @@
 #include "grids.h"
 #include "prompt.h"
 #include "slotcode.h"
+#include "twoweek.h"
 
 #include <QSqlQuery>
 
@@ -70,6 +71,108 @@ QString occupied(int nj, int bj, int jc) {
     return what.join(QStringLiteral("、"));
 }
 
+// A lesson at a slot with the weeks it is taught in.
+struct AtSlot {
+    qint64 id = 0;
+    QString xm, xk;
+    int parity = twoweek::Every;
+    QString text() const { return QStringLiteral("%1（%2）").arg(xk, xm); }
+};
+
+// The lessons a statement selects (ID, xm, xk), with their weeks.
+QList<AtSlot> withWeeks(const QString& sql, const QVariantList& args) {
+    QList<AtSlot> out;
+    QSqlQuery q = db::exec(sql, args);
+    while (q.next()) out << AtSlot{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()};
+    for (AtSlot& a : out) a.parity = twoweek::lessonWeek(a.id);
+    return out;
+}
+
+QList<AtSlot> classAt(int nj, int bj, int jc) {
+    return withWeeks(QStringLiteral("select ID, xm, xk from tbkebiao where nj=? and bj=? and jc=? order by xk, ID"), {nj, bj, jc});
+}
+
+int meeting(const QList<AtSlot>& lessons, int parity) {
+    return int(std::count_if(lessons.begin(), lessons.end(), [&](const AtSlot& a) { return twoweek::meet(a.parity, parity); }));
+}
+
+const QString kTitleWeek = QStringLiteral("提示 - 单双周");
+
+// Asks 单周 (Yes) or 双周 (No); nullopt for Cancel.
+std::optional<int> askOddOrEven(const QString& head) {
+    const ui::Answer a = ui::show(head + QStringLiteral("\r\n\r\n（1）、排在单周 ----- 请按“是”\r\n\r\n（2）、排在双周 ----- 请按“否”"
+                                                        "\r\n\r\n（3）、不排课 ------- 请按“取消”"),
+                                  kTitleWeek, ui::Icon::None, ui::Buttons::YesNoCancel);
+    if (a == ui::Answer::Yes) return twoweek::Odd;
+    if (a == ui::Answer::No) return twoweek::Even;
+    return std::nullopt;
+}
+
+// The weeks a new lesson of s at jc is taught in. Every week in a school
+// whose weeks are alike. In a two-week school: the other week where the
+// class has a lesson of one week only there (asked); refused where both
+// weeks are taken by such lessons, or where only half a lesson of the
+// subject is left and the class has a lesson every week there (named);
+// asked where the class's quota of the subject leaves half a lesson. Nullopt
+// when the clerk cancels or it is refused (told).
+std::optional<int> chooseWeek(const Selection& s, int jc) {
+    if (!twoweek::alternating()) return twoweek::Every;
+    const int nj = s.gradeNo(), bj = s.classNo();
+    const QList<AtSlot> at = classAt(nj, bj, jc);
+    QList<AtSlot> every, odd, even;
+    for (const AtSlot& a : at) (a.parity == twoweek::Odd ? odd : a.parity == twoweek::Even ? even : every) << a;
+    const QString lesson = QStringLiteral("“%1（%2）”").arg(s.xk, s.xm);
+    const QString where = s.njmc + u'(' + s.bj + QStringLiteral(") ") + slot::name(jc);
+    auto names = [](const QList<AtSlot>& l) {
+        QStringList out;
+        for (const AtSlot& a : l) out << a.text();
+        return QStringLiteral("“") + out.join(QStringLiteral("、")) + QStringLiteral("”");
+    };
+    // What is left of the quota, in half lessons (-1: no quota with a half).
+    int left = -1;
+    {
+        QSqlQuery q = db::exec(QStringLiteral("select ks, ID from tbbjxkkeshi where nj=? and bj=? and xk=? order by ID limit 1"),
+                               {nj, bj, s.xk});
+        if (q.next() && twoweek::hasHalf(q.value(1).toLongLong())) {
+            left = twoweek::halves(q.value(0).toInt(), true);
+            for (const AtSlot& a :
+                 withWeeks(QStringLiteral("select ID, xm, xk from tbkebiao where nj=? and bj=? and xk=?"), {nj, bj, s.xk}))
+                left -= a.parity == twoweek::Every ? 2 : 1;
+        }
+    }
+    if (every.isEmpty() && !odd.isEmpty() && !even.isEmpty()) {
+        ui::warning(QStringLiteral("%1 单周有%2，双周有%3，不能再排课！").arg(where, names(odd), names(even)), kTitleWeek);
+        return std::nullopt;
+    }
+    if (every.isEmpty() && (!odd.isEmpty() || !even.isEmpty())) {
+        const int week = odd.isEmpty() ? twoweek::Odd : twoweek::Even;
+        const QString text = QStringLiteral("%1 %2有%3。\r\n\r\n是否把%4排在%5？")
+                                 .arg(where, twoweek::name(twoweek::other(week)), names(odd.isEmpty() ? even : odd), lesson,
+                                      twoweek::name(week));
+        if (!ui::askYesNo(text, kTitleWeek)) return std::nullopt;
+        return week;
+    }
+    if (!every.isEmpty()) {
+        if (left == 1) {
+            ui::warning(QStringLiteral("%1 每周都有%2，%3只差单周或双周的半节课，不能排在这里！").arg(where, names(every), lesson),
+                        kTitleWeek);
+            return std::nullopt;
+        }
+        return twoweek::Every;
+    }
+    const QString quota = QStringLiteral("%1还差 %2 节课").arg(lesson, twoweek::halvesText(std::max(left, 0)));
+    if (left == 1) return askOddOrEven(quota + QStringLiteral("，这节课上哪一周？"));
+    if (left >= 3 && left % 2 == 1) {
+        const ui::Answer a = ui::show(quota + QStringLiteral("，这节课上哪些周？\r\n\r\n（1）、每周都上 ----------- 请按“是”"
+                                                             "\r\n\r\n（2）、只上单周或双周 --- 请按“否”\r\n\r\n（3）、不排课 ----------- 请按“取消”"),
+                                      kTitleWeek, ui::Icon::None, ui::Buttons::YesNoCancel);
+        if (a == ui::Answer::Yes) return twoweek::Every;
+        if (a == ui::Answer::No) return askOddOrEven(quota + QStringLiteral("，这节课上哪一周？"));
+        return std::nullopt;
+    }
+    return twoweek::Every;
+}
+
 }  // namespace
 
 namespace {
@@ -88,7 +191,7 @@ struct Judgement {
     bool operator==(const Judgement&) const = default;
 };
 
-Judgement judgePlace(Grid from, const Selection& s, int jc, const GridView& view) {
+Judgement judgePlace(Grid from, const Selection& s, int jc, const GridView& view, int week) {
     const int nj = s.gradeNo();
     const int bj = s.classNo();
     QString shown = view.classCaption(jc);
@@ -108,23 +211,25 @@ Judgement judgePlace(Grid from, const Selection& s, int jc, const GridView& view
                                   ? combined::classesWith(*group, s.xm, bj)
                                   : QList<int>();
     if (!shown.isEmpty() || teacherUnseen) {
+        // Only the lessons taught in the same weeks as the new one count.
+        const QList<AtSlot> inClass = classAt(nj, bj, jc);
         // The same teacher twice in one class slot is never allowed, whatever the subject.
-        if (db::exists(QStringLiteral("select xm from tbkebiao where nj=? and bj=? and jc=? and xm=? limit 1"),
-                       {nj, bj, jc, s.xm})) {
-            j.refused = true;
-            return j;
-        }
+        for (const AtSlot& a : inClass)
+            if (a.xm == s.xm && twoweek::meet(a.parity, week)) {
+                j.refused = true;
+                return j;
+            }
         if (from == Grid::Class || teacherUnseen) {
             // The group's own lesson in its other classes is no other lesson of the teacher.
-            const int c = db::count(QStringLiteral("select count(*) from tbkebiao where jc=? and xm=?"), {jc, s.xm}) -
-                          (group ? int(combined::lessonRows(*group, s.xm, jc).size()) : 0);
-            if (c > 0) j.questions << Question{teacherBusyText(s, c), kTitleRepeat};
+            const QList<qint64> own = group ? combined::lessonRows(*group, s.xm, jc) : QList<qint64>();
+            QList<AtSlot> others;
+            for (const AtSlot& a : withWeeks(QStringLiteral("select ID, xm, xk from tbkebiao where jc=? and xm=?"), {jc, s.xm}))
+                if (!own.contains(a.id)) others << a;
+            if (const int c = meeting(others, week); c > 0) j.questions << Question{teacherBusyText(s, c), kTitleRepeat};
         }
-        if (!shown.isEmpty()) {
-            const int n =
-                db::count(QStringLiteral("select count(*) from tbkebiao where nj=? and bj=? and jc=?"), {nj, bj, jc});
+        const int n = meeting(inClass, week);
+        if (!shown.isEmpty() && (n > 0 || inClass.isEmpty()))
             j.questions << Question{classTakenText(s, n, shown), kTitleRepeat};
-        }
     }
     for (int other : others)
         if (!db::exists(QStringLiteral("select ID from tbkebiao where nj=? and bj=? and jc=? and xm=? limit 1"),
@@ -167,9 +272,11 @@ bool covers(const QList<Question>& agreed, const QList<Question>& questions) {
 bool place(Grid from, const Selection& s, int jc, const GridView& view, Change* done) {
     if (!s.complete() || !slot::valid(jc)) return false;
     const int nj = s.gradeNo();
+    const std::optional<int> week = chooseWeek(s, jc);
+    if (!week) return false;
     QList<Question> agreed;
     for (;;) {
-        const Judgement asked = judgePlace(from, s, jc, view);
+        const Judgement asked = judgePlace(from, s, jc, view, *week);
         if (asked.refused) {
             ui::warning(sameTeacherText(s), QStringLiteral("提示"));
             return false;
@@ -181,12 +288,13 @@ bool place(Grid from, const Selection& s, int jc, const GridView& view, Change* 
         // lesson of the grade or the teacher waits for the automatic
         // completion's write.
         dialect::lockSlot(jc, nj, {s.xm});
-        const Judgement now = db::onServer() ? judgePlace(from, s, jc, view) : asked;
+        const Judgement now = db::onServer() ? judgePlace(from, s, jc, view, *week) : asked;
         if (now.refused || now.missing != asked.missing || !covers(agreed, now.questions)) continue;
         Change written;
         for (int c : QList<int>{s.classNo()} + now.missing) {
             const qint64 id = db::insert(QStringLiteral("tbkebiao"),
                                          {{"nj", nj}, {"njmc", s.njmc}, {"bj", c}, {"xm", s.xm}, {"xk", s.xk}, {"jc", jc}});
+            if (*week != twoweek::Every) twoweek::setLessonWeek(id, *week);
             written.added << rowsWhere(QStringLiteral("ID=?"), {id});
         }
         t.commit();
@@ -204,13 +312,18 @@ QList<Lesson> lessonsAt(Grid from, const Selection& s, int jc) {
         QSqlQuery q = db::exec(
             QStringLiteral("select ID, xk, xm from tbkebiao where nj=? and bj=? and jc=? order by xk asc, ID"),
             {s.gradeNo(), s.classNo(), jc});
-        while (q.next())
-            rows << Lesson{q.value(0).toLongLong(), q.value(1).toString() + QStringLiteral(" 的 ") + q.value(2).toString()};
+        while (q.next()) {
+            const qint64 id = q.value(0).toLongLong();
+            rows << Lesson{id, q.value(1).toString() + twoweek::mark(twoweek::lessonWeek(id)) + QStringLiteral(" 的 ") +
+                                   q.value(2).toString()};
+        }
     } else {
         QSqlQuery q = db::exec(
             QStringLiteral("select ID, nj, bj from tbkebiao where xm=? and jc=? order by nj, bj asc, ID"), {s.xm, jc});
-        while (q.next())
-            rows << Lesson{q.value(0).toLongLong(), q.value(1).toString() + u'.' + q.value(2).toString()};
+        while (q.next()) {
+            const qint64 id = q.value(0).toLongLong();
+            rows << Lesson{id, q.value(1).toString() + u'.' + q.value(2).toString() + twoweek::mark(twoweek::lessonWeek(id))};
+        }
     }
     return rows;
 }

@@ -63,7 +63,7 @@ const QSet<QString>& Week::tables() {
                                  QStringLiteral("tb_set_heban"),    QStringLiteral("tb_kebiao_sd"),   QStringLiteral("tb_set_changdi"),
                                  QStringLiteral("tb_set_changdi_xk"), QStringLiteral("tb_set_js_zd"), QStringLiteral("tb_set_jyhd"),
                                  QStringLiteral("tb_set_liantang"), QStringLiteral("tb_set_zdpk_cs"), QStringLiteral("tbjsmd"),
-                                 QStringLiteral("tbnianji")};
+                                 QStringLiteral("tbnianji"),        QStringLiteral("tb_kebiao_dsz"),  QStringLiteral("tb_keshi_ban")};
     return t;
 }
 
@@ -149,6 +149,11 @@ Week Week::read(const Reach& reach) {
     }
     for (qint64 id : locks::all())
         if (const int i = w.byId_.value(id, -1); i >= 0) w.lessons_[size_t(i)].locked = true;
+    if (!w.lessons_.empty()) {
+        const QHash<qint64, int> weeks = twoweek::lessonWeeks();
+        for (auto it = weeks.cbegin(); it != weeks.cend(); ++it)
+            if (const int i = w.byId_.value(it.key(), -1); i >= 0) w.lessons_[size_t(i)].parity = it.value();
+    }
 
     // The class teachers and the quotas (the first row of each class subject).
     if (reach.assignments) {
@@ -161,6 +166,7 @@ Week Week::read(const Reach& reach) {
         }
     }
     if (reach.assignments || !w.doubles_.isEmpty()) {
+        const QSet<qint64> halves = twoweek::halfQuotas();
         QSqlQuery q = db::exec(QStringLiteral("select nj, njmc, bj, xk, ks, xkpx, ID from tbbjxkkeshi order by ID"));
         while (q.next()) {
             const int nj = q.value(0).toInt(), bj = q.value(2).toInt();
@@ -171,8 +177,11 @@ Week Week::read(const Reach& reach) {
             const int x = w.internSubject(xk);
             const qint64 k = key(c, x);
             if (w.quotas_.contains(k)) continue;
-            w.quotas_.insert(k, q.value(4).toInt());
-            w.quotaRows_.push_back({c, x, q.value(4).toInt(), q.value(5).toInt(), xk, q.value(6).toLongLong(), q.value(1).toString()});
+            const int ks = q.value(4).toInt();
+            const int inHalves = twoweek::halves(ks, halves.contains(q.value(6).toLongLong()));
+            w.quotas_.insert(k, ks);
+            w.halves_.insert(k, inHalves);
+            w.quotaRows_.push_back({c, x, ks, q.value(5).toInt(), inHalves, xk, q.value(6).toLongLong(), q.value(1).toString()});
         }
         // In grade, class and subject order, as the quota list shows them.
         std::sort(w.quotaRows_.begin(), w.quotaRows_.end(), [&](const Quota& a, const Quota& b) {
@@ -246,6 +255,10 @@ void Week::setSlot(int lesson, int jc) {
     };
     add(atClass_, l.cls);
     if (l.teacher >= 0) add(atTeacher_, l.teacher);
+}
+
+bool Week::alternates() const {
+    return std::any_of(lessons_.begin(), lessons_.end(), [](const WeekLesson& l) { return l.parity != twoweek::Every; });
 }
 
 int Week::maxDaily(int t) const { return t < 0 ? 0 : maxOf_.value(t, teacherMax_); }

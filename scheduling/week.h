@@ -2,6 +2,7 @@
 #include "autosolver.h"
 #include "combined.h"
 #include "schoolrules.h"
+#include "twoweek.h"
 
 #include <QHash>
 #include <QList>
@@ -28,6 +29,7 @@ struct WeekLesson {
     int teacher = -1;  // Week::teacherName(); -1: no teacher
     int subject = -1;  // Week::subjectName()
     int jc = 0;        // as stored, also outside the week
+    int parity = twoweek::Every;  // taught every week, or in 单周 or 双周 only
     bool locked = false;
     QString xm, xk;    // as the row spells them
 };
@@ -78,6 +80,9 @@ public:
     QList<int> ofTeacher(int teacher) const;
     // Moves a lesson to another slot (in memory).
     void setSlot(int lesson, int jc);
+    void setParity(int lesson, int parity) { lessons_[size_t(lesson)].parity = parity; }
+    // Whether some lesson read is taught in one week of two only.
+    bool alternates() const;
     void setLocked(int lesson, bool on) { lessons_[size_t(lesson)].locked = on; }
 
     const std::vector<Class>& classes() const { return classes_; }
@@ -106,6 +111,9 @@ public:
     // A class subject's weekly quota (the first row), -1 without one; the
     // quotas are read with assignments or double periods.
     int quota(int cls, int x) const { return quotas_.value(qint64(cls) << 32 | quint32(x), -1); }
+    // The same in half lessons (a lesson every week is two halves, one of
+    // 单周 or 双周 one), -1 without one.
+    int quotaHalves(int cls, int x) const { return halves_.value(qint64(cls) << 32 | quint32(x), -1); }
     // The rooms; the room a subject of a grade needs (-1: none).
     const QList<rules::Room>& rooms() const { return rooms_; }
     int roomOf(int x, int nj) const;
@@ -120,6 +128,7 @@ public:
     const QString* assigned(int cls, int x) const;
     struct Quota {
         int cls, x, ks, xkpx;
+        int halves;  // the quota in half lessons
         QString xk;
         qint64 id;
         QString njmc;
@@ -145,7 +154,7 @@ private:
     QHash<int, int> maxOf_;  // teacher -> own maximum
     int teacherMax_ = 0;
     QList<rules::Double> doubles_;
-    QHash<qint64, int> quotas_;
+    QHash<qint64, int> quotas_, halves_;
     std::vector<Quota> quotaRows_;
     QHash<qint64, QString> assigned_;
     QList<rules::Room> rooms_;

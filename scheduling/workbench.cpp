@@ -1,6 +1,7 @@
 #include "workbench.h"
 
 #include "db.h"
+#include "twoweek.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -30,12 +31,44 @@ bool Tally::over() const {
     return ok1 && ok2 && s > r;
 }
 
+QString shownHalves(int halves) { return halves == 0 ? kNone : twoweek::halvesText(halves); }
+
+QVariant withHalf(const QVariant& ks, bool half) {
+    return half ? QVariant(QString::number(ks.toInt()) + QStringLiteral(".5")) : ks;
+}
+
+namespace {
+
+// Counts in half lessons where a school has lessons of 单周 or 双周 and
+// quotas with a half: a quota shown as "1.5", the lessons placed as
+// "1.5" (one every week, one of 单周).
+QString placedText(int lessons, int alternating) {
+    return alternating == 0 ? shownScheduled(lessons) : shownHalves(2 * lessons - alternating);
+}
+QVariant quotaOf(const QVariant& ks, const QVariant& quotaId, const QSet<qint64>& halves) {
+    return withHalf(ks, !quotaId.isNull() && halves.contains(quotaId.toLongLong()));
+}
+// The lessons of 单周 or 双周 among the class's, by teacher (empty when it has none).
+QHash<QString, int> alternatingOf(int nj, int bj, const QHash<qint64, int>& weeks) {
+    QHash<QString, int> out;
+    if (weeks.isEmpty()) return out;
+    QSqlQuery q = db::exec(QStringLiteral("select ID, xm from tbkebiao where nj=? and bj=?"), {nj, bj});
+    while (q.next())
+        if (weeks.contains(q.value(0).toLongLong())) ++out[q.value(1).toString()];
+    return out;
+}
+
+}  // namespace
+
 Tally tally(int nj, int bj, const QString& xm, const QString& xk) {
     const int scheduled =
         db::count(QStringLiteral("select count(*) from tbkebiao where nj=? and bj=? and xm=?"), {nj, bj, xm});
-    const QVariant ks =
-        db::value(QStringLiteral("select ks from tbbjxkkeshi where nj=? and bj=? and xk=? limit 1"), {nj, bj, xk});
-    return {shownScheduled(scheduled), shownRequired(ks)};
+    QSqlQuery q = db::exec(QStringLiteral("select ks, ID from tbbjxkkeshi where nj=? and bj=? and xk=? limit 1"), {nj, bj, xk});
+    const bool found = q.next();
+    const QVariant ks = found ? q.value(0) : QVariant();
+    const QVariant id = found ? q.value(1) : QVariant();
+    return {placedText(scheduled, alternatingOf(nj, bj, twoweek::lessonWeeks()).value(xm)),
+            shownRequired(quotaOf(ks, id, twoweek::halfQuotas()))};
 }
 
 Tally tally(const Selection& s) { return tally(s.gradeNo(), s.classNo(), s.xm, s.xk); }
@@ -97,13 +130,16 @@ QList<ClassTeacher> classTeachers(int nj, int bj) {
     QSqlQuery q = db::exec(QStringLiteral(
                                "select b.ID, b.nj, b.njmc, b.bj, b.xk, b.xm,"
                                " (select count(*) from tbkebiao k where k.nj=b.nj and k.bj=b.bj and k.xm=b.xm) as c,"
-                               " (select ks from tbbjxkkeshi q where q.nj=b.nj and q.bj=b.bj and q.xk=b.xk limit 1) as ks"
+                               " (select ks from tbbjxkkeshi q where q.nj=b.nj and q.bj=b.bj and q.xk=b.xk limit 1) as ks,"
+                               " (select ID from tbbjxkkeshi q where q.nj=b.nj and q.bj=b.bj and q.xk=b.xk limit 1) as ksid"
                                " from tbbjjs b where b.nj=? and b.bj=? order by b.xkpx asc, b.ID"),
                            {nj, bj});
+    const QHash<QString, int> alternating = alternatingOf(nj, bj, twoweek::lessonWeeks());
+    const QSet<qint64> halves = twoweek::halfQuotas();
     QList<ClassTeacher> rows;
     while (q.next()) {
         ClassTeacher r = readAssignment(q);
-        r.tally = {shownScheduled(q.value(6).toInt()), shownRequired(q.value(7))};
+        r.tally = {placedText(q.value(6).toInt(), alternating.value(r.xm)), shownRequired(quotaOf(q.value(7), q.value(8), halves))};
         rows << r;
     }
     return rows;
@@ -113,22 +149,28 @@ TeacherClasses teacherClasses(const QString& xm) {
     TeacherClasses out;
     // The teacher's lessons, read once and handed to their classes.
     QHash<QPair<int, int>, QStringList> lessonsOf;
-    QSqlQuery k = db::exec(QStringLiteral("select nj, bj, jc from tbkebiao where xm=? order by nj, bj, jc"), {xm});
+    QHash<QPair<int, int>, int> alternating;
+    const QHash<qint64, int> weeks = twoweek::lessonWeeks();
+    QSqlQuery k = db::exec(QStringLiteral("select nj, bj, jc, ID from tbkebiao where xm=? order by nj, bj, jc"), {xm});
     while (k.next()) {
-        lessonsOf[{k.value(0).toInt(), k.value(1).toInt()}] << k.value(2).toString();
+        const int parity = weeks.value(k.value(3).toLongLong());
+        lessonsOf[{k.value(0).toInt(), k.value(1).toInt()}] << k.value(2).toString() + twoweek::mark(parity);
+        if (parity != twoweek::Every) ++alternating[{k.value(0).toInt(), k.value(1).toInt()}];
         ++out.lessons;
     }
+    const QSet<qint64> halves = twoweek::halfQuotas();
     QSqlQuery q = db::exec(QStringLiteral(
                                "select b.ID, b.nj, b.njmc, b.bj, b.xk, b.xm,"
-                               " (select ks from tbbjxkkeshi q where q.nj=b.nj and q.bj=b.bj and q.xk=b.xk limit 1) as ks"
+                               " (select ks from tbbjxkkeshi q where q.nj=b.nj and q.bj=b.bj and q.xk=b.xk limit 1) as ks,"
+                               " (select ID from tbbjxkkeshi q where q.nj=b.nj and q.bj=b.bj and q.xk=b.xk limit 1) as ksid"
                                " from tbbjjs b where b.xm=? order by b.nj, b.bj asc, b.ID"),
                            {xm});
     while (q.next()) {
         const ClassTeacher a = readAssignment(q);
         TeacherClass r{a.id, a.nj, a.njmc, a.bj, a.xk, {}, {}, 0};
         const QStringList codes = lessonsOf.value({r.nj, r.bj});
-        const QString scheduled = shownScheduled(int(codes.size()));
-        const QString required = shownRequired(q.value(6));
+        const QString scheduled = placedText(int(codes.size()), alternating.value({r.nj, r.bj}));
+        const QString required = shownRequired(quotaOf(q.value(6), q.value(7), halves));
         r.result = scheduled + QStringLiteral(" / ") + required;
         if (scheduled != required) r.result += QStringLiteral(" 否");
         r.codes = codes.join(QLatin1Char(','));

@@ -30,6 +30,12 @@ struct Selection {
 inline const QString kNone = QStringLiteral("_ ");
 QString shownScheduled(int scheduled);
 QString shownRequired(const QVariant& ks);
+// The same in half lessons, where a school has lessons of 单周 or 双周 (half
+// a lesson a week each): "1.5", "_ " for none.
+QString shownHalves(int halves);
+// A quota (ks as stored) with its half lesson (twoweek.h), as shownRequired
+// reads it: "1.5".
+QVariant withHalf(const QVariant& ks, bool half);
 
 // A teacher's lessons in a class against the class's quota for a subject.
 struct Tally {

@@ -27,6 +27,17 @@ Calendar Calendar::load() {
         s.note = d.value(3).toString();
         if (s.date.isValid()) c.days_ << s;
     }
+    if (db::hasTable(QStringLiteral("tb_tdk_rq_zhou"))) {
+        QSqlQuery w = db::exec(QStringLiteral("select rq, dsz from tb_tdk_rq_zhou order by ID"));
+        while (w.next()) {
+            const QDate day = QDate::fromString(w.value(0).toString(), Qt::ISODate);
+            const int week = w.value(1).toInt();
+            for (SpecialDay& s : c.days_)
+                if (s.date == day && s.kind == SpecialDay::MakeUp && (week == twoweek::Odd || week == twoweek::Even))
+                    s.week = week;
+        }
+    }
+    c.cycle_ = twoweek::cycle();
     return c;
 }
 
@@ -59,6 +70,44 @@ int Calendar::week(const QDate& d) const {
 QDate Calendar::monday(int week) const {
     if (!hasTerm()) return {};
     return first_.addDays(1 - first_.dayOfWeek()).addDays(7 * (week - 1));
+}
+
+bool Calendar::hasLessons(int week) const {
+    const QDate mon = monday(week);
+    for (int i = 0; i < 7; ++i)
+        if (timetableDay(mon.addDays(i)) > 0) return true;
+    return false;
+}
+
+int Calendar::parity(const QDate& d) const {
+    if (!cycle_.alternating || !inTerm(d)) return twoweek::Every;
+    // The 单周 the cycle counts from, as a week of the term (it may lie before the term).
+    int start = 1;
+    if (cycle_.firstOdd.isValid()) {
+        const QDate mon = cycle_.firstOdd.addDays(1 - cycle_.firstOdd.dayOfWeek());
+        start = int(monday(1).daysTo(mon) / 7) + 1;  // both are Mondays
+    } else if (const QDate day = nextLessonDay(first_); day.isValid()) {
+        start = week(day);
+    }
+    int w = week(d);
+    int steps = 0;
+    if (!cycle_.pause) {
+        steps = w - start;
+    } else {
+        // A week without lessons takes the parity of the next week that has some.
+        const int weeks = week(last_);
+        while (w < weeks && !hasLessons(w)) ++w;
+        for (int x = std::min(start, w); x < std::max(start, w); ++x)
+            if (x < 1 || x > weeks || hasLessons(x)) ++steps;
+    }
+    return steps % 2 == 0 ? twoweek::Odd : twoweek::Even;
+}
+
+int Calendar::timetableParity(const QDate& d) const {
+    const int own = parity(d);
+    if (own == twoweek::Every) return own;
+    if (const SpecialDay* s = special(d); s && s->kind == SpecialDay::MakeUp && s->week != twoweek::Every) return s->week;
+    return own;
 }
 
 QDate Calendar::nextLessonDay(const QDate& d) const {
@@ -98,7 +147,9 @@ QString timetableDayText(const Calendar& c, const QDate& d) {
 QString specialText(const SpecialDay& s) {
     const QString day = dates::dayText(s.date);
     if (s.kind == SpecialDay::MakeUp)
-        return day + QStringLiteral("上") + timetableDayName(s.follows) + QStringLiteral("的课") +
+        return day + QStringLiteral("上") + timetableDayName(s.follows) +
+               (s.week == twoweek::Every ? QString() : QStringLiteral("（") + twoweek::name(s.week) + QStringLiteral("）")) +
+               QStringLiteral("的课") +
                (s.note.isEmpty() ? QString() : QStringLiteral("（") + s.note + QStringLiteral("）"));
     return day + (s.note.isEmpty() ? QString() : s.note + u' ') + QStringLiteral("放假");
 }
@@ -117,6 +168,8 @@ QString checkCalendar(const Calendar& c) {
         seen.insert(s.date);
         if (s.kind == SpecialDay::MakeUp && (s.follows < 1 || s.follows > 5))
             return day + QStringLiteral("要上哪一天的课？请选择星期一至星期五！");
+        if (s.kind == SpecialDay::MakeUp && s.week != twoweek::Every && s.week != twoweek::Odd && s.week != twoweek::Even)
+            return day + QStringLiteral("要上哪一周的课？请选择单周或双周！");
         if (const QString why = names::problem(names::clean(s.note), QStringLiteral("说明"), 20);
             !why.isEmpty() && !names::clean(s.note).isEmpty())
             return day + QStringLiteral("的") + why;
@@ -135,6 +188,10 @@ void saveCalendar(const Calendar& c) {
                     {"lx", s.kind},
                     {"xq", s.kind == SpecialDay::MakeUp ? QVariant(s.follows) : QVariant(QMetaType(QMetaType::Int))},
                     {"bz", names::clean(s.note)}});
+    db::exec(QStringLiteral("delete from tb_tdk_rq_zhou"));
+    for (const SpecialDay& s : c.days())
+        if (s.kind == SpecialDay::MakeUp && (s.week == twoweek::Odd || s.week == twoweek::Even))
+            db::insert(QStringLiteral("tb_tdk_rq_zhou"), {{"rq", dates::iso(s.date)}, {"dsz", s.week}});
     t.commit();
 }
 

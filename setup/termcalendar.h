@@ -1,4 +1,6 @@
 #pragma once
+#include "twoweek.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -16,13 +18,17 @@ struct SpecialDay {
     int kind = NoLessons;
     int follows = 0;  // MakeUp: the weekday (1..5) whose timetable is taught
     QString note;     // the reason: "国庆节", "期中考试"
+    // MakeUp in a two-week school: the week whose timetable is taught
+    // (twoweek::Odd, Even); Every: the week the day stands in.
+    int week = twoweek::Every;
 };
 
 class Calendar {
 public:
     Calendar() = default;
     Calendar(const QDate& first, const QDate& last, const QList<SpecialDay>& days = {});
-    // The stored calendar (no term when none is set). Throws db::Error.
+    // The stored calendar (no term when none is set) with the school's
+    // cycle. Throws db::Error.
     static Calendar load();
 
     bool hasTerm() const { return first_.isValid() && last_.isValid(); }
@@ -42,6 +48,20 @@ public:
     // outside the term.
     int week(const QDate& d) const;
     QDate monday(int week) const;
+
+    // The two-week cycle (every week alike unless set).
+    const twoweek::Cycle& cycle() const { return cycle_; }
+    void setCycle(const twoweek::Cycle& c) { cycle_ = c; }
+    // The week of the cycle a date stands in: twoweek::Odd (单周) or Even
+    // (双周); Every in a school whose weeks are alike, outside the term. The
+    // 单周 are the week of the cycle's day (by default the term's first week
+    // with lessons) and every second week from there; with the cycle paused
+    // in holidays, a week without lessons does not count (the cycle takes up
+    // again after it), and such a week itself has the parity of the next week.
+    int parity(const QDate& d) const;
+    // The week whose timetable is taught on a date: that of the week it
+    // stands in, or the one a make-up day follows.
+    int timetableParity(const QDate& d) const;
     // The first day from d on (d itself included) that has lessons; null
     // when the term has none left.
     QDate nextLessonDay(const QDate& d) const;
@@ -57,8 +77,11 @@ public:
 private:
     const SpecialDay* special(const QDate& d) const;
 
+    bool hasLessons(int week) const;
+
     QDate first_, last_;
     QList<SpecialDay> days_;
+    twoweek::Cycle cycle_;
 };
 
 // "10月1日（周四）国庆节 放假", "10月11日（周六）上周五的课".
@@ -70,10 +93,11 @@ QString timetableDayName(int weekday);
 QString timetableDayText(const Calendar& c, const QDate& d);
 
 // Why the calendar cannot be stored (first and last day, the days out of the
-// ordinary inside the term, each date once, a make-up day's weekday, their
-// reasons); empty when it can. The reasons are cleaned first.
+// ordinary inside the term, each date once, a make-up day's weekday and
+// week, their reasons); empty when it can. The reasons are cleaned first.
 QString checkCalendar(const Calendar& c);
-// Replaces the stored calendar, in one transaction. Throws db::Error.
+// Replaces the stored calendar (the cycle is kept apart: twoweek::saveCycle),
+// in one transaction. Throws db::Error.
 void saveCalendar(const Calendar& c);
 
 }  // namespace tdk

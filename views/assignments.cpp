@@ -2,6 +2,8 @@
 
 #include "db.h"
 #include "pinyin.h"
+#include "twoweek.h"
+#include "workbench.h"
 
 namespace views {
 
@@ -24,8 +26,13 @@ QList<ClassItem> classItems(Kind k, int nj, int bj) {
     QSqlQuery q = db::exec(
         QStringLiteral("select ID, xk, %1 from %2 where nj=? and bj=? order by xkpx asc, ID").arg(t.column, t.name),
         {nj, bj});
+    // A quota with its half lesson reads "1.5".
+    const QSet<qint64> halves = k == Kind::Quotas ? twoweek::halfQuotas() : QSet<qint64>();
     QList<ClassItem> out;
-    while (q.next()) out << ClassItem{q.value(0).toLongLong(), q.value(1).toString(), q.value(2)};
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        out << ClassItem{id, q.value(1).toString(), scheduling::withHalf(q.value(2), halves.contains(id))};
+    }
     return out;
 }
 
@@ -39,7 +46,7 @@ QStringList missingSubjects(Kind k, int nj, int bj) {
     return out;
 }
 
-void addItem(Kind k, const ClassRef& c, const QString& xk, const QVariant& given) {
+qint64 addItem(Kind k, const ClassRef& c, const QString& xk, const QVariant& given) {
     // A subject without a teacher yet has an empty name.
     const QVariant value = k == Kind::Teachers && given.toString().isNull() ? QVariant(QStringLiteral("")) : given;
     const QVariant px = db::value(QStringLiteral("select px from tbxueke where xk=? order by ID limit 1"), {xk});
@@ -47,7 +54,7 @@ void addItem(Kind k, const ClassRef& c, const QString& xk, const QVariant& given
         {QStringLiteral("nj"), c.nj}, {QStringLiteral("njmc"), c.njmc}, {QStringLiteral("bj"), c.bj},
         {QStringLiteral("xk"), xk},   {QStringLiteral("xkpx"), px},     {table(k).column, value}};
     if (k == Kind::Teachers) cols << std::pair{QStringLiteral("py"), QVariant(get_pinyin_initials(value.toString()))};
-    db::insert(table(k).name, cols);
+    return db::insert(table(k).name, cols);
 }
 
 namespace addcaption {

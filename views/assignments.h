@@ -24,8 +24,8 @@ QList<ClassItem> classItems(Kind k, int nj, int bj);
 // The subjects (in order) the class has no row for.
 QStringList missingSubjects(Kind k, int nj, int bj);
 // Adds the class's row of a subject with the subject's order (and, for a
-// teacher, the name's initials).
-void addItem(Kind k, const ClassRef& c, const QString& xk, const QVariant& value);
+// teacher, the name's initials); its ID.
+qint64 addItem(Kind k, const ClassRef& c, const QString& xk, const QVariant& value);
 
 // The add button's captions. word is "教师" or "课时"; a line break is "\n".
 namespace addcaption {

@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "slotcode.h"
+#include "twoweek.h"
 #include "workbench.h"
 
 namespace views {
@@ -9,23 +10,14 @@ namespace views {
 using scheduling::Shade;
 using scheduling::slotIndex;
 
-namespace {
-
-void appendLine(QString& caption, const QString& line) {
-    if (!caption.isEmpty()) caption += u'\n';
-    caption += line;
-}
-
-}  // namespace
-
 ClassWeek classWeek(int nj, int bj) {
     ClassWeek w;
-    QSqlQuery q = db::exec(QStringLiteral("select jc, xk from tbkebiao where nj=? and bj=? order by jc, ID"), {nj, bj});
-    while (q.next()) {
-        ++w.lessons;
-        const int jc = q.value(0).toInt();
-        if (slot::valid(jc)) appendLine(w.captions[slotIndex(jc)], q.value(1).toString());
-    }
+    twoweek::Cells cells;
+    QSqlQuery q = db::exec(QStringLiteral("select jc, xk, ID from tbkebiao where nj=? and bj=? order by jc, ID"), {nj, bj});
+    while (q.next()) cells.add(q.value(0).toInt(), q.value(1).toString(), q.value(2).toLongLong());
+    w.lessons = cells.lessons();
+    for (qint64 jc : cells.keys())
+        if (slot::valid(int(jc))) w.captions[slotIndex(int(jc))] = cells.lines(jc).join(u'\n');
     return w;
 }
 
@@ -35,13 +27,13 @@ TeacherWeek teacherWeek(int nj, int bj, const QString& xm, const QString& xk) {
     QSqlQuery c = db::exec(QStringLiteral("select distinct jc from tbkebiao where nj=? and bj=?"), {nj, bj});
     while (c.next())
         if (const int jc = c.value(0).toInt(); slot::valid(jc)) w.shades[slotIndex(jc)] = Shade::Lesson;
-    QSqlQuery q = db::exec(QStringLiteral("select jc, nj, bj from tbkebiao where xm=? order by jc, ID"), {xm});
-    while (q.next()) {
-        ++w.lessons;
-        const int jc = q.value(0).toInt();
-        if (slot::valid(jc))
-            appendLine(w.captions[slotIndex(jc)], q.value(1).toString() + u'.' + q.value(2).toString());
-    }
+    twoweek::Cells cells;
+    QSqlQuery q = db::exec(QStringLiteral("select jc, nj, bj, ID from tbkebiao where xm=? order by jc, ID"), {xm});
+    while (q.next())
+        cells.add(q.value(0).toInt(), q.value(1).toString() + u'.' + q.value(2).toString(), q.value(3).toLongLong());
+    w.lessons = cells.lessons();
+    for (qint64 jc : cells.keys())
+        if (slot::valid(int(jc))) w.captions[slotIndex(int(jc))] = cells.lines(jc).join(u'\n');
     QSqlQuery b = db::exec(QStringLiteral("select jc from tb_set_xk_hd where xk=? order by jc"), {xk});
     while (b.next()) {
         const int jc = b.value(0).toInt();

@@ -1,6 +1,7 @@
 #include "matrix.h"
 
 #include "db.h"
+#include "twoweek.h"
 #include "workbench.h"
 
 #include <QHash>
@@ -41,20 +42,20 @@ ClassGrid<Cell> skeleton(const Scope& s) {
     return g;
 }
 
-// Runs "select nj, bj, xk, value from <table> <where> order by ID" and hands
-// the first row of each cell to f(cell index, value).
+// Runs "select nj, bj, xk, value, ID from <table> <where> order by ID" and
+// hands the first row of each cell to f(cell index, value, ID).
 template <class F>
 void firstOfEachCell(const Scope& s, const Placement& at, size_t cells, const QString& table, const QString& column,
                      F&& f) {
     QVariantList args;
     const QString where = s.where(args);
-    QSqlQuery q = db::exec(QStringLiteral("select nj, bj, xk, %1 from %2%3 order by ID").arg(column, table, where), args);
+    QSqlQuery q = db::exec(QStringLiteral("select nj, bj, xk, %1, ID from %2%3 order by ID").arg(column, table, where), args);
     std::vector<bool> seen(cells);
     while (q.next()) {
         const int i = at.cell(q);
         if (i < 0 || seen[size_t(i)]) continue;
         seen[size_t(i)] = true;
-        f(i, q.value(3));
+        f(i, q.value(3), q.value(4).toLongLong());
     }
 }
 
@@ -73,7 +74,7 @@ TeacherMatrix teacherMatrix(const Scope& s) {
     static_cast<ClassGrid<QString>&>(m) = skeleton<QString>(s);
     const Placement at(m);
     firstOfEachCell(s, at, m.cells.size(), QStringLiteral("tbbjjs"), QStringLiteral("xm"),
-                    [&](int i, const QVariant& v) { m.cells[size_t(i)] = v.toString(); });
+                    [&](int i, const QVariant& v, qint64) { m.cells[size_t(i)] = v.toString(); });
 
     m.heads = QStringList(m.classes.size(), QString());
     QVariantList args;
@@ -91,9 +92,10 @@ TeacherMatrix teacherMatrix(const Scope& s) {
 
 ClassGrid<QVariant> quotaMatrix(const Scope& s) {
     auto m = skeleton<QVariant>(s);
+    const QSet<qint64> halves = twoweek::halfQuotas();
     firstOfEachCell(s, Placement(m), m.cells.size(), QStringLiteral("tbbjxkkeshi"), QStringLiteral("ks"),
-                    [&](int i, const QVariant& v) {
-                        if (!v.toString().isEmpty()) m.cells[size_t(i)] = v;
+                    [&](int i, const QVariant& v, qint64 id) {
+                        if (!v.toString().isEmpty()) m.cells[size_t(i)] = scheduling::withHalf(v, halves.contains(id));
                     });
     return m;
 }
@@ -102,16 +104,21 @@ ClassGrid<Check> checkMatrix(const Scope& s) {
     auto m = skeleton<Check>(s);
     const Placement at(m);
     std::vector<QVariant> quota(m.cells.size());
+    const QSet<qint64> halves = twoweek::halfQuotas();
     firstOfEachCell(s, at, m.cells.size(), QStringLiteral("tbbjxkkeshi"), QStringLiteral("ks"),
-                    [&](int i, const QVariant& v) { quota[size_t(i)] = v; });
-    // Lessons counted as they are read (grouping in the engine costs more).
+                    [&](int i, const QVariant& v, qint64 id) { quota[size_t(i)] = scheduling::withHalf(v, halves.contains(id)); });
+    // Lessons counted as they are read (grouping in the engine costs more),
+    // in half lessons where some are of 单周 or 双周.
+    const QHash<qint64, int> weeks = twoweek::lessonWeeks();
     std::vector<int> placed(m.cells.size());
     QVariantList args;
     const QString where = s.where(args);
-    QSqlQuery q = db::exec(QStringLiteral("select nj, bj, xk from tbkebiao%1").arg(where), args);
+    QSqlQuery q = db::exec(QStringLiteral("select nj, bj, xk, ID from tbkebiao%1").arg(where), args);
     while (q.next())
-        if (const int i = at.cell(q); i >= 0) ++placed[size_t(i)];
-    for (size_t i = 0; i < m.cells.size(); ++i) m.cells[i] = check(placed[i], quota[i]);
+        if (const int i = at.cell(q); i >= 0) placed[size_t(i)] += weeks.contains(q.value(3).toLongLong()) ? 1 : 2;
+    for (size_t i = 0; i < m.cells.size(); ++i)
+        m.cells[i] = weeks.isEmpty() ? check(placed[i] / 2, quota[i])
+                                     : Check{scheduling::shownHalves(placed[i]), scheduling::shownRequired(quota[i])};
     return m;
 }
 

@@ -1,6 +1,7 @@
 #include "quotas.h"
 
 #include "db.h"
+#include "twoweek.h"
 
 namespace views::quotas {
 
@@ -17,6 +18,28 @@ std::optional<int> parse(const QString& text) {
 }
 
 QString notANumberText() { return QStringLiteral("课时必须为数字（如该科不排课则填 0 ）！"); }
+
+std::optional<int> parseHalves(const QString& text, bool alternating, QString* why) {
+    const std::optional<int> halves = twoweek::parseHalves(text, kMax);
+    if (!halves) {
+        *why = alternating ? QStringLiteral("课时必须为整数或半节（如 1.5、0.5；如该科不排课则填 0 ）！") : notANumberText();
+        return std::nullopt;
+    }
+    if (*halves % 2 && !alternating) {
+        *why = QStringLiteral("本校每周的课表相同，课时不能有半节（%1）！\r\n\r\n如单周、双周的课不同，"
+                              "请先在“每天排课节数设置”中选择“单双周”。")
+                   .arg(text.trimmed());
+        return std::nullopt;
+    }
+    return halves;
+}
+
+void changeHalves(qint64 id, int halves) {
+    db::Transaction t;
+    change(id, halves / 2);
+    twoweek::setHalf(id, halves % 2 == 1);
+    t.commit();
+}
 
 void change(qint64 id, int ks) { db::exec(QStringLiteral("update tbbjxkkeshi set ks=? where ID=?"), {ks, id}); }
 

@@ -1,6 +1,7 @@
 #include "frmpkheban.h"
 
 #include "combined.h"
+#include "twoweek.h"
 #include "db.h"
 #include "grade.h"
 #include "inputs.h"
@@ -136,7 +137,8 @@ void FrmPkHeban::fill() {
         for (int c : g.classes) bj << QStringLiteral("（%1）").arg(c);
         int quota = 0;
         db::guard(QStringLiteral("读取应排课时"), [&] { quota = combined::quotas(g).value(0); });
-        reportlist::add(lvw_heban, g.id, {g.njmc, g.xk, g.xm, bj.join(QStringLiteral("、")) + QStringLiteral(" 班"), QString::number(quota)});
+        reportlist::add(lvw_heban, g.id,
+                        {g.njmc, g.xk, g.xm, bj.join(QStringLiteral("、")) + QStringLiteral(" 班"), twoweek::halvesText(quota)});
     }
 }
 

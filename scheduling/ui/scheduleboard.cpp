@@ -118,7 +118,12 @@ void ScheduleBoard::setPeriods(int jnall) {
 
 void ScheduleBoard::paintClassGrid(const Selection& s) {
     const ClassGrid g = classGrid(s.gradeNo(), s.classNo());
-    for (int jc : slot::all()) cmdbjkb->setCaption(jc, g.captions[slotIndex(jc)]);
+    weekTips_ = g.tips;
+    classTips_.fill(QString());  // the breaches follow (paintSight)
+    for (int jc : slot::all()) {
+        cmdbjkb->setCaption(jc, g.captions[slotIndex(jc)]);
+        cmdbjkb->setTip(jc, classTip(jc));
+    }
     classLessons_ = g.lessons;
     frmbjkb->setTitle(classGridTitle(s.njmc, s.bj, classLessons_));
 }
@@ -141,6 +146,7 @@ void ScheduleBoard::clearGrids() {
     cmdgrkb->clear(Qt::white);
     teacherTips_.fill(QString());
     classTips_.fill(QString());
+    weekTips_.fill(QString());
     for (int jc : slot::all())
         for (SlotGrid* g : {cmdbjkb, cmdgrkb}) {
             g->setAlert(jc, false);
@@ -158,7 +164,7 @@ void ScheduleBoard::paintSight(const Selection& s) {
         const SlotMarks& c = marks.classSlots[i];
         const SlotMarks& t = marks.teacherSlots[i];
         classTips_[i] = c.breaches.join(u'\n');
-        cmdbjkb->setTip(jc, classTips_[i].isEmpty() ? QString() : cmdbjkb->caption(jc) + u'\n' + classTips_[i]);
+        cmdbjkb->setTip(jc, classTip(jc));
         cmdbjkb->setAlert(jc, !c.breaches.isEmpty());
         cmdbjkb->setLocked(jc, c.locked);
         QStringList tip;
@@ -175,8 +181,10 @@ void ScheduleBoard::paintSight(const Selection& s) {
 
 QString ScheduleBoard::classTip(int jc) const {
     if (!slot::valid(jc)) return {};
-    const QString& b = classTips_[size_t(slotIndex(jc))];
-    return b.isEmpty() ? QString() : cmdbjkb->caption(jc) + u'\n' + b;
+    QStringList lines;
+    for (const QString& t : {weekTips_[size_t(slotIndex(jc))], classTips_[size_t(slotIndex(jc))]})
+        if (!t.isEmpty()) lines << t;
+    return lines.isEmpty() ? QString() : cmdbjkb->caption(jc) + u'\n' + lines.join(u'\n');
 }
 
 void ScheduleBoard::listClassTeachers(const Selection& s) {
@@ -255,6 +263,8 @@ void ScheduleBoard::afterChanges(const Selection& s, const QList<int>& where, bo
     for (int jc : where) {
         if (!slot::valid(jc)) continue;
         cmdbjkb->setCaption(jc, classSlot(s.gradeNo(), s.classNo(), jc));
+        weekTips_[size_t(slotIndex(jc))] = classSlotTip(s.gradeNo(), s.classNo(), jc);
+        cmdbjkb->setTip(jc, classTip(jc));
         showTeacherCell(jc, teacherSlot(s, jc));
     }
     classLessons_ = scheduling::classLessonCount(s.gradeNo(), s.classNo());

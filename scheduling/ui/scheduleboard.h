@@ -140,5 +140,6 @@ private:
     QString lastListed_;
     std::array<QString, 45> teacherTips_;  // the teacher grid's own tooltips
     std::array<QString, 45> classTips_;    // the class grid's breaches
+    std::array<QString, 45> weekTips_;     // the class grid's lessons of 单周 and 双周 with their teachers
     int classBreaches_ = 0, teacherBreaches_ = 0;
 };

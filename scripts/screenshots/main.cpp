@@ -1,7 +1,9 @@
-// paike-screenshots [--large] [--periods N] <folder> [screen...]
+// paike-screenshots [--large] [--periods N] [--twoweek] <folder> [screen...]
 // Opens every registered screen (or the ones named) on a sample school on a
 // 1366 x 768 offscreen screen, in a main window of that size, and writes
-// <folder>/<screen>.png. Messages a screen shows while loading are printed
+// <folder>/<screen>.png. With --twoweek the school keeps 单双周: 音乐 and 美术
+// half a lesson a week each in 高一, the two in one slot of each class, and
+// the screens that find a class show 高一(1). Messages a screen shows while loading are printed
 // instead of shown. The names MDIfrm and frmLogin picture the main window and
 // the login window.
 #include "appcontext.h"
@@ -14,8 +16,10 @@
 #include "registerscreens.h"
 #include "sampleschool.h"
 #include "screens.h"
+#include "twoweek.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -24,8 +28,11 @@
 #include <QMdiSubWindow>
 #include <QTextStream>
 #include <QScreen>
+#include <QSqlQuery>
 #include <QTemporaryFile>
 #include <QTimer>
+
+#include <tuple>
 
 namespace {
 
@@ -76,13 +83,14 @@ int main(int argc, char* argv[]) {
     prepareApplication();  // as the program starts; the facades below replace the real ones
     QStringList args = app.arguments().mid(1);
     const bool large = args.removeAll(QStringLiteral("--large")) > 0;
+    const bool twoWeeks = args.removeAll(QStringLiteral("--twoweek")) > 0;
     int periods = 0;
     if (const int i = int(args.indexOf(QStringLiteral("--periods"))); i >= 0 && i + 1 < args.size()) {
         periods = args[i + 1].toInt();
         args.remove(i, 2);
     }
     if (args.isEmpty()) {
-        QTextStream(stderr) << "usage: paike-screenshots [--large] [--periods N] <folder> [screen...]\n";
+        QTextStream(stderr) << "usage: paike-screenshots [--large] [--periods N] [--twoweek] <folder> [screen...]\n";
         return 2;
     }
     const QDir out(args.takeFirst());
@@ -108,6 +116,32 @@ int main(int argc, char* argv[]) {
     app::g().gQx = app::kRoleAdmin;
     app::g().gDwmc = QStringLiteral("示范市实验中学");
     sample::changes(QDate::currentDate());
+    if (twoWeeks) {
+        twoweek::saveCycle({true, {}, false});
+        // Each class of 高一 has its 音乐 in 单周 and its 美术 in 双周 on 周一第4节.
+        const QString music = QStringLiteral("音乐"), art = QStringLiteral("美术");
+        QSqlQuery q = db::exec(QStringLiteral("select m.bj, m.njmc, m.xm, a.xm from tbbjjs m, tbbjjs a where m.nj=1 and a.nj=1 "
+                                              "and a.bj=m.bj and m.xk=? and a.xk=? order by m.bj"),
+                               {music, art});
+        QList<std::tuple<int, QString, QString, QString>> classes;
+        while (q.next())
+            classes << std::tuple{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+        for (const auto& [bj, njmc, musicTeacher, artTeacher] : classes) {
+            db::exec(QStringLiteral("delete from tbkebiao where nj=1 and bj=? and xk in (?, ?)"), {bj, music, art});
+            for (const auto& [xk, xm, week] : {std::tuple{music, musicTeacher, int(twoweek::Odd)}, {art, artTeacher, int(twoweek::Even)}})
+                twoweek::setLessonWeek(db::insert(QStringLiteral("tbkebiao"), {{"nj", 1}, {"njmc", njmc}, {"bj", bj}, {"xm", xm},
+                                                                             {"xk", xk}, {"jc", 14}}),
+                                       week);
+        }
+        QSqlQuery quotas = db::exec(QStringLiteral("select ID from tbbjxkkeshi where nj=1 and xk in (?, ?)"),
+                                    {QStringLiteral("音乐"), QStringLiteral("美术")});
+        QList<qint64> ids;
+        while (quotas.next()) ids << quotas.value(0).toLongLong();
+        for (qint64 id : ids) {
+            db::exec(QStringLiteral("update tbbjxkkeshi set ks=0 where ID=?"), {id});
+            twoweek::setHalf(id, true);
+        }
+    }
 
     registerSetupScreens();
     registerSchedulingScreens();
@@ -155,6 +189,9 @@ int main(int argc, char* argv[]) {
             // A dialog as the user first sees it.
             w->show();
         }
+        // In the two-week school a screen that finds classes shows 高一(1).
+        if (auto* cls = w->findChild<QComboBox*>(QStringLiteral("com_find_bj")); cls && twoWeeks && cls->isEditable())
+            cls->setEditText(QStringLiteral("1"));
         QApplication::processEvents();
         shown->grab().save(out.filePath(name + QStringLiteral(".png")));
         QTextStream(stderr) << "  " << w->width() << " x " << w->height() << "\n";

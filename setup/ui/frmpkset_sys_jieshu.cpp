@@ -1,15 +1,24 @@
 #include "frmpkset_sys_jieshu.h"
 
+#include "datebox.h"
 #include "db.h"
 #include "periods.h"
 #include "prompt.h"
 #include "screens.h"
 #include "setupwidgets.h"
+#include "termcalendar.h"
+#include "weekcycle.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 FrmPkSet_sys_jieshu::FrmPkSet_sys_jieshu(QWidget* parent) : QDialog(parent) {
@@ -41,7 +50,10 @@ FrmPkSet_sys_jieshu::FrmPkSet_sys_jieshu(QWidget* parent) : QDialog(parent) {
     layout->addWidget(Frame1);
     layout->addWidget(cmd_save);
     layout->addWidget(Label1);
-    setFixedWidth(420);
+    layout->addSpacing(8);
+    layout->addWidget(makeCycleFrame());
+    layout->addWidget(cmd_save_zhouqi);
+    setFixedWidth(460);
 
     connect(cmd_save, &QPushButton::clicked, this, &FrmPkSet_sys_jieshu::save);
 
@@ -53,6 +65,118 @@ FrmPkSet_sys_jieshu::FrmPkSet_sys_jieshu(QWidget* parent) : QDialog(parent) {
         if (s.lb >= 1 && s.lb <= 4) opt_jieshuPD[s.lb]->setChecked(true);
         current_ = s.jnall;
     }
+    showCycle();
+}
+
+QGroupBox* FrmPkSet_sys_jieshu::makeCycleFrame() {
+    auto* frame = new QGroupBox(QStringLiteral("单双周设置"), this);
+    frame->setObjectName(QStringLiteral("frmZhouqi"));
+    auto* box = new QVBoxLayout(frame);
+    box->setContentsMargins(24, 12, 24, 12);
+    opt_zhouqi_1 = new QRadioButton(QStringLiteral("每周相同（全学期一张课表）"), frame);
+    opt_zhouqi_1->setObjectName(QStringLiteral("opt_zhouqi_1"));
+    opt_zhouqi_2 = new QRadioButton(QStringLiteral("单双周（单周、双周的课可以不同）"), frame);
+    opt_zhouqi_2->setObjectName(QStringLiteral("opt_zhouqi_2"));
+    box->addWidget(opt_zhouqi_1);
+    box->addWidget(opt_zhouqi_2);
+
+    auto* first = new QHBoxLayout;
+    chk_dzrq = new QCheckBox(QStringLiteral("第一个单周是"), frame);
+    chk_dzrq->setObjectName(QStringLiteral("chk_dzrq"));
+    dt_dzrq = new DateBox(QStringLiteral("dt_dzrq"), frame);
+    first->addWidget(chk_dzrq);
+    first->addWidget(dt_dzrq);
+    first->addWidget(new QLabel(QStringLiteral("所在的周"), frame));
+    first->addStretch(1);
+    box->addLayout(first);
+    box->addWidget(setupui::note(frame, QStringLiteral("lbl_dzrq"),
+                                 QStringLiteral("不指定时，本学期第一个上课的周为单周。")));
+    chk_zt = new QCheckBox(QStringLiteral("整周放假时单双周暂停（放假的周不算）"), frame);
+    chk_zt->setObjectName(QStringLiteral("chk_zt"));
+    box->addWidget(chk_zt);
+
+    lbl_tiaoxiu = setupui::note(frame, QStringLiteral("lbl_tiaoxiu"), QString());
+    box->addWidget(lbl_tiaoxiu);
+    lvw_tiaoxiu = new QTreeWidget(frame);
+    lvw_tiaoxiu->setObjectName(QStringLiteral("lvw_tiaoxiu"));
+    lvw_tiaoxiu->setHeaderLabels({QStringLiteral("调休上课日"), QStringLiteral("上哪一周的课")});
+    lvw_tiaoxiu->setRootIsDecorated(false);
+    lvw_tiaoxiu->setMaximumHeight(110);
+    lvw_tiaoxiu->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    box->addWidget(lvw_tiaoxiu);
+
+    cmd_save_zhouqi = setupui::button(this, QStringLiteral("cmd_save_zhouqi"), QStringLiteral("保存单双周设置"), 32);
+    connect(cmd_save_zhouqi, &QPushButton::clicked, this, &FrmPkSet_sys_jieshu::saveCycle);
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{opt_zhouqi_1, opt_zhouqi_2, chk_dzrq})
+        connect(b, &QAbstractButton::toggled, this, &FrmPkSet_sys_jieshu::enableCycle);
+    return frame;
+}
+
+void FrmPkSet_sys_jieshu::showCycle() {
+    weekcycle::Setting s;
+    tdk::Calendar calendar;
+    db::guard(QStringLiteral("读取单双周设置"), [&] {
+        s = weekcycle::read();
+        calendar = tdk::Calendar::load();
+    });
+    (s.cycle.alternating ? opt_zhouqi_2 : opt_zhouqi_1)->setChecked(true);
+    chk_dzrq->setChecked(s.cycle.firstOdd.isValid());
+    dt_dzrq->setDate(s.cycle.firstOdd);
+    chk_zt->setChecked(s.cycle.pause);
+    lvw_tiaoxiu->clear();
+    makeUpWeeks_.clear();
+    for (const tdk::SpecialDay& d : calendar.days()) {
+        if (d.kind != tdk::SpecialDay::MakeUp) continue;
+        tdk::SpecialDay plain = d;
+        plain.week = twoweek::Every;
+        auto* item = new QTreeWidgetItem(lvw_tiaoxiu, {tdk::specialText(plain)});
+        auto* week = new QComboBox(lvw_tiaoxiu);
+        week->setObjectName(QStringLiteral("com_tiaoxiu_%1").arg(d.date.toString(QStringLiteral("yyyyMMdd"))));
+        week->addItems({QStringLiteral("所在的周"), twoweek::name(twoweek::Odd), twoweek::name(twoweek::Even)});
+        week->setCurrentIndex(s.makeUp.value(d.date, twoweek::Every));
+        lvw_tiaoxiu->setItemWidget(item, 1, week);
+        makeUpWeeks_ << std::pair{d.date, week};
+    }
+    lbl_tiaoxiu->setText(makeUpWeeks_.isEmpty() ? QStringLiteral("校历中没有调休上课日。")
+                                                 : QStringLiteral("调休上课日按哪一周的课表上课（默认为它所在的周）："));
+    lvw_tiaoxiu->setVisible(!makeUpWeeks_.isEmpty());
+    enableCycle();
+}
+
+void FrmPkSet_sys_jieshu::enableCycle() {
+    const bool on = opt_zhouqi_2->isChecked();
+    chk_dzrq->setEnabled(on);
+    dt_dzrq->setEnabled(on && chk_dzrq->isChecked());
+    chk_zt->setEnabled(on);
+    lvw_tiaoxiu->setEnabled(on);
+}
+
+void FrmPkSet_sys_jieshu::saveCycle() {
+    weekcycle::Setting s;
+    s.cycle.alternating = opt_zhouqi_2->isChecked();
+    if (s.cycle.alternating && chk_dzrq->isChecked()) {
+        if (!dt_dzrq->date().isValid()) {
+            ui::warning(QStringLiteral("请输入第一个单周中的一天（如 2026-09-07）！"));
+            dt_dzrq->edit()->setFocus();
+            return;
+        }
+        s.cycle.firstOdd = dt_dzrq->date();
+    }
+    s.cycle.pause = s.cycle.alternating && chk_zt->isChecked();
+    for (const auto& [date, week] : makeUpWeeks_) s.makeUp.insert(date, s.cycle.alternating ? week->currentIndex() : 0);
+    bool saved = false;
+    QStringList way;
+    if (!db::guard(QStringLiteral("保存单双周设置"), [&] { saved = weekcycle::save(s, &way); })) return;
+    if (!saved) {
+        ui::warning(QStringLiteral("不能改成每周相同：课表中还有单周或双周的课，或应排课时中还有半节课（共 %1 处，见下表）。\r\n\r\n"
+                                   "请先删除这些课或改成每周上的课，并把半节的应排课时改成整数，再改成每周相同。")
+                        .arg(way.size()),
+                    QStringLiteral("提示 - 单双周"), way);
+        showCycle();
+        return;
+    }
+    ui::information(s.cycle.alternating ? QStringLiteral("单双周设置已保存：本校按单周、双周两张课表上课。")
+                                        : QStringLiteral("单双周设置已保存：本校每周课表相同。"));
 }
 
 int FrmPkSet_sys_jieshu::chosen() const {

@@ -13,6 +13,7 @@
 #include "sampleschool.h"
 #include "screens.h"
 #include "testkit.h"
+#include "twoweek.h"
 #include "uikit.h"
 
 #include <QAction>
@@ -328,18 +329,37 @@ void ImportScreens::quotasImport() {
     QCOMPARE(countRows("select count(*) from tbbjxkkeshi"), 6);
 
     // Quotas that are not whole numbers from 0 to 45 are refused, naming the cell.
-    for (const V& bad : {V("三"), V(46), V(2.5), V("５")}) {
+    auto refused = [&](const V& bad, const QString& message) {
         fake.clear();
         Rows wrong = sheet;
         wrong[2][3] = bad;
         const QStringList before = snapshot();
         s.import(writeBook(dir.path(), "bad.xlsx", wrong));
-        QCOMPARE(fake.texts().value(0),
-                 QStringLiteral("操作失败！   Excel文件第 3 行【数学】的课时“%1”（单元格 D3）不是 0 到 45 之间的整数！\r\n\r\n"
-                                "课时必须用半角数字填写，为空则按 0 课时导入，请修改后再执行导入。")
-                     .arg(bad.text()));
+        QCOMPARE(fake.texts().value(0), message.arg(bad.text()));
         QCOMPARE(snapshot(), before);
-    }
+    };
+    for (const V& bad : {V("三"), V(46), V("2.25"), V("５")})
+        refused(bad, QStringLiteral("操作失败！   Excel文件第 3 行【数学】的课时“%1”（单元格 D3）不是 0 到 45 之间的整数！\r\n\r\n"
+                                    "课时必须用半角数字填写，为空则按 0 课时导入，请修改后再执行导入。"));
+    // A half lesson where every week is alike.
+    for (const V& bad : {V(2.5), V("0.5")})
+        refused(bad, QStringLiteral("操作失败！   Excel文件第 3 行【数学】的课时“%1”（单元格 D3）是半节课，而本校每周的课表相同！\r\n\r\n"
+                                    "如单周、双周的课不同，请先在“每天排课节数设置”中选择“单双周”，否则请改成整数后再执行导入。"));
+
+    // With 单双周: "1.5" and 0.5 are one lesson and a half, half a lesson.
+    twoweek::saveCycle({true, {}, false});
+    for (const V& bad : {V("1.25"), V("一节半"), V(1.75)})
+        refused(bad, QStringLiteral("操作失败！   Excel文件第 3 行【数学】的课时“%1”（单元格 D3）不是 0 到 45 之间的整数或半节（如 1.5）！\r\n\r\n"
+                                    "课时必须用半角数字填写，半节写作 .5（如 1.5、0.5），为空则按 0 课时导入，请修改后再执行导入。"));
+    Rows halves = sheet;
+    halves[1][3] = V("1.5");
+    halves[2][4] = V(0.5);
+    fake.clear();
+    fake.answer({Answer::Yes});
+    s.import(writeBook(dir.path(), "halves.xlsx", halves));
+    QCOMPARE(fake.texts().value(1), QString("成功导入 2 个班级的学科课时设置"));
+    QCOMPARE(query("select k.bj, k.xk, k.ks from tbbjxkkeshi k, tb_keshi_ban h where h.ksid=k.ID order by k.ID"),
+             (QStringList{"1|数学|1", "2|英语|0"}));
 }
 
 void ImportScreens::headTeachersImport() {

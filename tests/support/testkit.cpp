@@ -1,4 +1,5 @@
 #include "testkit.h"
+#include "twoweek.h"
 
 #include "appcontext.h"
 #include "db.h"
@@ -6,6 +7,7 @@
 #include "pinyin.h"
 #include "schema.h"
 #include "settings.h"
+#include "twoweek.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -230,9 +232,21 @@ void TempSchool::quota(int nj, int bj, const QString& xk, int ks) {
                {{"nj", nj}, {"njmc", gradeName(nj)}, {"bj", bj}, {"xk", xk}, {"ks", ks}, {"xkpx", px}});
 }
 
-void TempSchool::lesson(int nj, int bj, const QString& xm, const QString& xk, int jc) {
-    db::insert(QStringLiteral("tbkebiao"),
-               {{"nj", nj}, {"njmc", gradeName(nj)}, {"bj", bj}, {"xm", xm}, {"xk", xk}, {"jc", jc}});
+void TempSchool::subjects(const QStringList& names) {
+    for (int i = 0; i < names.size(); ++i) subject(names[i], i + 1);
+}
+
+void TempSchool::halfQuota(int nj, int bj, const QString& xk, int halves) {
+    quota(nj, bj, xk, halves / 2);
+    if (halves % 2)
+        twoweek::setHalf(db::value(QStringLiteral("select max(ID) from tbbjxkkeshi")).toLongLong(), true);
+}
+
+qint64 TempSchool::lesson(int nj, int bj, const QString& xm, const QString& xk, int jc, int parity) {
+    const qint64 id = db::insert(QStringLiteral("tbkebiao"),
+                                 {{"nj", nj}, {"njmc", gradeName(nj)}, {"bj", bj}, {"xm", xm}, {"xk", xk}, {"jc", jc}});
+    if (parity != 0) twoweek::setLessonWeek(id, parity);
+    return id;
 }
 
 void TempSchool::fixed(int jc, const QString& mc) { db::insert(QStringLiteral("tb_gudingPk"), {{"jc", jc}, {"mc", mc}}); }

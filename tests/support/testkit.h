@@ -104,10 +104,14 @@ public:
     void grade(int nj, const QString& njmc, int bjn, QVariant wk1 = {}, QVariant wk2 = {}, QVariant lk1 = {},
                QVariant lk2 = {});
     void subject(const QString& xk, int px);
+    void subjects(const QStringList& names);  // in that order, px from 1
     void teacher(const QString& xm, const QString& xk);
     void assign(int nj, int bj, const QString& xk, const QString& xm);  // tbbjjs, xkpx from tbxueke
     void quota(int nj, int bj, const QString& xk, int ks);
-    void lesson(int nj, int bj, const QString& xm, const QString& xk, int jc);
+    // A quota in half lessons (3: 1.5 a week).
+    void halfQuota(int nj, int bj, const QString& xk, int halves);
+    // A lesson every week (parity 0), in 单周 (1) or in 双周 (2) only; its ID.
+    qint64 lesson(int nj, int bj, const QString& xm, const QString& xk, int jc, int parity = 0);
     void fixed(int jc, const QString& mc);
     void subjectBlocked(const QString& xk, int jc);
     void teacherBlocked(const QString& xm, int jc);

@@ -8,6 +8,7 @@
 #include "mdifrm.h"
 #include "registerscreens.h"
 #include "screens.h"
+#include "twoweek.h"
 #include "viewskit.h"
 
 #include <QApplication>
@@ -540,24 +541,35 @@ void ViewsLists::quotasListEveryClass() {
 }
 
 void ViewsLists::addingAQuota_data() {
+    QTest::addColumn<bool>("twoWeeks");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
     const QString refused = "课时必须为数字（如该科不排课则填 0 ）！";
-    QTest::newRow("0") << "0" << "操作成功！" << "0";
-    QTest::newRow("45") << "45" << "操作成功！" << "45";
-    QTest::newRow("full-width digits") << "５" << "操作成功！" << "5";
-    QTest::newRow("empty") << "" << refused << "";
-    QTest::newRow("2.5") << "2.5" << refused << "";
-    QTest::newRow("46") << "46" << refused << "";
-    QTest::newRow("-1") << "-1" << refused << "";
+    const QString halfRefused = "课时必须为整数或半节（如 1.5、0.5；如该科不排课则填 0 ）！";
+    const QString noHalves = "本校每周的课表相同，课时不能有半节（%1）！\r\n\r\n如单周、双周的课不同，请先在“每天排课节数设置”中选择“单双周”。";
+    QTest::newRow("0") << false << "0" << "操作成功！" << "0" << "0";
+    QTest::newRow("45") << false << "45" << "操作成功！" << "45" << "45";
+    QTest::newRow("full-width digits") << false << "５" << "操作成功！" << "5" << "5";
+    QTest::newRow("empty") << false << "" << refused << "" << "";
+    QTest::newRow("2.5 in a school of one week") << false << "2.5" << noHalves.arg("2.5") << "" << "";
+    QTest::newRow("46") << false << "46" << refused << "" << "";
+    QTest::newRow("-1") << false << "-1" << refused << "" << "";
+    QTest::newRow("1.5 with 单双周") << true << "1.5" << "操作成功！" << "1" << "1.5";
+    QTest::newRow("0.5 with 单双周") << true << "0.5" << "操作成功！" << "0" << "0.5";
+    QTest::newRow("1.25 with 单双周") << true << "1.25" << halfRefused << "" << "";
+    QTest::newRow("一节半 with 单双周") << true << "一节半" << halfRefused << "" << "";
 }
 
 void ViewsLists::addingAQuota() {
+    QFETCH(bool, twoWeeks);
     QFETCH(QString, typed);
     QFETCH(QString, message);
     QFETCH(QString, stored);
+    QFETCH(QString, shown);
     ViewSchool school;
+    if (twoWeeks) twoweek::saveCycle({true, {}, false});
     FakeUi fake;
     Screen<FrmPkSetbjxkkeshilist> s;
     auto* quota = s.get<QLineEdit>("txt_addxkks");
@@ -575,9 +587,10 @@ void ViewsLists::addingAQuota() {
     QCOMPARE(fake.texts(), QStringList{message});
     QCOMPARE(query("select ks from tbbjxkkeshi where nj=1 and bj=2 and xk='物理'"),
              stored.isEmpty() ? QStringList{} : QStringList{stored});
+    QCOMPARE(countRows("select count(*) from tb_keshi_ban"), shown.contains('.') ? 1 : 0);
     if (!stored.isEmpty()) {
-        QCOMPARE(s.row(1), "2|1|高一|2|2|||" + stored);
-        QCOMPARE(rows(s.items()).last(), "物理|" + stored);
+        QCOMPARE(s.row(1), "2|1|高一|2|2|||" + shown);
+        QCOMPARE(rows(s.items()).last(), "物理|" + shown);
         QCOMPARE(quota->text(), QString());
         QCOMPARE(s.get<QComboBox>("com_xk_add")->findText("物理"), -1);
     }
@@ -595,6 +608,10 @@ void ViewsLists::changingAQuota() {
     fake.clear();
     retype(quota, "3.5");
     press(s.button("cmd_save"));
+    QCOMPARE(fake.texts(), QStringList{"本校每周的课表相同，课时不能有半节（3.5）！\r\n\r\n如单周、双周的课不同，请先在“每天排课节数设置”中选择“单双周”。"});
+    fake.clear();
+    retype(quota, "3.x");
+    press(s.button("cmd_save"));
     QCOMPARE(fake.texts(), QStringList{"课时必须为数字（如该科不排课则填 0 ）！"});
     fake.clear();
     retype(quota, "6");
@@ -607,6 +624,17 @@ void ViewsLists::changingAQuota() {
     fake.clear();
     press(s.button("cmd_save"));
     QCOMPARE(fake.texts(), QStringList{"如要修改，请录入不同的课时！"});
+    // With 单双周 a half is kept beside the whole lessons, and taken away again.
+    twoweek::saveCycle({true, {}, false});
+    for (const auto& [typed, ks, halves] : {std::tuple{"5.5", "5", 1}, {"4", "4", 0}}) {
+        fake.clear();
+        retype(quota, typed);
+        press(s.button("cmd_save"));
+        QCOMPARE(fake.texts(), QStringList{"修改成功！"});
+        QCOMPARE(query("select ks from tbbjxkkeshi where nj=1 and bj=1 and xk='数学'"), QStringList{ks});
+        QCOMPARE(countRows("select count(*) from tb_keshi_ban"), halves);
+        QCOMPARE(rows(s.items()).at(1), QString("数学|") + typed);
+    }
 }
 
 void ViewsLists::removingAQuotaKeepsTheLessons() {

@@ -10,6 +10,7 @@
 #include "quotas.h"
 #include "reportlist.h"
 #include "screens.h"
+#include "twoweek.h"
 #include "viewwidgets.h"
 #include "workbench.h"
 
@@ -102,6 +103,15 @@ void FrmPkSetbjxkkeshilist::rowPicked() {
     if (frm_lvw_bjxkks->takeRow()) txt_xkks->setText(frm_lvw_bjxkks->row().value);
 }
 
+std::optional<int> FrmPkSetbjxkkeshilist::typedHalves(const QString& text) {
+    std::optional<int> halves;
+    QString why;
+    if (!db::guard(QStringLiteral("读取单双周设置"), [&] { halves = quotas::parseHalves(text, twoweek::alternating(), &why); }))
+        return std::nullopt;
+    if (!halves) ui::warning(why, QStringLiteral("提示"));
+    return halves;
+}
+
 void FrmPkSetbjxkkeshilist::add() {
     const auto& c = frm_lvw_bjxkks->chosenClass();
     if (!c) {
@@ -113,12 +123,14 @@ void FrmPkSetbjxkkeshilist::add() {
         ui::warning(QStringLiteral("操作失败，请选择学科！"), QStringLiteral("警告"));
         return;
     }
-    const auto ks = quotas::parse(txt_addxkks->text());
-    if (!ks) {
-        ui::warning(quotas::notANumberText(), QStringLiteral("提示"));
+    const std::optional<int> halves = typedHalves(txt_addxkks->text());
+    if (!halves) return;
+    if (!db::guard(QStringLiteral("新增学科课时"), [&] {
+            db::Transaction t;
+            twoweek::setHalf(addItem(Kind::Quotas, *c, xk, *halves / 2), *halves % 2 == 1);
+            t.commit();
+        }))
         return;
-    }
-    if (!db::guard(QStringLiteral("新增学科课时"), [&] { addItem(Kind::Quotas, *c, xk, *ks); })) return;
     refresh();
     frm_lvw_bjxkks->offerMissing();
     ui::warning(QStringLiteral("操作成功！"), QStringLiteral("提示"));
@@ -130,15 +142,12 @@ void FrmPkSetbjxkkeshilist::save() {
         ui::warning(QStringLiteral("如要修改，请录入不同的课时！"), QStringLiteral("提示"));
         return;
     }
-    const auto ks = quotas::parse(txt_xkks->text());
-    if (!ks) {
-        ui::warning(quotas::notANumberText(), QStringLiteral("提示"));
-        return;
-    }
+    const std::optional<int> halves = typedHalves(txt_xkks->text());
+    if (!halves) return;
     if (r.id <= 0) return;
-    if (!db::guard(QStringLiteral("修改课时"), [&] { quotas::change(r.id, *ks); })) return;
+    if (!db::guard(QStringLiteral("修改课时"), [&] { quotas::changeHalves(r.id, *halves); })) return;
     // What is stored now is what a further change must differ from.
-    frm_lvw_bjxkks->keepValue(QString::number(*ks));
+    frm_lvw_bjxkks->keepValue(twoweek::halvesText(*halves));
     refresh();
     ui::warning(QStringLiteral("修改成功！"), QStringLiteral("提示"));
 }

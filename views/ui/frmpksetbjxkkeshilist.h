@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include "filteredlist.h"
 
 #include <QDialog>
@@ -24,6 +25,8 @@ private:
     void del();
     void save();
     void refresh();
+    // The quota typed in half lessons; nothing (told) when it cannot be one.
+    std::optional<int> typedHalves(const QString& text);
 
     FilteredList board_;
     AssignPanel* frm_lvw_bjxkks;

@@ -1,0 +1,83 @@
+// Timetables on screen and on paper in a two-week school: a slot of 音乐 in
+// 单周 and 美术 in 双周 reads "音乐(单)/美术(双)" in every class timetable, and
+// a teacher's two classes in alternate weeks "1.1(单)/1.2(双)" in every
+// teacher timetable; a lesson of every week stays as it was.
+#include "classprint.h"
+#include "lookup.h"
+#include "printouts.h"
+#include "teacherprint.h"
+#include "testkit.h"
+#include "twoweek.h"
+#include "workbench.h"
+
+#include <QtTest>
+
+namespace {
+
+// 高一 of two classes: at 周二第3节 (1) has 音乐 张三 in 单周 and 美术 李四 in
+// 双周, (2) has 音乐 张三 in 双周; 语文 王五 every week at 周一第1节 in (1).
+struct School : TempSchool {
+    School() {
+        grade(1, "高一", 2);
+        subjects({"语文", "音乐", "美术"});
+        twoweek::saveCycle({true, {}, false});
+        lesson(1, 1, "张三", "音乐", 23, twoweek::Odd);
+        lesson(1, 1, "李四", "美术", 23, twoweek::Even);
+        lesson(1, 2, "张三", "音乐", 23, twoweek::Even);
+        lesson(1, 1, "王五", "语文", 11);
+    }
+};
+
+}  // namespace
+
+class TwoWeekTimetables : public QObject {
+    Q_OBJECT
+private slots:
+    void everyTimetableMarksTheWeeks_data();
+    void everyTimetableMarksTheWeeks();
+};
+
+void TwoWeekTimetables::everyTimetableMarksTheWeeks_data() {
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QStringList>("pair");   // the cell at 周二第3节
+    QTest::addColumn<QStringList>("plain");  // the cell at 周一第1节
+    QTest::newRow("课表查询: class") << 0 << QStringList{"音乐(单)/美术(双)"} << QStringList{"语文"};
+    QTest::newRow("课表查询: teacher") << 1 << QStringList{"1.1(单)/1.2(双)"} << QStringList{};
+    QTest::newRow("class printout") << 2 << QStringList{"音乐(单)/美术(双)"} << QStringList{"语文"};
+    QTest::newRow("class printout's preview") << 3 << QStringList{"音乐(单)/美术(双)"} << QStringList{"语文"};
+    QTest::newRow("teacher printout") << 4 << QStringList{"1(单)/2(双)"} << QStringList{};
+    QTest::newRow("teacher printout's preview") << 5 << QStringList{"1.1(单)/1.2(双)"} << QStringList{};
+    QTest::newRow("teacher timetable page") << 6 << QStringList{"高一(1)(单)/高一(2)(双)"} << QStringList{};
+    QTest::newRow("全校总课表") << 7 << QStringList{"音乐(单)/美术(双)"} << QStringList{"语文"};
+    QTest::newRow("全校总课表 with teachers") << 8 << QStringList{"音乐(单) 张三", "美术(双) 李四"} << QStringList{"语文", "王五"};
+    QTest::newRow("教师总课表") << 9 << QStringList{"高一(1)(单)/高一(2)(双)"} << QStringList{};
+}
+
+void TwoWeekTimetables::everyTimetableMarksTheWeeks() {
+    QFETCH(int, which);
+    QFETCH(QStringList, pair);
+    QFETCH(QStringList, plain);
+    FakeUi fake;
+    School school;
+    const printouts::ClassRef first{1, "高一", 1};
+    auto lines = [](const QString& text, QChar by) { return text.isEmpty() ? QStringList{} : text.split(by); };
+    auto cell = [&](int jc) -> QStringList {
+        switch (which) {
+        case 0: return lines(views::classWeek(1, 1).captions[scheduling::slotIndex(jc)], u'\n');
+        case 1: return lines(views::teacherWeek(1, 1, "张三", "音乐").captions[scheduling::slotIndex(jc)], u'\n');
+        case 2: return lines(classprint::slotTexts(1, 1).value(jc), u'\r');
+        case 3: return classprint::preview(1, 1).value(jc);
+        case 4: return lines(teacherprint::slotTexts("张三", 1).value(jc), u'\r');
+        case 5: return teacherprint::preview("张三").value(jc);
+        case 6: return printouts::teacherSlots("张三", false).value(jc);
+        case 7: return printouts::SchoolWeek({1, 1}, false).cell(first, jc);
+        case 8: return printouts::SchoolWeek({1, 1}, true).cell(first, jc);
+        default: return printouts::teacherWeeks().value("张三").value(jc);
+        }
+    };
+    QCOMPARE(cell(23), pair);
+    QCOMPARE(cell(11), plain);
+}
+
+QTEST_MAIN(TwoWeekTimetables)
+#include "tst_twoweek_timetables.moc"
