@@ -1,4 +1,5 @@
 #include "autosolver.h"
+#include "solver/conflicts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -75,8 +76,10 @@ constexpr int kFewGaps = 3;
 
 class Search {
 public:
-    Search(const Model& m, const Options& o, Progress* p)
-        : m_(m), o_(o), p_(p), rules_(m.morning), rng_(o.seed), start_(Clock::now()) {
+    // shown: lessons an earlier run of the same solve placed (the progress
+    // never shows fewer).
+    Search(const Model& m, const Options& o, Progress* p, int shown = 0)
+        : m_(m), o_(o), p_(p), rules_(m.morning), rng_(o.seed), start_(Clock::now()), floor_(shown) {
         soft_ = std::any_of(o.weights.begin(), o.weights.end(), [](int w) { return w > 0; }) || o.gapsHard;
         gapWeight_ = o.gapsHard ? kHardGap : o.weights[NoGap];
         const int events = int(m.events.size());
@@ -144,20 +147,30 @@ public:
         tdMark_.assign(size_t(teachers) * kDays, 0);
         cdMark_.assign(size_t(m.classes) * kDays, 0);
         tabu_.assign(size_t(pieces_) * kBits, 0);
-        if (p_) {
+        if (p_ && !shown) {
             p_->needed = m.lessons();
             p_->placed = 0;
             p_->score = -1;
         }
     }
 
-    Solution run() {
+    // From empty, or from the pieces' starts `from` (another run's, a few of
+    // them taken out to be placed afresh).
+    Solution run(const std::vector<int>* from = nullptr, double shake = 0) {
         // Each piece first where the plan of the days puts it, then anywhere
         // in its classes' plan, then anywhere at all.
-        const bool planned = soft_ && planDays();
+        const bool planned = !from && soft_ && planDays();
         if (planned) restrict(true);
-        construct();
-        repair(planned ? 2000 + 2LL * pieces_ : 20000 + 20LL * pieces_);
+        if (from) {
+            for (int k = 0; k < pieces_; ++k) {
+                if ((*from)[k] >= 0 && double(rng_() >> 11) * 0x1.0p-53 >= shake) put(k, (*from)[k]);
+                else if (baseStart_[k]) waiting_.push_back(k);
+            }
+            report();
+        } else {
+            construct();
+        }
+        repair(2000 + 2LL * pieces_);
         // What finds no place on its day: its class's pieces may change days
         // within the class's plan, then every piece, then anything goes anywhere.
         for (int level = 0; planned && level < 3 && !waiting_.empty() && !halted(); ++level) {
@@ -171,10 +184,11 @@ public:
             } else {
                 starts_ = baseStart_;
             }
-            repair(20000 + 20LL * pieces_);
+            repair(2000 + 2LL * pieces_);
         }
         // The search for the soft rules counts the gaps instead of keeping the plan.
         starts_ = baseStart_;
+        if (!waiting_.empty() && placedRows_ < reachable() && !halted()) resolve();
         if (soft_ && !halted()) anneal(true, 40, 1);
         if (soft_ && !halted()) anneal(false, 20, 3);
         if (gapWeight_ && !halted()) fillGaps();
@@ -214,6 +228,28 @@ public:
         return n;
     }
     int shownScore() const { return shown_; }
+    // The most lessons the search can place, counted in each class: those
+    // of pieces with a start, no more of a class subject than it has allowed
+    // slots, no more in a class than the slots its subjects may take.
+    int reachable() const {
+        std::vector<int> rows(m_.classes, 0);
+        std::vector<Mask> slots(m_.classes, 0);
+        for (size_t e = 0; e < m_.events.size(); ++e) {
+            const Event& E = m_.events[e];
+            int room = popcount(E.allowed), lessons = 0;
+            for (int k = firstPiece_[e]; k < firstPiece_[e + 1]; ++k)
+                if (baseStart_[k] && (room -= pieceLen_[k]) >= 0) lessons += pieceLen_[k];
+            for (int c : E.classes) {
+                rows[c] += lessons;
+                if (lessons) slots[c] |= E.allowed;
+            }
+        }
+        int n = 0;
+        for (int c = 0; c < m_.classes; ++c) n += std::min(rows[c], popcount(slots[c]));
+        return n;
+    }
+    // Each piece's start (-1: not placed).
+    const std::vector<int>& starts() const { return at_; }
 
 private:
     // ---- state -------------------------------------------------------------
@@ -403,7 +439,7 @@ private:
 
     void report(int score = -1) {
         if (score >= 0) shown_ = score;
-        if (!p_) return;
+        if (!p_ || placedRows_ < floor_) return;
         p_->placed.store(placedRows_, std::memory_order_relaxed);
         if (score >= 0) p_->score.store(score, std::memory_order_relaxed);
     }
@@ -1126,6 +1162,27 @@ private:
         else waiting_.push_back(k);
     }
 
+    // Pieces still waiting after the repair: the search that lets clashes
+    // exist for a while and drives them to zero; kept when it places more.
+    void resolve() {
+        const solver::Pieces pieces{pieceEv_, pieceLen_, baseStart_};
+        solver::ClashBudget budget;
+        budget.patience = 5000 + 20LL * pieces_;  // steps without a better state before a kick
+        budget.halted = [this] { return halted(); };
+        budget.moves = &moves_;
+        const std::vector<int> next = solver::resolveClashes(m_, pieces, at_, rng_, budget);
+        int rows = 0;
+        for (int k = 0; k < pieces_; ++k)
+            if (next[k] >= 0) rows += pieceLen_[k] * int(event(k).classes.size());
+        if (rows > placedRows_) {
+            restore(next);
+            waiting_.clear();
+            for (int k = 0; k < pieces_; ++k)
+                if (at_[k] < 0 && baseStart_[k]) waiting_.push_back(k);
+        }
+        report();
+    }
+
     // Returns to a saved state.
     void restore(const std::vector<int>& cand) {
         for (int k = 0; k < pieces_; ++k)
@@ -1498,6 +1555,7 @@ private:
     Rules rules_;
     std::mt19937_64 rng_;
     Clock::time_point start_;
+    int floor_ = 0;  // lessons an earlier run of the same solve placed
     bool soft_ = false;
     int gapWeight_ = 0;
     bool stopped_ = false, timedOut_ = false;
@@ -1542,23 +1600,33 @@ Solution solve(const Model& model, const Options& options, Progress* progress) {
     const auto began = Clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - began).count(); };
     Search first(model, options, progress);
+    const int needed = first.reachable();
     Solution best = first.run();
+    std::vector<int> bestStarts = first.starts();
     int gaps = first.gaps(), score = first.shownScore();
-    // A few gaps left where none may be: the whole search again from other
-    // seeds (still deterministic), the best kept. Many gaps cannot be helped
-    // (lessons that stay leave them), and a stopped search is not repeated.
-    for (int again = 1; again <= 4 && options.gapsHard && gaps > 0 && gaps <= kFewGaps && !best.stopped && !best.timedOut;
-         ++again) {
+    // While lessons are left unplaced, or a few gaps where none may be, the
+    // search goes on as long as the time allows: from other seeds, and from
+    // the best state so far with some of its pieces taken out (the best is
+    // kept; still deterministic for a seed when it ends by itself). Many
+    // gaps cannot be helped (lessons that stay leave them), and a stopped
+    // search is not repeated.
+    int gapRuns = 0;
+    for (std::uint64_t again = 1; !best.stopped && !best.timedOut; ++again) {
+        const bool unplaced = best.placed < needed;
+        if (!unplaced && !(options.gapsHard && gaps > 0 && gaps <= kFewGaps && gapRuns++ < 4)) break;
         Options o = options;
-        o.seed = options.seed + std::uint64_t(again);
+        o.seed = options.seed + again;
         o.seconds = options.seconds - elapsed();
         if (o.maxMoves > 0) o.maxMoves = std::max(1LL, o.maxMoves - best.moves);
-        Search next(model, o, progress);
-        Solution s = next.run();
+        Search next(model, o, progress, best.placed);
+        // Every other run starts from the best so far, a tenth to a third of it shaken loose.
+        const bool fromBest = unplaced && again % 2 == 0;
+        Solution s = fromBest ? next.run(&bestStarts, 0.1 + 0.05 * double(again / 2 % 5)) : next.run();
         s.moves += best.moves;
         s.seconds = elapsed();
         if (s.placed > best.placed || (s.placed == best.placed && next.gaps() < gaps)) {
             best = std::move(s);
+            bestStarts = next.starts();
             gaps = next.gaps();
             score = next.shownScore();
         } else {
@@ -1567,7 +1635,6 @@ Solution solve(const Model& model, const Options& options, Progress* progress) {
             best.stopped = s.stopped;
             best.timedOut = s.timedOut;
         }
-        if (best.stopped || best.timedOut) break;
     }
     if (progress) {
         progress->placed.store(best.placed);

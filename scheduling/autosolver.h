@@ -24,7 +24,10 @@
 //     in bipartite edge colouring); when no chain fits, a conflict-directed
 //     search places it anyway and takes the pieces in its way out again
 //     (with a tabu memory), keeping the best state seen; only if the plan
-//     cannot be completed are its ends given up;
+//     cannot be completed are its ends given up; pieces still waiting go to
+//     a tabu search that lets every piece have a start, clashes and all, and
+//     drives the clashes to zero (solver/conflicts.h): what a fully booked
+//     week needs;
 //  4. simulated annealing over Kempe-chain moves (which include the plain
 //     move to a free slot and the swap of two lessons) for the soft rules,
 //     with gaps inside a class's day counted at a weight no other rule
@@ -32,9 +35,11 @@
 // No move ever puts two lessons of a class or of a teacher into one slot, a
 // lesson outside its allowed slots, more lessons of a room's subjects into a
 // slot than the room holds, or more lessons into a teacher's day than the
-// teacher's maximum. Deterministic for a given seed when it stops by itself;
-// a time limit or a stop request cuts it where it is and the best state
-// found is returned.
+// teacher's maximum. While lessons are left unplaced and time is left, the
+// search starts again, from other seeds and from the best state so far with
+// some of it taken out, and the best is kept. Deterministic for a given seed
+// when it stops by itself; a time limit or a stop request cuts it where it
+// is and the best state found is returned.
 namespace autoschedule {
 
 // Slots as bits: bit (day - 1) * 9 + period - 1 for slot code day*10+period.
