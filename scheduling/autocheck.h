@@ -12,6 +12,10 @@ inline QString teacherText(const QString& xm) { return QStringLiteral("【") + x
 // "【高一（3） 班】语文（张三）", "合班【高一 体育：1、2 班】（李四）".
 QString eventText(const Input& in, int e);
 
+// A time limit worth trying after a run that ran out of time: twice what it
+// had, in whole tens of seconds.
+int longerLimit(const Solution& s);
+
 // The most double periods that fit into mask: two consecutive slots each,
 // starting where a double may start.
 int pairsIn(Mask mask, Mask starts);

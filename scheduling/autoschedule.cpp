@@ -602,58 +602,18 @@ Input read(const Scope& scope, bool clearFirst) {
 
 int needed(const Input& in) { return in.model.lessons(); }
 
-QStringList unplaced(const Input& in, const Solution& s, const QList<Problem>& problems) {
-    const Model& m = in.model;
-    std::vector<int> missing(m.events.size());
-    std::vector<Mask> classUsed(in.classes.size()), teacherUsed(in.teachers.size());
-    for (size_t i = 0; i < s.where.size(); ++i) {
-        const int e = s.lessonEvent[i];
-        if (s.where[i] < 0) {
-            ++missing[e];
-            continue;
-        }
-        for (int c : m.events[e].classes) classUsed[c] |= one(s.where[i]);
-        teacherUsed[m.events[e].teacher] |= one(s.where[i]);
-    }
-    QStringList out;
-    for (size_t i = 0; i < m.events.size(); ++i) {
-        if (!missing[i]) continue;
-        const Event& e = m.events[i];
-        QString reason;
-        for (const Problem& p : problems) {
-            if (!p.blocking()) continue;
-            if (p.event == int(i) || std::find(p.events.begin(), p.events.end(), int(i)) != p.events.end()) {
-                reason = p.text;
-                break;
-            }
-        }
-        if (reason.isEmpty()) {
-            Mask used = e.teacher >= 0 ? teacherUsed[e.teacher] : 0;
-            for (int c : e.classes) used |= classUsed[c];
-            const Mask left = e.allowed & ~used;
-            // Slots where its class and teacher are both free: say why the
-            // search left them, as it was (stopped, out of time, or neither).
-            const QString free = asText(popcount(left));
-            reason = !left ? QStringLiteral("它可排的 %1 个时间都已被该班的其他课或%2在其他班的课占用")
-                                .arg(asText(popcount(e.allowed)), asText(teacherText(in.teachers[e.teacher].xm)))
-                     : s.stopped ? QStringLiteral("排课被停止时还没有为它找到位置（该班和教师都有空的时间还有 %1 个）").arg(free)
-                     : s.timedOut
-                         ? QStringLiteral("限定的时间用完时还没有为它找到位置（该班和教师都有空的时间还有 %1 个），可以把时间限制加长后再试")
-                               .arg(free)
-                         : QStringLiteral("该班和教师都有空的 %1 个时间都因场地、连堂、合班或每日节数等规则放不下").arg(free);
-        }
-        out << QStringLiteral("%1：%2 节未排。原因：%3")
-                   .arg(asText(eventText(in, int(i))), asText(missing[i] * int(e.classes.size())), asText(reason));
-    }
-    return out;
-}
-
 QString summary(const Input& in, const Solution& s, const Quality& q, const Settings& settings,
                 const QStringList& unplacedLines) {
     const int need = needed(in);
     QStringList t;
     t << QStringLiteral("范围：%1。需要排 %2 节课，已排 %3 节，未排 %4 节（用时 %5 秒）。")
              .arg(asText(scopeText(in.scope)), asText(need), asText(s.placed), asText(need - s.placed), asText(QString::number(s.seconds, 'f', 2)));
+    // How the run ended, when lessons are left: the time given or the clerk.
+    if (s.placed < need && s.timedOut)
+        t << QStringLiteral("到了时间上限时还有课未排，可以把时间限制加长到 %1 秒后再试。")
+                 .arg(asText(longerLimit(s)));
+    else if (s.placed < need && s.stopped)
+        t << QStringLiteral("排课按“停止”结束，保留了此前找到的最好结果。");
     if (in.clearFirst) {
         t << QStringLiteral("排课前清除了所选范围内原有的 %1 节课。").arg(in.cleared.size());
         if (in.lockedKept) t.last() += QStringLiteral("锁定的 %1 节课保留在原位置。").arg(in.lockedKept);
