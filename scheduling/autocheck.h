@@ -5,7 +5,6 @@
 // the rest of it (autocheck.cpp).
 namespace autoschedule {
 
-inline int popcount(Mask m) { return __builtin_popcountll(m); }
 // "【张三】"
 inline QString teacherText(const QString& xm) { return QStringLiteral("【") + xm + QStringLiteral("】"); }
 

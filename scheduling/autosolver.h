@@ -49,6 +49,7 @@ constexpr int kBits = 45;
 constexpr int bitOf(int jc) { return (jc / 10 - 1) * 9 + jc % 10 - 1; }
 constexpr int codeOf(int bit) { return (bit / 9 + 1) * 10 + bit % 9 + 1; }
 constexpr Mask one(int bit) { return Mask(1) << bit; }
+inline int popcount(Mask m) { return __builtin_popcountll(m); }
 
 // The soft rules, in the order the screen lists them (and stores them: rule
 // number = index + 1).
