@@ -30,7 +30,9 @@ namespace {
 
 bool inWeek(int jc, int periods) { return slot::valid(jc) && slot::period(jc) <= periods; }
 
-const int kDefaultWeights[kRules] = {10, 5, 3, 5, 2, 10};
+const int kDefaultWeights[kRules] = {10, 5, 3, 5, 2, 10, 3, 3};
+// Teachers' compact days are asked by some schools only.
+const bool kDefaultOn[kRules] = {true, true, true, true, true, true, false, false};
 
 // The scope's lessons and its teachers' lessons elsewhere, as a digest of
 // their contents in ID order.
@@ -72,7 +74,7 @@ QString scopeText(const Scope& s) {
 
 Settings defaultSettings() {
     Settings s;
-    for (int r = 0; r < kRules; ++r) s[r] = {true, kDefaultWeights[r], r == NoGap};
+    for (int r = 0; r < kRules; ++r) s[r] = {kDefaultOn[r], kDefaultWeights[r], r == NoGap};
     return s;
 }
 
@@ -104,6 +106,8 @@ void saveSettings(const Settings& s) {
 Weights weightsOf(const Settings& s) {
     Weights w{};
     for (int r = 0; r < kRules; ++r) w[r] = s[r].on && !(r == NoGap && s[r].hard) ? s[r].weight : 0;
+    // Few days for a teacher and the days evenly filled cannot both be had: the few days win.
+    if (w[TeacherCluster]) w[TeacherDays] = 0;
     return w;
 }
 
@@ -122,6 +126,8 @@ QString ruleText(Rule r) {
     case TeacherRun: return QStringLiteral("教师连续上课不超过四节");
     case TeacherDays: return QStringLiteral("教师的课分布在各天，每天大致一样多");
     case NoGap: return QStringLiteral("班级每天从第1节起连着上课，中间不留空节（空节只留在一天的最后）");
+    case TeacherIdle: return QStringLiteral("教师一天的课之间尽量少有空闲的节次");
+    case TeacherCluster: return QStringLiteral("教师的课集中在尽量少的几天（启用时第5条不起作用）");
     case kRules: break;
     }
     return {};

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -60,6 +61,8 @@ enum Rule {
     TeacherRun,   // a teacher at most four lessons in a row
     TeacherDays,  // a teacher's lessons spread over the days
     NoGap,        // no free period inside a class's day or before its first lesson
+    TeacherIdle,  // few free periods between a teacher's lessons of a day
+    TeacherCluster,  // a teacher's lessons on as few days as they fit (rule TeacherDays gives way)
     kRules
 };
 // The weight of each rule; 0 switches it off.
@@ -89,6 +92,11 @@ struct Teacher {
     std::array<std::uint8_t, kDays> count{};
     int total = 0;
     int maxDaily = 0;  // most lessons a day (0: no limit)
+    // The fewest days the week's lessons fit into, in days of that many periods.
+    int fewestDays(int periodsADay) const {
+        const int most = maxDaily > 0 ? std::min(maxDaily, periodsADay) : periodsADay;
+        return most > 0 ? (total + most - 1) / most : 0;
+    }
 };
 
 struct Room {
@@ -157,6 +165,19 @@ struct Quality {
     int two = 0, twoNeighbours = 0;      // the same for two a week
 };
 Quality evaluate(const Model& model, const Solution& solution, const Weights& weights);
+
+// Free periods between the first and the last taken one of a day.
+constexpr int idleOf(unsigned day) {
+    if (!day) return 0;
+    int first = -1, last = 0, n = 0;
+    for (int p = 0; p < 9; ++p)
+        if (day >> p & 1) {
+            if (first < 0) first = p;
+            last = p;
+            ++n;
+        }
+    return last - first + 1 - n;
+}
 
 // Gaps in one day of a class (bit p-1: period p taken): free periods before
 // the last taken one.

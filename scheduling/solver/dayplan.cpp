@@ -21,7 +21,8 @@ int Search::planTeacherCost(const DayPlan& P, int x) const {
     const int total = P.tn[x];
     const int fresh = total - m_.teachers[t].count[d];
     const int max = m_.teachers[t].maxDaily;
-    return o_.weights[TeacherDays] * std::max(0, total - cap_[t]) + kPlanHard * std::max(0, fresh - P.avail[x]) +
+    return o_.weights[TeacherDays] * std::max(0, total - cap_[t]) + o_.weights[TeacherCluster] * (total > 0) +
+           kPlanHard * std::max(0, fresh - P.avail[x]) +
            (max > 0 ? kPlanHard * std::max(0, total - max) : 0);
 }
 

@@ -49,8 +49,10 @@ Search::Search(const Model& m, const Options& o, Progress* p, int shown)
     }
     tDay_.assign(size_t(teachers) * kDays, 0);
     cap_.resize(teachers);
+    fewest_.resize(teachers);
     for (int t = 0; t < teachers; ++t) {
         cap_[t] = (m.teachers[t].total + kDays - 1) / kDays;
+        fewest_[t] = m.teachers[t].fewestDays(m.periods);
         for (int d = 0; d < kDays; ++d) tDay_[size_t(t) * kDays + d] = m.teachers[t].count[d];
     }
     roomCount_.assign(m.rooms.size() * kBits, 0);
@@ -206,7 +208,12 @@ int Search::dayCost(int t, int d) const {
     const unsigned moving = unsigned(teacherUsed_[t] >> (d * 9)) & 0x1FF;
     const int count = tDay_[size_t(t) * kDays + d];
     const Weights& w = o_.weights;
-    return w[TeacherRun] * rules_.runs[T.periods[d] | moving] + w[TeacherDays] * std::max(0, count - cap_[t]);
+    const unsigned day = T.periods[d] | moving;
+    // Days taught beyond the fewest: each day with lessons counts, Monday
+    // less the fewest (the sum over the week is never below zero).
+    const int days = (count > 0) - (d == 0 ? fewest_[t] : 0);
+    return w[TeacherRun] * rules_.runs[day] + w[TeacherDays] * std::max(0, count - cap_[t]) +
+           w[TeacherIdle] * rules_.idle[day] + w[TeacherCluster] * days;
 }
 
 int Search::placeCost(int k, int s) {

@@ -195,10 +195,14 @@ Quality evaluate(const Model& m, const Solution& sol, const Weights& w) {
     }
     for (size_t t = 0; t < m.teachers.size(); ++t) {
         const int cap = (m.teachers[t].total + kDays - 1) / kDays;
+        int days = 0;
         for (int d = 0; d < kDays; ++d) {
             q.broken[TeacherRun] += rules.runs[periods[t][d] & 0x1FF];
             q.broken[TeacherDays] += std::max(0, count[t][d] - cap);
+            q.broken[TeacherIdle] += rules.idle[periods[t][d] & 0x1FF];
+            days += count[t][d] > 0;
         }
+        if (days) q.broken[TeacherCluster] += std::max(0, days - m.teachers[t].fewestDays(m.periods));
     }
     for (int c = 0; c < m.classes; ++c)
         for (int d = 0; d < kDays; ++d) {

@@ -29,6 +29,7 @@ struct Rules {
     int morning = 5;
     std::array<int, 32> spread{};  // days used (bit d) -> breaches of the spread rule
     std::array<int, 512> runs{};   // periods taught in a day -> lessons beyond four in a row
+    std::array<int, 512> idle{};   // periods taught in a day -> free periods between them
     std::array<int, 512> gaps{};   // periods taken in a class's day -> free periods inside it
 
     explicit Rules(int morningPeriods) : morning(morningPeriods) {
@@ -52,6 +53,7 @@ struct Rules {
                 }
             }
             runs[mask] = excess;
+            idle[mask] = idleOf(unsigned(mask));
             gaps[mask] = gapsOf(unsigned(mask));
         }
     }
@@ -323,7 +325,7 @@ private:
     std::vector<Mask> classUsed_, teacherUsed_, classBusy_;
     std::vector<std::array<std::uint8_t, kDays>> am_, pm_;
     std::vector<int> pmLessons_;
-    std::vector<int> tDay_, cap_;
+    std::vector<int> tDay_, cap_, fewest_;  // per teacher day: lessons; per teacher: even share, fewest days
     std::vector<int> roomCount_;
     std::vector<Mask> roomFull_;
     std::vector<std::vector<int>> roomPieces_;

@@ -378,6 +378,7 @@ private slots:
     void completesGeneratedSchools();
     void sameSeedSameTimetable();
     void softRulesAreFollowed();
+    void teachersCompactDays();
     void keepsTheSchoolsRules_data();
     void keepsTheSchoolsRules();
     void combinedGroupReachingBeyondTheScope();
@@ -703,6 +704,25 @@ void AutoScheduleTest::combinedGroupReachingBeyondTheScope() {
 }
 
 // ---- the check ---------------------------------------------------------------
+
+void AutoScheduleTest::teachersCompactDays() {
+    // 张三 has six lessons of 语文 (three in each class): one day holds them
+    // all, without a free period between them.
+    Small school;
+    for (int bj = 1; bj <= 2; ++bj)
+        for (const char* xk : {"语文", "数学", "英语"}) school.quota(1, bj, xk, 3);
+    const Input in = read({}, false);
+    Settings s = hardOnly();
+    const Quality loose = evaluate(in.model, solveWith(in, s, 1), weightsOf(s));
+    for (Rule r : {TeacherIdle, TeacherCluster}) s[r] = {true, 10, false};
+    const Solution done = solveWith(in, s, 1);
+    QCOMPARE(done.placed, needed(in));
+    const Quality q = evaluate(in.model, done, weightsOf(s));
+    QCOMPARE(q.broken[TeacherIdle], 0);
+    QCOMPARE(q.broken[TeacherCluster], 0);
+    // Without the rules the same teachers teach on more days.
+    QVERIFY(loose.broken[TeacherCluster] > 0);
+}
 
 // ---- fully booked schools ------------------------------------------------------
 
@@ -1386,7 +1406,12 @@ void AutoScheduleTest::ruleSettingsAndTheirMigration() {
     QCOMPARE(loadSettings(), s);
     saveSettings(s);  // stored again, still one row a rule
     QCOMPARE(countRows("select count(*) from tb_set_zdpk_gz"), int(kRules));
-    QCOMPARE(weightsOf(s), (Weights{10, 0, 3, kMaxWeight, 2, 10}));
+    QCOMPARE(weightsOf(s), (Weights{10, 0, 3, kMaxWeight, 2, 10, 0, 0}));
+    // Teachers' compact days are off until asked for; few days, when on, win over even days.
+    QVERIFY(!s[TeacherIdle].on && !s[TeacherCluster].on);
+    s[TeacherCluster].on = true;
+    QCOMPARE(weightsOf(s)[TeacherDays], 0);
+    s[TeacherCluster].on = false;
     QVERIFY(!optionsOf(s).gapsHard);
     s[NoGap].hard = true;  // hard: no weight, the search keeps gaps to the fewest above all
     QCOMPARE(weightsOf(s)[NoGap], 0);
