@@ -34,9 +34,12 @@ struct Lesson {
     QVariant nj, njmc, bj, xm, xk, jc;
 };
 
-// The school in the one temporary database; rebuilt when another is asked for.
+// The school in the one temporary database (-1: none yet; kOther: one of
+// the tight schools); rebuilt when another is asked for.
+constexpr int kOther = 100;
+int current = -1;
+
 std::vector<Lesson>& start(School s) {
-    static int current = -1;
     static std::vector<Lesson> rows;
     if (current == s) return rows;
     sample::Size size = s == Small ? sample::small() : sample::large();
@@ -44,6 +47,7 @@ std::vector<Lesson>& start(School s) {
     size.rules = s == LargeWithRules;
     if (current < 0) sample::openTemporary(size);
     else sample::build(size);
+    app::g().gJnall = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu")).toString();
     current = s;
     rows.clear();
     QSqlQuery q = db::exec(QStringLiteral("select nj, njmc, bj, xm, xk, jc from tbkebiao order by ID"));
@@ -133,6 +137,55 @@ void run(benchmark::State& state, School school, bool empty, bool soft) {
     state.counters["write_ms"] = writing.count() / n;
 }
 
+// Tight schools (paike-sample --tight): N classes, teachers and rooms, each
+// busy in every slot of a six-period week around a planted timetable, with a
+// share of double periods. Each is solved from several seeds with the
+// screen's default rules and the time limit of PAIKE_TIGHT_SECONDS (60 s):
+// the fraction of seeds that place every lesson, the median time of those
+// that do, and the most lessons any seed leaves unplaced.
+void tight(benchmark::State& state) {
+    const int n = int(state.range(0)), doubles = int(state.range(1));
+    auto setting = [](const char* name, int fallback) {
+        const int v = qEnvironmentVariableIntValue(name);
+        return v > 0 ? v : fallback;
+    };
+    const int seeds = setting("PAIKE_TIGHT_SEEDS", 5);
+    const double seconds = setting("PAIKE_TIGHT_SECONDS", 60);
+    start(Small);
+    std::vector<double> finished;
+    int worst = 0, runs = 0, timedOut = 0;
+    for (auto _ : state)
+        for (int seed = 1; seed <= seeds; ++seed) {
+            state.PauseTiming();
+            sample::Tight t;
+            t.size = n;
+            t.doublesPercent = doubles;
+            t.seed = unsigned(seed);
+            app::g().gJnall = QStringLiteral("6");
+            sample::tight(t);
+            const Input in = read(Scope{}, false);
+            state.ResumeTiming();
+            Options o = optionsOf(loadSettings());
+            o.seed = std::uint64_t(seed);
+            o.seconds = seconds;
+            const Solution s = solve(in.model, o);
+            ++runs;
+            const int left = autoschedule::needed(in) - s.placed;
+            worst = std::max(worst, left);
+            if (!left) finished.push_back(s.seconds);
+            if (s.timedOut) ++timedOut;
+            if (qEnvironmentVariableIsSet("PAIKE_TIGHT_VERBOSE"))
+                std::fprintf(stderr, "tight %d/%d%% seed %d: %d left, %.2f s%s\n", n, doubles, seed, left, s.seconds,
+                             s.timedOut ? " (time out)" : "");
+        }
+    std::sort(finished.begin(), finished.end());
+    state.counters["finished_pct"] = runs ? 100.0 * double(finished.size()) / runs : 0.0;
+    state.counters["median_s"] = finished.empty() ? -1.0 : finished[finished.size() / 2];
+    state.counters["worst_left"] = worst;
+    state.counters["timed_out"] = timedOut;
+    current = kOther;  // the other schools are built again after this one
+}
+
 void BM_LargeFromEmpty(benchmark::State& state) { run(state, Large, true, true); }
 void BM_LargeHalfPlaced(benchmark::State& state) { run(state, Large, false, true); }
 void BM_SmallFromEmpty(benchmark::State& state) { run(state, Small, true, true); }
@@ -146,6 +199,8 @@ BENCHMARK(BM_LargeFromEmpty_SchoolRules)->Unit(benchmark::kMillisecond)->UseReal
 BENCHMARK(BM_LargeFromEmpty_HardOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_SmallFromEmpty)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
 BENCHMARK(BM_SmallHalfPlaced)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
+BENCHMARK(tight)->Name("BM_Tight")->ArgNames({"n", "doubles_pct"})
+    ->ArgsProduct({{4, 5, 6, 7, 8}, {0, 25, 50}})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

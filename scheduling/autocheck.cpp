@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -412,6 +413,152 @@ QList<Problem> check(const Input& in, const Settings& settings) {
         notices << p;
     }
     return out + notices;
+}
+
+}  // namespace autoschedule
+
+// ---- why lessons stay unplaced ----------------------------------------------------
+
+namespace autoschedule {
+
+int longerLimit(const Solution& s) { return int(std::ceil(std::max(1.0, s.seconds) * 2 / 10)) * 10; }
+
+namespace {
+
+// The timetable a run leaves: who holds each slot, besides what stays.
+struct Held {
+    std::vector<std::array<int, kBits>> cls, teacher;  // the event placed there (-1: none)
+    std::vector<std::array<int, kBits>> room;          // lessons in the room, those that stay included
+    std::vector<std::array<int, kDays>> day;           // a teacher's lessons a day, those that stay included
+
+    Held(const Model& m, const Solution& s) : cls(m.classes), teacher(m.teachers.size()), room(m.rooms.size()), day(m.teachers.size()) {
+        for (auto& a : cls) a.fill(-1);
+        for (auto& a : teacher) a.fill(-1);
+        for (size_t r = 0; r < m.rooms.size(); ++r)
+            for (int x = 0; x < kBits; ++x) room[r][x] = m.rooms[r].used[x];
+        for (size_t t = 0; t < m.teachers.size(); ++t)
+            for (int d = 0; d < kDays; ++d) day[t][d] = m.teachers[t].count[d];
+        for (size_t i = 0; i < s.where.size(); ++i) {
+            const int x = s.where[i], e = s.lessonEvent[i];
+            if (x < 0) continue;
+            const Event& E = m.events[e];
+            for (int c : E.classes) cls[c][x] = e;
+            teacher[E.teacher][x] = e;
+            if (E.room >= 0) room[E.room][x]++;
+            day[E.teacher][x / 9]++;
+        }
+    }
+};
+
+// "周一第3节", "周一第1、2节".
+QString startText(int start, int len) {
+    const QString first = slot::name(codeOf(start));
+    return len == 1 ? first : first.chopped(1) + QStringLiteral("、%1节").arg(start % 9 + 2);
+}
+
+}  // namespace
+
+QStringList unplaced(const Input& in, const Solution& s, const QList<Problem>& problems) {
+    const Model& m = in.model;
+    const Held held(m, s);
+    Mask week = 0;
+    for (int d = 0; d < kDays; ++d) week |= ((Mask(1) << m.periods) - 1) << (d * 9);
+    std::vector<int> missing(m.events.size());
+    std::vector<bool> doubleMissing(m.events.size(), false);
+    {
+        size_t i = 0;
+        for (size_t e = 0; e < m.events.size(); ++e) {
+            const Event& E = m.events[e];
+            const int doubles = E.teacher < 0 ? 0 : std::clamp(E.doubles, 0, E.need / 2);
+            for (int k = 0; k < E.need && i < s.where.size(); ++k, ++i)
+                if (s.where[i] < 0) {
+                    ++missing[e];
+                    if (k < 2 * doubles) doubleMissing[e] = true;
+                }
+        }
+    }
+    QStringList out;
+    for (size_t i = 0; i < m.events.size(); ++i) {
+        if (!missing[i]) continue;
+        const Event& e = m.events[i];
+        QString reason;
+        for (const Problem& p : problems) {
+            if (!p.blocking()) continue;
+            if (p.event == int(i) || std::find(p.events.begin(), p.events.end(), int(i)) != p.events.end()) {
+                reason = p.text;
+                break;
+            }
+        }
+        if (reason.isEmpty() && e.teacher >= 0) {
+            // Each start it may take, and what holds it there now: its
+            // classes, its teacher elsewhere, its room, its teacher's day.
+            const int len = doubleMissing[i] ? 2 : 1;
+            const Mask starts = len == 2 ? e.allowed & (e.allowed >> 1) & m.doubleStarts : e.allowed;
+            const QString who = teacherText(in.teachers[e.teacher].xm);
+            const int max = m.teachers[e.teacher].maxDaily;
+            std::array<int, 4> by{};  // starts held by the class, the teacher, the room, the day's maximum
+            int fewest = INT_MAX, open = 0;
+            std::vector<std::pair<int, QStringList>> closest;
+            for (int x = 0; x < kBits; ++x) {
+                if (!(starts & one(x))) continue;
+                QStringList why;
+                std::array<bool, 4> kinds{};
+                auto note = [&](int kind, const QString& t) {
+                    kinds[kind] = true;
+                    if (!why.contains(t)) why << t;
+                };
+                for (int j = 0; j < len; ++j) {
+                    const int y = x + j;
+                    for (int c : e.classes)
+                        if (const int o = held.cls[c][y]; o >= 0)
+                            note(0, classText(in.classes[c].njmc, in.classes[c].bj) + QStringLiteral("已有") + in.subjects[o] +
+                                        (m.events[o].doubles > 0 && o != int(i) ? QStringLiteral("（连堂）") : QString()));
+                    if (const int o = held.teacher[e.teacher][y]; o >= 0 && held.cls[e.cls()][y] != o)
+                        note(1, QStringLiteral("教师%1在%2有课").arg(asText(who), asText(classesOf(in, {o}))));
+                    if (e.room >= 0 && held.room[e.room][y] >= m.rooms[e.room].capacity)
+                        note(2, QStringLiteral("场地“%1”已满").arg(asText(in.roomNames[e.room])));
+                }
+                if (max > 0 && held.day[e.teacher][x / 9] + len > max)
+                    note(3, QStringLiteral("教师%1这天已有 %2 节（每天最多 %3 节）")
+                                .arg(asText(who), asText(held.day[e.teacher][x / 9]), asText(max)));
+                for (int k = 0; k < 4; ++k) by[k] += kinds[k];
+                if (why.isEmpty()) ++open;
+                const int n = int(why.size());
+                if (n < fewest) {
+                    fewest = n;
+                    closest.clear();
+                }
+                if (n == fewest && closest.size() < 3) closest.push_back({x, why});
+            }
+            const int blocked = popcount(week & ~e.allowed);
+            QStringList taken;
+            if (by[0]) taken << QStringLiteral("%1 个该班已有课").arg(by[0]);
+            if (by[1]) taken << QStringLiteral("%1 个教师在别的班有课").arg(by[1]);
+            if (by[2]) taken << QStringLiteral("%1 个场地已满").arg(by[2]);
+            if (by[3]) taken << QStringLiteral("%1 个教师当天已排满").arg(by[3]);
+            const QString what = len == 2 ? QStringLiteral("连堂课可排的相连两节") : QStringLiteral("它可排的时间");
+            QString where = QStringLiteral("%1有 %2 处").arg(what, asText(popcount(starts)));
+            if (blocked) where += QStringLiteral("（另有 %1 个时间是固定课、已排好的课、禁止排课时间或教研活动）").arg(blocked);
+            QStringList near;
+            for (const auto& [x, why] : closest)
+                near << startText(x, len) + (why.isEmpty() ? QString() : QStringLiteral("：") + why.join(QStringLiteral("，")));
+            const QString nearest = near.isEmpty() ? QString() : QStringLiteral("；最接近的是 ") + near.join(QStringLiteral("；"));
+            if (!open)
+                reason = where + QStringLiteral("，都已被占用：") + taken.join(QStringLiteral("，")) + nearest;
+            else if (s.stopped)
+                reason = QStringLiteral("排课被停止时还没有为它找到位置（%1，其中 %2 处还空着）").arg(where, asText(open));
+            else if (s.timedOut)
+                reason = QStringLiteral("限定的时间用完时还没有为它找到位置（%1，其中 %2 处还空着），可以把时间限制加长到 %3 秒后再试")
+                             .arg(where, asText(open), asText(longerLimit(s)));
+            else
+                reason = QStringLiteral("%1，其中 %2 处还空着，但排在那里会在班级的一天中留下空节").arg(where, asText(open));
+        }
+        if (reason.isEmpty())
+            reason = QStringLiteral("没有任课教师");
+        out << QStringLiteral("%1：%2 节未排。原因：%3")
+                   .arg(asText(eventText(in, int(i))), asText(missing[i] * int(e.classes.size())), asText(reason));
+    }
+    return out;
 }
 
 }  // namespace autoschedule

@@ -30,7 +30,9 @@ namespace {
 
 bool inWeek(int jc, int periods) { return slot::valid(jc) && slot::period(jc) <= periods; }
 
-const int kDefaultWeights[kRules] = {10, 5, 3, 5, 2, 10};
+const int kDefaultWeights[kRules] = {10, 5, 3, 5, 2, 10, 3, 3};
+// Teachers' compact days are asked by some schools only.
+const bool kDefaultOn[kRules] = {true, true, true, true, true, true, false, false};
 
 // The scope's lessons and its teachers' lessons elsewhere, as a digest of
 // their contents in ID order.
@@ -72,7 +74,7 @@ QString scopeText(const Scope& s) {
 
 Settings defaultSettings() {
     Settings s;
-    for (int r = 0; r < kRules; ++r) s[r] = {true, kDefaultWeights[r], r == NoGap};
+    for (int r = 0; r < kRules; ++r) s[r] = {kDefaultOn[r], kDefaultWeights[r], r == NoGap};
     return s;
 }
 
@@ -104,6 +106,8 @@ void saveSettings(const Settings& s) {
 Weights weightsOf(const Settings& s) {
     Weights w{};
     for (int r = 0; r < kRules; ++r) w[r] = s[r].on && !(r == NoGap && s[r].hard) ? s[r].weight : 0;
+    // Few days for a teacher and the days evenly filled cannot both be had: the few days win.
+    if (w[TeacherCluster]) w[TeacherDays] = 0;
     return w;
 }
 
@@ -122,6 +126,8 @@ QString ruleText(Rule r) {
     case TeacherRun: return QStringLiteral("教师连续上课不超过四节");
     case TeacherDays: return QStringLiteral("教师的课分布在各天，每天大致一样多");
     case NoGap: return QStringLiteral("班级每天从第1节起连着上课，中间不留空节（空节只留在一天的最后）");
+    case TeacherIdle: return QStringLiteral("教师一天的课之间尽量少有空闲的节次");
+    case TeacherCluster: return QStringLiteral("教师的课集中在尽量少的几天（启用时第5条不起作用）");
     case kRules: break;
     }
     return {};
@@ -602,58 +608,18 @@ Input read(const Scope& scope, bool clearFirst) {
 
 int needed(const Input& in) { return in.model.lessons(); }
 
-QStringList unplaced(const Input& in, const Solution& s, const QList<Problem>& problems) {
-    const Model& m = in.model;
-    std::vector<int> missing(m.events.size());
-    std::vector<Mask> classUsed(in.classes.size()), teacherUsed(in.teachers.size());
-    for (size_t i = 0; i < s.where.size(); ++i) {
-        const int e = s.lessonEvent[i];
-        if (s.where[i] < 0) {
-            ++missing[e];
-            continue;
-        }
-        for (int c : m.events[e].classes) classUsed[c] |= one(s.where[i]);
-        teacherUsed[m.events[e].teacher] |= one(s.where[i]);
-    }
-    QStringList out;
-    for (size_t i = 0; i < m.events.size(); ++i) {
-        if (!missing[i]) continue;
-        const Event& e = m.events[i];
-        QString reason;
-        for (const Problem& p : problems) {
-            if (!p.blocking()) continue;
-            if (p.event == int(i) || std::find(p.events.begin(), p.events.end(), int(i)) != p.events.end()) {
-                reason = p.text;
-                break;
-            }
-        }
-        if (reason.isEmpty()) {
-            Mask used = e.teacher >= 0 ? teacherUsed[e.teacher] : 0;
-            for (int c : e.classes) used |= classUsed[c];
-            const Mask left = e.allowed & ~used;
-            // Slots where its class and teacher are both free: say why the
-            // search left them, as it was (stopped, out of time, or neither).
-            const QString free = asText(popcount(left));
-            reason = !left ? QStringLiteral("它可排的 %1 个时间都已被该班的其他课或%2在其他班的课占用")
-                                .arg(asText(popcount(e.allowed)), asText(teacherText(in.teachers[e.teacher].xm)))
-                     : s.stopped ? QStringLiteral("排课被停止时还没有为它找到位置（该班和教师都有空的时间还有 %1 个）").arg(free)
-                     : s.timedOut
-                         ? QStringLiteral("限定的时间用完时还没有为它找到位置（该班和教师都有空的时间还有 %1 个），可以把时间限制加长后再试")
-                               .arg(free)
-                         : QStringLiteral("该班和教师都有空的 %1 个时间都因场地、连堂、合班或每日节数等规则放不下").arg(free);
-        }
-        out << QStringLiteral("%1：%2 节未排。原因：%3")
-                   .arg(asText(eventText(in, int(i))), asText(missing[i] * int(e.classes.size())), asText(reason));
-    }
-    return out;
-}
-
 QString summary(const Input& in, const Solution& s, const Quality& q, const Settings& settings,
                 const QStringList& unplacedLines) {
     const int need = needed(in);
     QStringList t;
     t << QStringLiteral("范围：%1。需要排 %2 节课，已排 %3 节，未排 %4 节（用时 %5 秒）。")
              .arg(asText(scopeText(in.scope)), asText(need), asText(s.placed), asText(need - s.placed), asText(QString::number(s.seconds, 'f', 2)));
+    // How the run ended, when lessons are left: the time given or the clerk.
+    if (s.placed < need && s.timedOut)
+        t << QStringLiteral("到了时间上限时还有课未排，可以把时间限制加长到 %1 秒后再试。")
+                 .arg(asText(longerLimit(s)));
+    else if (s.placed < need && s.stopped)
+        t << QStringLiteral("排课按“停止”结束，保留了此前找到的最好结果。");
     if (in.clearFirst) {
         t << QStringLiteral("排课前清除了所选范围内原有的 %1 节课。").arg(in.cleared.size());
         if (in.lockedKept) t.last() += QStringLiteral("锁定的 %1 节课保留在原位置。").arg(in.lockedKept);

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -24,7 +25,10 @@
 //     in bipartite edge colouring); when no chain fits, a conflict-directed
 //     search places it anyway and takes the pieces in its way out again
 //     (with a tabu memory), keeping the best state seen; only if the plan
-//     cannot be completed are its ends given up;
+//     cannot be completed are its ends given up; pieces still waiting go to
+//     a tabu search that lets every piece have a start, clashes and all, and
+//     drives the clashes to zero (solver/conflicts.h): what a fully booked
+//     week needs;
 //  4. simulated annealing over Kempe-chain moves (which include the plain
 //     move to a free slot and the swap of two lessons) for the soft rules,
 //     with gaps inside a class's day counted at a weight no other rule
@@ -32,9 +36,11 @@
 // No move ever puts two lessons of a class or of a teacher into one slot, a
 // lesson outside its allowed slots, more lessons of a room's subjects into a
 // slot than the room holds, or more lessons into a teacher's day than the
-// teacher's maximum. Deterministic for a given seed when it stops by itself;
-// a time limit or a stop request cuts it where it is and the best state
-// found is returned.
+// teacher's maximum. While lessons are left unplaced and time is left, the
+// search starts again, from other seeds and from the best state so far with
+// some of it taken out, and the best is kept. Deterministic for a given seed
+// when it stops by itself; a time limit or a stop request cuts it where it
+// is and the best state found is returned.
 namespace autoschedule {
 
 // Slots as bits: bit (day - 1) * 9 + period - 1 for slot code day*10+period.
@@ -44,6 +50,7 @@ constexpr int kBits = 45;
 constexpr int bitOf(int jc) { return (jc / 10 - 1) * 9 + jc % 10 - 1; }
 constexpr int codeOf(int bit) { return (bit / 9 + 1) * 10 + bit % 9 + 1; }
 constexpr Mask one(int bit) { return Mask(1) << bit; }
+inline int popcount(Mask m) { return __builtin_popcountll(m); }
 
 // The soft rules, in the order the screen lists them (and stores them: rule
 // number = index + 1).
@@ -54,6 +61,8 @@ enum Rule {
     TeacherRun,   // a teacher at most four lessons in a row
     TeacherDays,  // a teacher's lessons spread over the days
     NoGap,        // no free period inside a class's day or before its first lesson
+    TeacherIdle,  // few free periods between a teacher's lessons of a day
+    TeacherCluster,  // a teacher's lessons on as few days as they fit (rule TeacherDays gives way)
     kRules
 };
 // The weight of each rule; 0 switches it off.
@@ -83,6 +92,11 @@ struct Teacher {
     std::array<std::uint8_t, kDays> count{};
     int total = 0;
     int maxDaily = 0;  // most lessons a day (0: no limit)
+    // The fewest days the week's lessons fit into, in days of that many periods.
+    int fewestDays(int periodsADay) const {
+        const int most = maxDaily > 0 ? std::min(maxDaily, periodsADay) : periodsADay;
+        return most > 0 ? (total + most - 1) / most : 0;
+    }
 };
 
 struct Room {
@@ -151,6 +165,19 @@ struct Quality {
     int two = 0, twoNeighbours = 0;      // the same for two a week
 };
 Quality evaluate(const Model& model, const Solution& solution, const Weights& weights);
+
+// Free periods between the first and the last taken one of a day.
+constexpr int idleOf(unsigned day) {
+    if (!day) return 0;
+    int first = -1, last = 0, n = 0;
+    for (int p = 0; p < 9; ++p)
+        if (day >> p & 1) {
+            if (first < 0) first = p;
+            last = p;
+            ++n;
+        }
+    return last - first + 1 - n;
+}
 
 // Gaps in one day of a class (bit p-1: period p taken): free periods before
 // the last taken one.

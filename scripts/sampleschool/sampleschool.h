@@ -48,6 +48,7 @@ struct Tight {
     int size = 4;
     int doublesPercent = 0;
     unsigned seed = 1;
+    bool placed = false;  // the planted timetable written as the school's (to check it)
 };
 struct Planted {
     int lessons = 0;  // to place, all of them

@@ -128,6 +128,14 @@ Planted tight(const Tight& t) {
             }
         }
     }
+    if (t.placed)
+        for (int s = 0; s < 5 * kPeriods; ++s)
+            for (int c = 0; c < n; ++c) {
+                const Meeting m = week[size_t(s)][size_t(c)];
+                db::insert(QStringLiteral("tbkebiao"), {{"nj", 1}, {"njmc", njmc}, {"bj", c + 1}, {"xm", teacher(m.teacher)},
+                                                        {"xk", subject(m.teacher, m.room)},
+                                                        {"jc", (s / kPeriods + 1) * 10 + s % kPeriods + 1}});
+            }
     tr.commit();
     out.lessons = 5 * kPeriods * n;
     out.subjects = int(order.size());

@@ -8,6 +8,7 @@
 #include "db.h"
 #include "locks.h"
 #include "schoolrules.h"
+#include "sampleschool.h"
 #include "schema.h"
 #include "slotcode.h"
 #include "testkit.h"
@@ -324,6 +325,15 @@ struct Small : TempSchool {
     }
 };
 
+// 体育 on the field, which holds one class at a time.
+void sportsField() {
+    rules::Room r;
+    r.name = "操场";
+    r.capacity = 1;
+    r.uses = {{"体育", 0}};
+    rules::saveRoom(r);
+}
+
 // The runs that add to the scope's lessons and those that clear it first.
 void clearingOrNot() {
     QTest::addColumn<bool>("clear");
@@ -368,11 +378,17 @@ private slots:
     void completesGeneratedSchools();
     void sameSeedSameTimetable();
     void softRulesAreFollowed();
+    void teachersCompactDays();
     void keepsTheSchoolsRules_data();
     void keepsTheSchoolsRules();
     void combinedGroupReachingBeyondTheScope();
+    void finishesFullyBookedSchools_data();
+    void finishesFullyBookedSchools();
+    void timeLimitHoldsAcrossRestarts();
     void reportsWhatCannotBePlaced_data();
     void reportsWhatCannotBePlaced();
+    void unplacedNamesWhatHoldsItsSlots_data();
+    void unplacedNamesWhatHoldsItsSlots();
     void auditFindsEveryBreach_data();
     void auditFindsEveryBreach();
     void unplacedSaysHowTheRunEnded_data();
@@ -689,6 +705,96 @@ void AutoScheduleTest::combinedGroupReachingBeyondTheScope() {
 
 // ---- the check ---------------------------------------------------------------
 
+void AutoScheduleTest::teachersCompactDays() {
+    // 张三 has six lessons of 语文 (three in each class): one day holds them
+    // all, without a free period between them.
+    Small school;
+    for (int bj = 1; bj <= 2; ++bj)
+        for (const char* xk : {"语文", "数学", "英语"}) school.quota(1, bj, xk, 3);
+    const Input in = read({}, false);
+    Settings s = hardOnly();
+    const Quality loose = evaluate(in.model, solveWith(in, s, 1), weightsOf(s));
+    for (Rule r : {TeacherIdle, TeacherCluster}) s[r] = {true, 10, false};
+    const Solution done = solveWith(in, s, 1);
+    QCOMPARE(done.placed, needed(in));
+    const Quality q = evaluate(in.model, done, weightsOf(s));
+    QCOMPARE(q.broken[TeacherIdle], 0);
+    QCOMPARE(q.broken[TeacherCluster], 0);
+    // Without the rules the same teachers teach on more days.
+    QVERIFY(loose.broken[TeacherCluster] > 0);
+}
+
+// ---- fully booked schools ------------------------------------------------------
+
+// A school of paike-sample --tight: n classes, teachers and rooms, each busy
+// in all 30 slots of the week, around a planted timetable.
+struct Tight : TempSchool {
+    explicit Tight(int n, int doubles, unsigned seed, bool placed = false) : TempSchool(6) {
+        quickCommits();
+        sample::Tight t;
+        t.size = n;
+        t.doublesPercent = doubles;
+        t.seed = seed;
+        t.placed = placed;
+        sample::tight(t);
+    }
+};
+
+void AutoScheduleTest::finishesFullyBookedSchools_data() {
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("doubles");  // % of the pairs of periods planted as double periods
+    QTest::addColumn<unsigned>("seed");
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        for (int n : {4, 5, 6}) QTest::addRow("%d classes, seed %u", n, seed) << n << 0 << seed;
+        for (int n : {4, 5}) QTest::addRow("%d classes, a quarter doubles, seed %u", n, seed) << n << 25 << seed;
+        QTest::addRow("4 classes, half doubles, seed %u", seed) << 4 << 50 << seed;
+    }
+}
+
+void AutoScheduleTest::finishesFullyBookedSchools() {
+    QFETCH(int, n);
+    QFETCH(int, doubles);
+    QFETCH(unsigned, seed);
+    {
+        // The planted timetable breaks no rule: a complete one exists.
+        Tight planted(n, doubles, seed, true);
+        QCOMPARE(breachLines({}), QStringList());
+    }
+    Tight school(n, doubles, seed);
+    const Input in = read({}, false);
+    QCOMPARE(needed(in), 30 * n);
+    QCOMPARE(texts(check(in, defaultSettings()), true), QStringList());
+    const Solution s = solveWith(in, defaultSettings(), seed, 0, 60);
+    QCOMPARE(s.placed, needed(in));
+    QVERIFY(!s.timedOut && !s.stopped);
+    Run run;
+    QString why;
+    QVERIFY(write(in, s, &run, &why));
+    QCOMPARE(breachLines({}), QStringList());
+}
+
+void AutoScheduleTest::timeLimitHoldsAcrossRestarts() {
+    // Eight classes, half of their periods in doubles: not finished in two
+    // seconds, so the search starts again and again until the limit.
+    Tight school(8, 50, 1);
+    const Input in = read({}, false);
+    Options o = optionsOf(defaultSettings());
+    o.seconds = 2;
+    Progress progress;
+    const Solution s = solve(in.model, o, &progress);
+    QVERIFY(s.placed < needed(in));
+    QVERIFY(s.timedOut && !s.stopped);
+    QVERIFY2(s.seconds < o.seconds + 1, qPrintable(QString::number(s.seconds)));
+    // The progress shows the best kept; what is left says the time ran out.
+    QCOMPARE(progress.placed.load(), s.placed);
+    const QStringList lines = unplaced(in, s, check(in, defaultSettings()));
+    QVERIFY(!lines.isEmpty());
+    for (const QString& line : lines)
+        QVERIFY2((line.contains(QStringLiteral("限定的时间用完时")) || line.contains(QStringLiteral("都已被占用"))) &&
+                     !line.contains(QStringLiteral("停止")),
+                 qPrintable(line));
+}
+
 void AutoScheduleTest::reportsWhatCannotBePlaced_data() {
     QTest::addColumn<int>("fixture");
     QTest::addColumn<int>("kind");
@@ -810,11 +916,7 @@ void AutoScheduleTest::reportsWhatCannotBePlaced() {
             }
         db::exec("update tbbjxkkeshi set ks=0 where xk<>'体育'");
         school.fixed(11, "升旗");
-        rules::Room r;
-        r.name = "操场";
-        r.capacity = 1;
-        r.uses = {{"体育", 0}};
-        rules::saveRoom(r);
+        sportsField();
         break;
     }
     case 8: {
@@ -867,6 +969,82 @@ void AutoScheduleTest::reportsWhatCannotBePlaced() {
         named += QRegularExpression("：(\\d+) 节未排").match(line).captured(1).toInt();
     }
     QCOMPARE(named, left);
+}
+
+void AutoScheduleTest::unplacedNamesWhatHoldsItsSlots_data() {
+    // Obstacles the check cannot see (each class, teacher and room on its own
+    // has room enough): what is left says what holds the slots it could take.
+    QTest::addColumn<int>("fixture");
+    QTest::addColumn<QStringList>("named");  // one of them in every line
+    QTest::addColumn<QString>("also");       // in some line
+    QTest::newRow("two doubles, the same two periods")
+        << 0 << QStringList{"周一第1、2节：【高一（1） 班】已有"} << QStringLiteral("连堂课可排的相连两节有");
+    QTest::newRow("a room and a class together")
+        << 1 << QStringList{"场地“操场”已满", "【高一（1） 班】已有体育", "【高一（1） 班】已有语文"}
+        << QStringLiteral("个时间是固定课、已排好的课、禁止排课时间或教研活动");
+    QTest::newRow("a teacher and a class together")
+        << 2 << QStringList{"教师【张三】在【高一（2） 班】有课", "教师【张三】在【高一（1） 班】有课", "【高一（1） 班】已有"}
+        << QStringLiteral("都已被占用");
+}
+
+void AutoScheduleTest::unplacedNamesWhatHoldsItsSlots() {
+    QFETCH(int, fixture);
+    QFETCH(QStringList, named);
+    QFETCH(QString, also);
+    Small school;
+    auto only = [&](const char* xk, std::initializer_list<int> open) {
+        for (int jc : slot::all())
+            if (slot::period(jc) <= 6 && std::find(open.begin(), open.end(), jc) == open.end()) school.subjectBlocked(xk, jc);
+    };
+    switch (fixture) {
+    case 0:
+        // 语文 and 数学 of class 1 each a double period; 语文 may only take
+        // Monday's periods 1, 2 and 4, 数学 periods 1 to 3: both need 1-2.
+        school.quota(1, 1, "语文", 2);
+        school.quota(1, 1, "数学", 2);
+        rules::saveDoubles({{1, 1, "语文", 1}, {1, 1, "数学", 1}});
+        only("语文", {11, 12, 14});
+        only("数学", {11, 12, 13});
+        break;
+    case 1: {
+        // 体育 of both classes on the field (one class at a time), class 2's
+        // only at Monday's first period; class 1's 语文 only at the second.
+        school.subject("体育", 5);
+        school.teacher("体育1", "体育");
+        school.teacher("体育2", "体育");
+        for (int bj = 1; bj <= 2; ++bj) {
+            school.assign(1, bj, "体育", QStringLiteral("体育%1").arg(bj));
+            school.quota(1, bj, "体育", 1);
+        }
+        school.quota(1, 1, "语文", 1);
+        only("体育", {11, 12});
+        only("语文", {12});
+        school.teacherBlocked("体育2", 12);
+        sportsField();
+        break;
+    }
+    case 2:
+        // 张三 teaches 语文 in both classes: class 2's only at Monday's first
+        // period, class 1's at the first or second; class 1's 数学 only at the second.
+        school.quota(1, 1, "语文", 1);
+        school.quota(1, 2, "语文", 1);
+        school.quota(1, 1, "数学", 1);
+        only("语文", {11, 12});
+        only("数学", {12});
+        school.quota(1, 2, "英语", 1);
+        school.lesson(1, 2, "王五", "英语", 12);
+        break;
+    }
+    const Input in = read({}, false);
+    const QList<Problem> problems = check(in, hardOnly());
+    QCOMPARE(texts(problems, true), QStringList());
+    const Solution s = solveWith(in, hardOnly(), 1, 0, 2);
+    QCOMPARE(needed(in) - s.placed, fixture == 0 ? 2 : 1);
+    const QStringList lines = unplaced(in, s, problems);
+    QVERIFY(!lines.isEmpty());
+    for (const QString& line : lines)
+        QVERIFY2(std::any_of(named.begin(), named.end(), [&](const QString& n) { return line.contains(n); }), qPrintable(line));
+    QVERIFY2(lines.join('\n').contains(also), qPrintable(lines.join('\n')));
 }
 
 // ---- the audit of the hard rules -----------------------------------------------
@@ -981,7 +1159,7 @@ void AutoScheduleTest::unplacedSaysHowTheRunEnded_data() {
     QTest::addColumn<QString>("reason");
     QTest::newRow("stopped") << true << false << QStringLiteral("排课被停止时还没有为它找到位置");
     QTest::newRow("out of time") << false << true << QStringLiteral("限定的时间用完时还没有为它找到位置");
-    QTest::newRow("neither") << false << false << QStringLiteral("都因场地、连堂、合班或每日节数等规则放不下");
+    QTest::newRow("neither") << false << false << QStringLiteral("会在班级的一天中留下空节");
 }
 
 void AutoScheduleTest::unplacedSaysHowTheRunEnded() {
@@ -1228,7 +1406,12 @@ void AutoScheduleTest::ruleSettingsAndTheirMigration() {
     QCOMPARE(loadSettings(), s);
     saveSettings(s);  // stored again, still one row a rule
     QCOMPARE(countRows("select count(*) from tb_set_zdpk_gz"), int(kRules));
-    QCOMPARE(weightsOf(s), (Weights{10, 0, 3, kMaxWeight, 2, 10}));
+    QCOMPARE(weightsOf(s), (Weights{10, 0, 3, kMaxWeight, 2, 10, 0, 0}));
+    // Teachers' compact days are off until asked for; few days, when on, win over even days.
+    QVERIFY(!s[TeacherIdle].on && !s[TeacherCluster].on);
+    s[TeacherCluster].on = true;
+    QCOMPARE(weightsOf(s)[TeacherDays], 0);
+    s[TeacherCluster].on = false;
     QVERIFY(!optionsOf(s).gapsHard);
     s[NoGap].hard = true;  // hard: no weight, the search keeps gaps to the fewest above all
     QCOMPARE(weightsOf(s)[NoGap], 0);
