@@ -108,6 +108,7 @@ void TdkPublish::webFolderShowsTheChanges() {
 }
 
 void TdkPublish::calendarsShowTheChanges() {
+    NEEDS_LINUX_TOOLS();
     TempSchool s(8);
     school(s);
     const Calendar c = calendar();

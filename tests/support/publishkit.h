@@ -19,7 +19,7 @@
 // where the tests run under Wine.
 #define NEEDS_LINUX_TOOLS()                                                                       \
     do {                                                                                          \
-        if (!testplatform::hasLinuxTools()) QSKIP("reads with pdftotext, pdfinfo or Chromium (Linux only)"); \
+        if (!testplatform::hasLinuxTools()) QSKIP("reads with pdftotext, pdfinfo, Chromium or Python (Linux only)"); \
     } while (false)
 
 // A tool's standard output; exitCode gets its exit code (a failing test
