@@ -54,8 +54,8 @@ void plant(School& s, Rules rules) {
 }
 
 // "1 张三 音乐 23 单": class, teacher, subject, slot, week (每, 单, 双).
-void lessons(School& s, const QString& spec) {
-    for (const QString& one : spec.split(u';', Qt::SkipEmptyParts)) {
+void lessons(School& s, const QString& list) {
+    for (const QString& one : list.split(u';', Qt::SkipEmptyParts)) {
         const QStringList f = one.split(u' ', Qt::SkipEmptyParts);
         const int parity = f[4] == "单" ? twoweek::Odd : f[4] == "双" ? twoweek::Even : twoweek::Every;
         s.lesson(1, f[0].toInt(), f[1], f[2], f[3].toInt(), parity);
@@ -63,8 +63,8 @@ void lessons(School& s, const QString& spec) {
 }
 
 // "1 音乐 3": class, subject, quota in half lessons.
-void quotas(School& s, const QString& spec) {
-    for (const QString& one : spec.split(u';', Qt::SkipEmptyParts)) {
+void quotas(School& s, const QString& list) {
+    for (const QString& one : list.split(u';', Qt::SkipEmptyParts)) {
         const QStringList f = one.split(u' ', Qt::SkipEmptyParts);
         s.halfQuota(1, f[0].toInt(), f[1], f[2].toInt());
     }
