@@ -22,13 +22,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 using namespace autoschedule;
 
 namespace {
 
-enum School { Small, Large, LargeWithRules };
+// Large2x and Large4x: the large school's grades with twice and four times
+// its classes and teachers (10,880 and 21,760 lessons), to see the search
+// stay near-linear in the school's size.
+enum School { Small, Large, LargeWithRules, Large2x, Large4x };
 
 struct Lesson {
     QVariant nj, njmc, bj, xm, xk, jc;
@@ -43,6 +47,9 @@ std::vector<Lesson>& start(School s) {
     static std::vector<Lesson> rows;
     if (current == s) return rows;
     sample::Size size = s == Small ? sample::small() : sample::large();
+    const int times = s == Large2x ? 2 : s == Large4x ? 4 : 1;
+    size.classesPerGrade *= times;
+    size.teachers *= times;
     size.timetableFill = 0.5;
     size.rules = s == LargeWithRules;
     if (current < 0) sample::openTemporary(size);
@@ -87,6 +94,7 @@ void run(benchmark::State& state, School school, bool empty, bool soft) {
     Quality quality;
     using Ms = std::chrono::duration<double, std::milli>;
     Ms reading{}, solving{}, writing{};
+    double solvingCpu = 0;  // ms of the process's CPU time in solve()
     for (auto _ : state) {
         state.PauseTiming();
         reset(school, empty);
@@ -97,11 +105,13 @@ void run(benchmark::State& state, School school, bool empty, bool soft) {
         problems = int(found.size());
         blocking = int(std::count_if(found.begin(), found.end(), [](const Problem& p) { return p.blocking(); }));
         const auto t1 = std::chrono::steady_clock::now();
+        const std::clock_t c1 = std::clock();
         Options o = optionsOf(settings);
         o.seed = 20261213;
         o.seconds = 30;
         const Solution s = solve(in.model, o);
         const auto t2 = std::chrono::steady_clock::now();
+        solvingCpu += 1000.0 * double(std::clock() - c1) / CLOCKS_PER_SEC;
         Run done;
         QString why;
         if (!write(in, s, &done, &why)) state.SkipWithError(qPrintable(why));
@@ -134,6 +144,7 @@ void run(benchmark::State& state, School school, bool empty, bool soft) {
     const double n = double(state.iterations());
     state.counters["read_check_ms"] = reading.count() / n;
     state.counters["solve_ms"] = solving.count() / n;
+    state.counters["solve_cpu_ms"] = solvingCpu / n;
     state.counters["write_ms"] = writing.count() / n;
 }
 
@@ -192,6 +203,10 @@ void BM_SmallFromEmpty(benchmark::State& state) { run(state, Small, true, true);
 void BM_SmallHalfPlaced(benchmark::State& state) { run(state, Small, false, true); }
 void BM_LargeFromEmpty_SchoolRules(benchmark::State& state) { run(state, LargeWithRules, true, true); }
 void BM_LargeFromEmpty_HardOnly(benchmark::State& state) { run(state, Large, true, false); }
+void BM_Scale(benchmark::State& state) {
+    const int times = int(state.range(0));
+    run(state, times == 4 ? Large4x : times == 2 ? Large2x : Large, true, true);
+}
 
 BENCHMARK(BM_LargeFromEmpty)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
 BENCHMARK(BM_LargeHalfPlaced)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
@@ -199,6 +214,8 @@ BENCHMARK(BM_LargeFromEmpty_SchoolRules)->Unit(benchmark::kMillisecond)->UseReal
 BENCHMARK(BM_LargeFromEmpty_HardOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_SmallFromEmpty)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
 BENCHMARK(BM_SmallHalfPlaced)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
+BENCHMARK(BM_Scale)->ArgName("times")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->MeasureProcessCPUTime()->Iterations(1);
 BENCHMARK(tight)->Name("BM_Tight")->ArgNames({"n", "doubles_pct"})
     ->ArgsProduct({{4, 5, 6, 7, 8}, {0, 25, 50}})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 

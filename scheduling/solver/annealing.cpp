@@ -89,6 +89,12 @@ void Search::anneal(bool sameDay, long long perPiece, int maxRounds) {
     std::vector<int> best = at_;
     report(shownCost(bestCost));
     if (movable.empty() || cost == 0) return;
+    // The best state is brought up to date with the pieces moved since it
+    // (not copied whole), and the gaps' share of the score is counted along:
+    // a new best costs what changed since the last, not the school's size.
+    std::vector<int> moved;
+    std::vector<bool> isMoved(pieces_, false);
+    int gaps = cost - shownCost(cost);
 
     // Temperatures: from about the smallest weight down to a tenth of
     // it over one round; a round that finds nothing better ends the search.
@@ -101,11 +107,11 @@ void Search::anneal(bool sameDay, long long perPiece, int maxRounds) {
     auto unit = [this] { return double(rng_() >> 11) * 0x1.0p-53; };
     for (;;) {
         const int roundStart = bestCost;
-        double temp = t0;
+        Chance chance;
         for (long long i = 0; i < round; ++i) {
             if (halted()) break;
             ++moves_;
-            if ((i & 1023) == 0) temp = t0 * std::pow(t1 / t0, double(i) / double(round));
+            if ((i & 1023) == 0) chance.cool(t0 * std::pow(t1 / t0, double(i) / double(round)));
             const int k = movable[rng_() % movable.size()];
             const int a = at_[k];
             // Mostly pieces whose subject, teacher's day or class's day breaks a rule.
@@ -126,13 +132,24 @@ void Search::anneal(bool sameDay, long long perPiece, int maxRounds) {
                 continue;
             }
             const int change = delta();
-            if (change <= 0 || unit() < std::exp(-change / temp)) {
+            if (change <= 0 || unit() < chance(change)) {
+                if (o_.gapsHard)
+                    for (size_t j = 0; j < touchedCd_.size(); ++j) gaps += newCd_[j] - cdCost_[touchedCd_[j]];
                 accept();
                 cost += change;
+                for (int x : chain_)
+                    if (!isMoved[x]) {
+                        isMoved[x] = true;
+                        moved.push_back(x);
+                    }
                 if (cost < bestCost) {
                     bestCost = cost;
-                    best = at_;
-                    report(shownCost(bestCost));
+                    for (int x : moved) {
+                        best[x] = at_[x];
+                        isMoved[x] = false;
+                    }
+                    moved.clear();
+                    report(bestCost - gaps);
                     if (cost == 0) break;
                 }
             } else {
@@ -143,6 +160,9 @@ void Search::anneal(bool sameDay, long long perPiece, int maxRounds) {
         // Again from the best state, a little cooler.
         restore(best);
         cost = totalCost();
+        gaps = cost - shownCost(cost);
+        for (int x : moved) isMoved[x] = false;
+        moved.clear();
         t0 *= 0.7;
     }
     restore(best);

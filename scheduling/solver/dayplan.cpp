@@ -17,30 +17,26 @@ int Search::planEventCost(const DayPlan& P, int e) const {
 }
 
 int Search::planTeacherCost(const DayPlan& P, int x) const {
-    const int t = x / kDays, d = x % kDays;
-    const int total = P.tn[x];
-    const int fresh = total - m_.teachers[t].count[d];
-    const int max = m_.teachers[t].maxDaily;
-    return o_.weights[TeacherDays] * std::max(0, total - cap_[t]) + o_.weights[TeacherCluster] * (total > 0) +
-           kPlanHard * std::max(0, fresh - P.avail[x]) +
-           (max > 0 ? kPlanHard * std::max(0, total - max) : 0);
+    const TeacherDay& D = P.td[x];
+    return o_.weights[TeacherDays] * std::max(0, D.n - D.cap) + o_.weights[TeacherCluster] * (D.n > 0) +
+           kPlanHard * std::max(0, D.n - D.fixed - D.avail) + (D.max > 0 ? kPlanHard * std::max(0, D.n - D.max) : 0);
 }
 
 int Search::planClassCost(const DayPlan& P, int x) const {
-    const int n = P.n[x];
+    const ClassDay& D = P.cd[x];
+    const int n = D.n;
     // The day's first n open periods: so many in the morning, the rest after noon
     // (or any of them when the class's days are not planned).
     const bool planned = P.planned[x / kDays];
-    const int am = planned ? std::min(n, P.morning[x]) : P.morning[x];
-    const int pm = planned ? n - am : P.open[x] - P.morning[x];
+    const int am = planned ? std::min(n, int(D.morning)) : D.morning;
+    const int pm = planned ? n - am : D.open - D.morning;
     int reach = 0;
     if (planned)
         for (int r = 9; r > 0 && !reach; --r)
-            if (P.reaching[x][r]) reach = r;
-    return kPlanHard * (std::max(0, P.lo[x] - n) + std::max(0, n - P.hi[x]) +
-                        std::max(0, P.pmOnly[x] + P.pmNeed[x] - pm) + std::max(0, P.amOnly[x] + P.amNeed[x] - am) +
-                        std::max(0, reach - n)) +
-           o_.weights[CoreMorning] * std::max(0, P.core[x] - P.morning[x]);
+            if (D.reaching[r]) reach = r;
+    return kPlanHard * (std::max(0, D.lo - n) + std::max(0, n - D.hi) + std::max(0, D.pmOnly + D.pmNeed - pm) +
+                        std::max(0, D.amOnly + D.amNeed - am) + std::max(0, reach - n)) +
+           o_.weights[CoreMorning] * std::max(0, D.core - D.morning);
 }
 
 std::pair<int, int> Search::halvesNeeded(const DayPlan& P, int e, int d) const {
@@ -66,19 +62,19 @@ void Search::planMove(DayPlan& P, int k, int d) {
         P.sess[size_t(e) * kDays + day] += sign;
         const auto after = halvesNeeded(P, e, day);
         for (int c : E.classes) {
-            P.amNeed[size_t(c) * kDays + day] += after.first - before.first;
-            P.pmNeed[size_t(c) * kDays + day] += after.second - before.second;
+            P.cd[size_t(c) * kDays + day].amNeed += after.first - before.first;
+            P.cd[size_t(c) * kDays + day].pmNeed += after.second - before.second;
         }
-        P.tn[size_t(E.teacher) * kDays + day] += sign * L;
+        P.td[size_t(E.teacher) * kDays + day].n += sign * L;
         const int only = P.only[size_t(k) * kDays + day];
         const int reach = P.reach[size_t(k) * kDays + day];
         for (int c : E.classes) {
-            const size_t x = size_t(c) * kDays + day;
-            P.reaching[x][reach] += sign;
-            P.n[x] += sign * L;
-            if (E.core) P.core[x] += sign * L;
-            if (only == 1) P.amOnly[x] += sign * L;
-            if (only == 2) P.pmOnly[x] += sign * L;
+            ClassDay& D = P.cd[size_t(c) * kDays + day];
+            D.reaching[reach] += sign;
+            D.n += sign * L;
+            if (E.core) D.core += sign * L;
+            if (only == 1) D.amOnly += sign * L;
+            if (only == 2) D.pmOnly += sign * L;
         }
         if (E.room >= 0) P.rn[size_t(E.room) * kDays + day] += sign * L;
     }
@@ -164,17 +160,14 @@ bool Search::planDays() {
     const int C = m_.classes, T = int(m_.teachers.size()), E = int(m_.events.size());
     if (!pieces_) return false;
     DayPlan P;
-    for (std::vector<int>* v : {&P.lo, &P.hi, &P.n, &P.core, &P.morning, &P.open, &P.amOnly, &P.pmOnly, &P.amNeed, &P.pmNeed})
-        v->assign(size_t(C) * kDays, 0);
+    P.cd.assign(size_t(C) * kDays, {});
     P.sess.assign(size_t(E) * kDays, 0);
-    P.tn.assign(size_t(T) * kDays, 0);
-    P.avail.assign(size_t(T) * kDays, 0);
+    P.td.assign(size_t(T) * kDays, {});
     P.rn.assign(m_.rooms.size() * kDays, 0);
     P.rcap.assign(m_.rooms.size() * kDays, 0);
     P.opts.assign(pieces_, 0);
     P.only.assign(size_t(pieces_) * kDays, 0);
     P.reach.assign(size_t(pieces_) * kDays, 0);
-    P.reaching.assign(size_t(C) * kDays, {});
     rdMark_.assign(m_.rooms.size() * kDays, 0);
 
     // The classes' days: how many new lessons each may take without a gap.
@@ -209,24 +202,27 @@ bool Search::planDays() {
                 if (p < last) ++lo;
                 if (p < m_.morning) ++morning;
             }
-            P.lo[size_t(c) * kDays + d] = lo;
-            P.hi[size_t(c) * kDays + d] = std::max(lo, hi);
-            P.morning[size_t(c) * kDays + d] = morning;
-            P.open[size_t(c) * kDays + d] = popcount(usable & dayBits(d));
+            P.cd[size_t(c) * kDays + d].lo = lo;
+            P.cd[size_t(c) * kDays + d].hi = std::max(lo, hi);
+            P.cd[size_t(c) * kDays + d].morning = morning;
+            P.cd[size_t(c) * kDays + d].open = popcount(usable & dayBits(d));
             room += std::max(lo, hi);
         }
         planned[c] = room >= need[c];
         if (!gapWeight_) planned[c] = false;  // no rule of gaps: a day may take any of its open slots
         if (!planned[c])  // gaps cannot be avoided: the class's days are free to take anything
             for (int d = 0; d < kDays; ++d) {
-                P.lo[size_t(c) * kDays + d] = 0;
-                P.hi[size_t(c) * kDays + d] = popcount(open & dayBits(d));
+                P.cd[size_t(c) * kDays + d].lo = 0;
+                P.cd[size_t(c) * kDays + d].hi = popcount(open & dayBits(d));
             }
     }
     for (int t = 0; t < T; ++t)
         for (int d = 0; d < kDays; ++d) {
-            P.avail[size_t(t) * kDays + d] = popcount(teacherFree[t] & dayBits(d));
-            P.tn[size_t(t) * kDays + d] = m_.teachers[t].count[d];
+            TeacherDay& D = P.td[size_t(t) * kDays + d];
+            D.avail = std::int16_t(popcount(teacherFree[t] & dayBits(d)));
+            D.n = D.fixed = m_.teachers[t].count[d];
+            D.max = std::int16_t(m_.teachers[t].maxDaily);
+            D.cap = std::int16_t(cap_[t]);
         }
     for (size_t r = 0; r < m_.rooms.size(); ++r)
         for (int s = 0; s < kBits; ++s)
@@ -296,21 +292,30 @@ bool Search::planDays() {
         const double t0 = 1.0 * wmin, t1 = 0.05 * wmin;
         const long long steps = 200LL * (long long)movable.size();
         double temp = t0;
+        Chance chance;
         auto unit = [this] { return double(rng_() >> 11) * 0x1.0p-53; };
+        // What a step reads of a piece, side by side (a big school's arrays
+        // are far apart in memory).
+        struct Movable {
+            int k, e, teacherDays, cls;
+        };
+        std::vector<Movable> hot;
+        hot.reserve(movable.size());
+        for (int k : movable) hot.push_back({k, pieceEv_[k], event(k).teacher * kDays, event(k).cls()});
         for (long long i = 0; i < steps && !halted(); ++i) {
-            if ((i & 1023) == 0) temp = t0 * std::pow(t1 / t0, double(i) / double(steps));
-            const int k = movable[rng_() % movable.size()];
+            if ((i & 1023) == 0) chance.cool(temp = t0 * std::pow(t1 / t0, double(i) / double(steps)));
+            const Movable& h = hot[rng_() % hot.size()];
+            const int k = h.k;
             const int a = dayOf_[k];
             // Mostly pieces whose subject or teacher's day breaks a rule.
-            if ((rng_() & 3) != 0 && planEventCost(P, pieceEv_[k]) == 0 &&
-                planTeacherCost(P, event(k).teacher * kDays + a) == 0)
+            if ((rng_() & 3) != 0 && planEventCost(P, h.e) == 0 && planTeacherCost(P, h.teacherDays + a) == 0)
                 continue;
             const int opts = P.opts[k] & ~(1 << a);
             int b = nthBit(Mask(opts), int(rng_() % popcount(Mask(opts))));
             // Half the moves swap with a piece of the same class on that day.
             int k2 = -1;
             if (rng_() & 1) {
-                const std::vector<int>& mates = ofClass[event(k).classes.front()];
+                const std::vector<int>& mates = ofClass[h.cls];
                 for (int tries = 0; tries < 4 && k2 < 0; ++tries) {
                     const int y = mates[rng_() % mates.size()];
                     if (y != k && dayOf_[y] == b && (P.opts[y] >> a & 1)) k2 = y;
@@ -320,7 +325,7 @@ bool Search::planDays() {
             planMove(P, k, b);
             if (k2 >= 0) planMove(P, k2, a);
             const int change = planCost(P, {k, k2}, a, b) - before;
-            if (change <= 0 || (change < 20 * temp && unit() < std::exp(-change / temp))) continue;
+            if (change <= 0 || (change < 20 * temp && unit() < chance(change))) continue;
             planMove(P, k, a);
             if (k2 >= 0) planMove(P, k2, b);
         }
@@ -362,7 +367,7 @@ bool Search::planDays() {
         const Mask open = week_ & ~classBusy_[c] & possible[c];
         Mask shape = 0;
         for (int d = 0; d < kDays; ++d) {
-            int left = P.n[size_t(c) * kDays + d];
+            int left = P.cd[size_t(c) * kDays + d].n;
             for (int p = 0; p < m_.periods && left > 0; ++p)
                 if (open & one(d * 9 + p)) {
                     shape |= one(d * 9 + p);

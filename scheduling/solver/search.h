@@ -8,6 +8,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <initializer_list>
 #include <random>
 #include <utility>
@@ -67,6 +68,31 @@ struct Rules {
 };
 
 using Clock = std::chrono::steady_clock;
+
+// exp(-change / temp) of the annealing's whole-number changes, each worked
+// out once per temperature (the temperature changes every thousand steps).
+class Chance {
+public:
+    void cool(double temp) {
+        temp_ = temp;
+        ++gen_;
+    }
+    double operator()(int change) {
+        if (change < 0 || change >= kKept) return std::exp(-change / temp_);
+        if (done_[change] != gen_) {
+            done_[change] = gen_;
+            p_[change] = std::exp(-change / temp_);
+        }
+        return p_[change];
+    }
+
+private:
+    static constexpr int kKept = 512;
+    double temp_ = 1;
+    unsigned gen_ = 1;
+    std::array<unsigned, kKept> done_{};
+    std::array<double, kKept> p_{};
+};
 
 // Gaps of a hard rule weigh more than any number of soft breaches a move can change.
 constexpr int kHardGap = 100000;
@@ -161,18 +187,28 @@ private:
     // of one piece, swaps of two pieces of one class), far cheaper than over
     // slots. Then each class's day is planned as its first periods: the
     // construction fills exactly them. False when nothing needs a plan.
+    // A class's day in the plan, in one cache line's half (the search
+    // touches all of it at once).
+    struct alignas(32) ClassDay {
+        std::int16_t lo = 0, hi = 0, n = 0;            // new lessons allowed, planned
+        std::int16_t core = 0, morning = 0, open = 0;  // core lessons planned, open morning slots, open slots
+        std::int16_t amOnly = 0, pmOnly = 0;           // lessons planned that fit only in the morning (afternoon)
+        std::int16_t amNeed = 0, pmNeed = 0;           // lessons that must go into the morning (afternoon) for a
+                                                       // subject of more than five a week to be there once each half-day
+        std::array<std::uint8_t, 10> reaching{};       // pieces by reach
+    };
+    // A teacher's day in the plan: lessons (with those that stay), free
+    // slots, lessons that stay, the daily maximum (0: none), the even share.
+    struct TeacherDay {
+        std::int16_t n = 0, avail = 0, fixed = 0, max = 0, cap = 0;
+    };
     struct DayPlan {
-        std::vector<int> lo, hi, n;             // per class day: new lessons allowed, planned
-        std::vector<int> core, morning, open;   // per class day: core lessons planned, open morning slots, open slots
+        std::vector<ClassDay> cd;               // per class day
         std::vector<bool> planned;              // per class: its days run from their first periods
-        std::vector<int> amOnly, pmOnly;        // per class day: lessons planned that fit only in the morning (afternoon)
-        std::vector<int> amNeed, pmNeed;        // per class day: lessons that must go into the morning (afternoon)
-                                                // for a subject of more than five a week to be there once each half-day
         std::vector<std::uint8_t> only;         // per piece and day: 1 morning only, 2 afternoon only
         std::vector<std::uint8_t> reach;        // per piece and day: how long its class's day must be for it
-        std::vector<std::array<std::uint8_t, 10>> reaching;  // per class day: pieces by reach
         std::vector<int> sess;                  // per event day: sessions
-        std::vector<int> tn, avail;             // per teacher day: lessons (with those that stay), free slots
+        std::vector<TeacherDay> td;             // per teacher day
         std::vector<int> rn, rcap;              // per room day
         std::vector<int> opts;                  // per piece: the days it may take (bit d)
     };
