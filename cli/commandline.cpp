@@ -477,8 +477,7 @@ int autoComplete(const Arguments& a, QTextStream& out, QTextStream& err) {
     out << QStringLiteral("%1：还要排 %2 节课。\n").arg(asText(scopeText(scope)), asText(need));
     for (const Problem& p : problems) err << p.text << '\n';
     if (need == 0) return Fine;
-    Options opts;
-    opts.weights = weightsOf(settings);
+    Options opts = optionsOf(settings);  // the saved rules and options, as the screen's run takes them
     opts.seed = 20261213;
     opts.seconds = seconds;
     const Solution s = solve(in.model, opts);

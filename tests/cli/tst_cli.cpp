@@ -62,6 +62,8 @@ private slots:
     void commands_data();
     void commands();
     void autoRefusedWhileTheWindowHoldsTheData();
+    void autoKeepsTheSavedRules_data();
+    void autoKeepsTheSavedRules();
     void backupOnAFullDiskLeavesNothing();
     void refusedExportMakesNoFolder_data();
     void refusedExportMakesNoFolder();
@@ -250,6 +252,34 @@ void Cli::autoRefusedWhileTheWindowHoldsTheData() {
     QTemporaryDir out;
     const Ran backup = paike({"--data", school_, "backup", "--to", out.path()});
     QVERIFY2(backup.code == 0, qPrintable(backup.err));
+}
+
+void Cli::autoKeepsTheSavedRules_data() {
+    QTest::addColumn<bool>("gapsOn");
+    QTest::addColumn<bool>("gapsLeft");
+    QTest::newRow("no gaps, a hard rule") << true << false;
+    QTest::newRow("the rule of gaps switched off") << false << true;
+}
+
+// Automatic completion on the command line keeps the rules the clerk saved
+// on the rules screen, as the screen's run does: with the rule of gaps
+// switched off, class days are not kept free of gaps.
+void Cli::autoKeepsTheSavedRules() {
+    QFETCH(bool, gapsOn);
+    QFETCH(bool, gapsLeft);
+    QTemporaryDir copy;
+    QVERIFY(QFile::copy(QDir(school_).filePath("pkmaindata.db"), copy.filePath("pkmaindata.db")));
+    QString why;
+    QVERIFY2(db::open(copy.filePath("pkmaindata.db"), &why), qPrintable(why));
+    db::exec("delete from tb_set_zdpk_gz where gz=6");
+    db::insert("tb_set_zdpk_gz", {{"gz", 6}, {"qy", gapsOn ? 1 : 0}, {"qz", 10}});
+    db::close();
+    const Ran r = paike({"--data", copy.path(), "auto", "--clear", "--seconds", "20"});
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    static const QRegularExpression gapDays("中间有空节（或第1节空着）的班级天数：(\\d+)");
+    const QRegularExpressionMatch m = gapDays.match(r.out);
+    QVERIFY2(m.hasMatch(), qPrintable(r.out));
+    QVERIFY2((m.captured(1).toInt() > 0) == gapsLeft, qPrintable(r.out));
 }
 
 // A backup folder on a full disk: the reason, exit 3, no file left.
