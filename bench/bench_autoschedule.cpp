@@ -8,7 +8,9 @@
 // alone. Wall and process CPU time (the two cores are shared), lessons
 // placed, hard-rule breaches found afterwards in the database, the rules'
 // figures, the school norms (gaps inside class days, subjects on
-// neighbouring days, twice a day) and the process's peak memory.
+// neighbouring days, twice a day), the teachers' free periods between
+// lessons and days taught, and the process's peak memory. The large school
+// also with the teachers' compact days switched on.
 #include "appcontext.h"
 #include "autoschedule.h"
 #include "db.h"
@@ -84,11 +86,14 @@ double peakMegabytes() {
     return u.ru_maxrss / 1024.0;
 }
 
-void run(benchmark::State& state, School school, bool empty, bool soft) {
+// soft: the default rules (else the hard rules alone); compact: also the
+// teachers' compact days (few free periods between lessons, few days).
+void run(benchmark::State& state, School school, bool empty, bool soft, bool compact = false) {
     start(school);
     Settings settings = defaultSettings();
     if (!soft)
         for (RuleSetting& r : settings) r.on = false;
+    if (compact) settings[TeacherIdle].on = settings[TeacherCluster].on = true;
     int blocking = 0;
     int needed = 0, placed = 0, problems = 0;
     Quality quality;
@@ -140,6 +145,11 @@ void run(benchmark::State& state, School school, bool empty, bool soft) {
     state.counters["three_neighbours_pct"] = quality.three ? 100.0 * quality.threeNeighbours / quality.three : 0.0;
     state.counters["two_neighbours"] = quality.twoNeighbours;
     state.counters["twice_a_day"] = quality.twice;
+    // The teachers' compact days: free periods between a teacher's lessons
+    // of a day, and the days on which teachers teach at all.
+    state.counters["teacher_idle"] = quality.broken[TeacherIdle];
+    state.counters["teacher_days"] =
+        db::value(QStringLiteral("select count(*) from (select distinct xm, jc / 10 from tbkebiao) t")).toInt();
     state.counters["peak_MB"] = peakMegabytes();
     const double n = double(state.iterations());
     state.counters["read_check_ms"] = reading.count() / n;
@@ -203,6 +213,7 @@ void BM_SmallFromEmpty(benchmark::State& state) { run(state, Small, true, true);
 void BM_SmallHalfPlaced(benchmark::State& state) { run(state, Small, false, true); }
 void BM_LargeFromEmpty_SchoolRules(benchmark::State& state) { run(state, LargeWithRules, true, true); }
 void BM_LargeFromEmpty_HardOnly(benchmark::State& state) { run(state, Large, true, false); }
+void BM_LargeFromEmpty_CompactDays(benchmark::State& state) { run(state, Large, true, true, true); }
 void BM_Scale(benchmark::State& state) {
     const int times = int(state.range(0));
     run(state, times == 4 ? Large4x : times == 2 ? Large2x : Large, true, true);
@@ -214,6 +225,8 @@ BENCHMARK(BM_LargeFromEmpty_SchoolRules)->Unit(benchmark::kMillisecond)->UseReal
 BENCHMARK(BM_LargeFromEmpty_HardOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_SmallFromEmpty)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
 BENCHMARK(BM_SmallHalfPlaced)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
+BENCHMARK(BM_LargeFromEmpty_CompactDays)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()
+    ->Iterations(1);
 BENCHMARK(BM_Scale)->ArgName("times")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->MeasureProcessCPUTime()->Iterations(1);
 BENCHMARK(tight)->Name("BM_Tight")->ArgNames({"n", "doubles_pct"})
