@@ -78,6 +78,7 @@ void Search::planMove(DayPlan& P, int k, int d) {
         }
         if (E.room >= 0) P.rn[size_t(E.room) * kDays + day] += sign * L;
     }
+    P.evCost[e] = planEventCost(P, e);
     dayOf_[k] = d;
 }
 
@@ -90,7 +91,7 @@ int Search::planCost(const DayPlan& P, std::initializer_list<int> ks, int a, int
         const int e = pieceEv_[k];
         if (evMark_[e] != gen2_) {
             evMark_[e] = gen2_;
-            sum += planEventCost(P, e);
+            sum += P.evCost[e];
         }
         for (int d : {a, b}) {
             const int t = E.teacher * kDays + d;
@@ -119,7 +120,7 @@ int Search::planCost(const DayPlan& P, std::initializer_list<int> ks, int a, int
 
 int Search::planEventCosts(const DayPlan& P, int e) {
     const Event& E = m_.events[e];
-    int sum = planEventCost(P, e);
+    int sum = P.evCost[e];
     for (int d = 0; d < kDays; ++d) {
         sum += planTeacherCost(P, E.teacher * kDays + d);
         for (int c : E.classes) sum += planClassCost(P, c * kDays + d);
@@ -229,6 +230,8 @@ bool Search::planDays() {
             if (week_ & one(s)) P.rcap[r * kDays + s / 9] += std::max(0, m_.rooms[r].capacity - m_.rooms[r].used[s]);
     for (int e = 0; e < E; ++e)
         for (int d = 0; d < kDays; ++d) P.sess[size_t(e) * kDays + d] = m_.events[e].am[d] + m_.events[e].pm[d];
+    P.evCost.resize(size_t(E));
+    for (int e = 0; e < E; ++e) P.evCost[size_t(e)] = planEventCost(P, e);
     Mask mornings = 0;
     for (int d = 0; d < kDays; ++d) mornings |= ((Mask(1) << m_.morning) - 1) << (d * 9);
     for (int k = 0; k < pieces_; ++k)
@@ -308,7 +311,7 @@ bool Search::planDays() {
             const int k = h.k;
             const int a = dayOf_[k];
             // Mostly pieces whose subject or teacher's day breaks a rule.
-            if ((rng_() & 3) != 0 && planEventCost(P, h.e) == 0 && planTeacherCost(P, h.teacherDays + a) == 0)
+            if ((rng_() & 3) != 0 && P.evCost[h.e] == 0 && planTeacherCost(P, h.teacherDays + a) == 0)
                 continue;
             const int opts = P.opts[k] & ~(1 << a);
             int b = nthBit(Mask(opts), int(rng_() % popcount(Mask(opts))));
@@ -337,7 +340,7 @@ bool Search::planDays() {
     for (bool improved = true; improved && !halted();) {
         improved = false;
         for (int k : movable) {
-            if (planEventCost(P, pieceEv_[k]) == 0) continue;
+            if (P.evCost[pieceEv_[k]] == 0) continue;
             const int a = dayOf_[k];
             for (int b = 0; b < kDays && dayOf_[k] == a; ++b) {
                 if (b == a || !(P.opts[k] >> b & 1)) continue;

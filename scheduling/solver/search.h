@@ -208,6 +208,7 @@ private:
         std::vector<std::uint8_t> only;         // per piece and day: 1 morning only, 2 afternoon only
         std::vector<std::uint8_t> reach;        // per piece and day: how long its class's day must be for it
         std::vector<int> sess;                  // per event day: sessions
+        std::vector<int> evCost;                // per event: planEventCost, kept up to date by planMove
         std::vector<TeacherDay> td;             // per teacher day
         std::vector<int> rn, rcap;              // per room day
         std::vector<int> opts;                  // per piece: the days it may take (bit d)
