@@ -1,0 +1,177 @@
+#include "choiceimport.h"
+
+#include "names.h"
+#include "sheettable.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace zouban {
+
+namespace {
+
+QString cellText(const xlsx::Value& v) { return names::clean(v.text()); }
+
+int columnNamed(const sheet::Table& t, const QStringList& headers) {
+    for (int c = 1; c <= t.columns(); ++c) {
+        QString h = t.header(c);
+        h.remove(QRegularExpression(QStringLiteral("\\s")));
+        if (headers.contains(h)) return c;
+    }
+    return 0;
+}
+
+// The subject a cell names, by its full or short name, and its layer.
+bool subjectOf(const QString& text, Model m, QString* subject, QString* layer) {
+    QString s = cleanNumber(text);
+    s.remove(QRegularExpression(QStringLiteral("[()（）\\s]")));
+    layer->clear();
+    if (s.size() > 1 && (s.endsWith(u'A') || s.endsWith(u'B'))) {
+        *layer = s.right(1);
+        s.chop(1);
+    }
+    for (const QString& name : subjectsOf(m))
+        if (s == name || s == shortName(name)) {
+            *subject = name;
+            return true;
+        }
+    return false;
+}
+
+// The class number of a 行政班 cell: "3", "3班", "(3)", "高一(3)", "高一3班".
+int classOf(const QString& text, const QString& gradeName) {
+    QString s = cleanNumber(text);
+    if (!gradeName.isEmpty() && s.startsWith(gradeName)) s = s.mid(gradeName.size());
+    s.remove(QRegularExpression(QStringLiteral("[()（）]")));
+    if (s.endsWith(u'班')) s.chop(1);
+    bool ok = false;
+    const int n = s.toInt(&ok);
+    return ok ? n : 0;
+}
+
+}  // namespace
+
+QString cleanNumber(const QString& text) {
+    QString out = names::clean(text);
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E) c = QChar(char16_t(u - 0xFEE0));
+    }
+    return out;
+}
+
+QStringList templateHeaders(Model m) {
+    if (m == Model::FirstPlusTwo)
+        return {QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("行政班"), QStringLiteral("首选科目"),
+                QStringLiteral("再选科目1"), QStringLiteral("再选科目2")};
+    return {QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("行政班"), QStringLiteral("选科1"),
+            QStringLiteral("选科2"), QStringLiteral("选科3")};
+}
+
+ChoiceSheet readChoices(const sheet::Table& t, Model m, int classes, const QString& gradeName) {
+    ChoiceSheet out;
+    const int number = columnNamed(t, {QStringLiteral("学号")});
+    const int name = columnNamed(t, {QStringLiteral("姓名"), QStringLiteral("学生姓名")});
+    const int klass = columnNamed(t, {QStringLiteral("行政班"), QStringLiteral("班级"), QStringLiteral("班")});
+    const int combo = columnNamed(t, {QStringLiteral("选科组合"), QStringLiteral("组合")});
+    QList<int> subjects;
+    const QList<QStringList> names3 = {
+        {QStringLiteral("首选科目"), QStringLiteral("首选"), QStringLiteral("选科1"), QStringLiteral("科目1")},
+        {QStringLiteral("再选科目1"), QStringLiteral("再选1"), QStringLiteral("选科2"), QStringLiteral("科目2")},
+        {QStringLiteral("再选科目2"), QStringLiteral("再选2"), QStringLiteral("选科3"), QStringLiteral("科目3")}};
+    for (const QStringList& n : names3)
+        if (const int c = columnNamed(t, n)) subjects << c;
+
+    QStringList missing;
+    if (!number) missing << QStringLiteral("学号");
+    if (!name) missing << QStringLiteral("姓名");
+    if (!klass) missing << QStringLiteral("行政班");
+    if (!combo && subjects.size() < 3) missing << templateHeaders(m).mid(3).join(u'、');
+    if (!missing.isEmpty()) {
+        out.problems << QStringLiteral("第 1 行（表头）缺少：%1").arg(missing.join(QStringLiteral("，")));
+        return out;
+    }
+    for (const xlsx::Range& r : t.merged)
+        if (r.row1 <= 1)
+            out.problems << QStringLiteral("%1:%2：表头中有合并的单元格，请取消合并")
+                                .arg(xlsx::cellName(r.row1, r.col1), xlsx::cellName(r.row2, r.col2));
+
+    QHash<QString, int> seen;  // 学号 -> sheet row
+    for (int i = 0; i < t.rows.size(); ++i) {
+        Student s;
+        s.number = cleanNumber(t.at(i, number).text());
+        s.name = cellText(t.at(i, name));
+        const QString klassText = cellText(t.at(i, klass));
+        bool blank = s.number.isEmpty() && s.name.isEmpty() && klassText.isEmpty();
+        QStringList texts;
+        QList<int> cols;  // the column of each text
+        if (combo) {
+            const QString c = cleanNumber(t.at(i, combo).text());
+            // "物化生" or "物理,化学,生物"
+            const QStringList parts = c.split(QRegularExpression(QStringLiteral("[,，、/\\s]+")), Qt::SkipEmptyParts);
+            if (parts.size() > 1) texts = parts;
+            else
+                for (QChar ch : c) texts << QString(ch);
+            cols = QList<int>(texts.size(), combo);
+            blank = blank && c.isEmpty();
+        } else {
+            for (int col : subjects) {
+                const QString text = cellText(t.at(i, col));
+                blank = blank && text.isEmpty();
+                if (!text.isEmpty()) texts << text, cols << col;
+            }
+        }
+        if (blank) continue;
+        auto where = [&](int col) { return t.cellName(i, col) + QStringLiteral("："); };
+        bool ok = true;
+        if (s.number.isEmpty()) {
+            out.problems << where(number) + QStringLiteral("学号是空的");
+            ok = false;
+        } else if (seen.contains(s.number)) {
+            out.problems << where(number) + QStringLiteral("学号 %1 与第 %2 行重复").arg(s.number).arg(seen[s.number]);
+            ok = false;
+        } else {
+            seen.insert(s.number, t.sheetRow(i));
+        }
+        if (const QString why = names::problem(s.name, QStringLiteral("学生姓名"), 20); !why.isEmpty()) {
+            out.problems << where(name) + why;
+            ok = false;
+        }
+        s.classNo = classOf(klassText, gradeName);
+        if (s.classNo < 1 || s.classNo > classes) {
+            out.problems << where(klass) + QStringLiteral("“%1”不是本年级的班级（1～%2 班）").arg(klassText).arg(classes);
+            ok = false;
+        }
+        const int subjectCol = combo ? combo : subjects.value(0);
+        for (int k = 0; k < texts.size(); ++k) {
+            const QString& text = texts[k];
+            QString subject, layer;
+            if (!subjectOf(text, m, &subject, &layer)) {
+                out.problems << where(cols[k]) + QStringLiteral("“%1”不是%2的选考科目").arg(text, modelName(m));
+                ok = false;
+                continue;
+            }
+            s.chosen << subject;
+            if (!layer.isEmpty()) s.layer.insert(subject, layer);
+        }
+        if (ok) {
+            if (const QString why = choiceProblem(m, s.chosen); !why.isEmpty()) {
+                out.problems << where(subjectCol) + QStringLiteral("%1（%2）").arg(why, comboName(m, s.chosen));
+                ok = false;
+            }
+        }
+        if (!ok) continue;
+        // The model's order, whatever the sheet's.
+        QStringList ordered;
+        for (const QString& subject : subjectsOf(m))
+            if (s.chosen.contains(subject)) ordered << subject;
+        s.chosen = ordered;
+        out.students.append(s);
+    }
+    if (out.students.isEmpty() && out.problems.isEmpty()) out.problems << QStringLiteral("表中没有学生");
+    if (!out.problems.isEmpty()) out.students.clear();
+    return out;
+}
+
+}  // namespace zouban

@@ -1,0 +1,35 @@
+#pragma once
+#include "forming.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The 走班 grades, their students and teaching groups in the database. Each
+// change is one transaction. Throw db::Error.
+namespace zouban::store {
+
+// The grade's way of walking; nothing when the grade does not walk.
+std::optional<Settings> gradeSettings(int nj);
+// Marks the grade as walking with these settings (or changes them).
+void saveGradeSettings(int nj, const Settings& o);
+QList<int> walkingGrades();
+
+QList<Student> students(int nj);
+// The students of the grade who are in a teaching group but not in the list
+// (they would leave their groups).
+QStringList leavingMembers(int nj, const QList<Student>& students);
+// Replaces the grade's students and their choices; those no longer in the
+// list leave their groups.
+void replaceStudents(int nj, const QList<Student>& students);
+
+QList<Group> groups(int nj);
+// Replaces the grade's teaching groups and their members.
+void saveGroups(int nj, const QList<Group>& groups);
+
+// Each subject's teachers in the grade (who teach it in one of its classes).
+QHash<QString, QStringList> teachersOf(int nj);
+
+}  // namespace zouban::store
