@@ -1,11 +1,15 @@
 #include "choiceimport.h"
 
+#include "db.h"
 #include "names.h"
+#include "prompt.h"
 #include "sheettable.h"
+#include "store.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlQuery>
 
 namespace zouban {
 
@@ -171,6 +175,58 @@ ChoiceSheet readChoices(const sheet::Table& t, Model m, int classes, const QStri
     }
     if (out.students.isEmpty() && out.problems.isEmpty()) out.problems << QStringLiteral("表中没有学生");
     if (!out.problems.isEmpty()) out.students.clear();
+    return out;
+}
+
+
+imports::Outcome importChoices(const QString& path, int nj, const imports::Remark& remark) {
+    const QString refused = QStringLiteral("导入失败，数据未作任何更改。");
+    remark(QStringLiteral("正在导入，等待验证合法性，请稍候 ……"));
+    imports::Outcome out;
+    db::guard(QStringLiteral("导入学生选科"), [&] {
+        const std::optional<Settings> o = store::gradeSettings(nj);
+        QSqlQuery g = db::exec(QStringLiteral("select njmc, bjn from tbnianji where nj=?"), {nj});
+        if (!o || !g.next()) {
+            remark(refused);
+            ui::warning(QStringLiteral("请先在“学生选科”中把这个年级设为走班年级并选择选科模式！"));
+            return;
+        }
+        const QString gradeName = g.value(0).toString();
+        const int classes = g.value(1).toInt();
+        const sheet::Read r = sheet::read(path);
+        if (!r.table) {
+            remark(refused + QStringLiteral("\n\n") + r.why);
+            ui::warning(r.why, QStringLiteral("错误"));
+            return;
+        }
+        sheet::Table t = *r.table;
+        const ChoiceSheet sheet = readChoices(t, o->model, classes, gradeName);
+        if (!sheet.problems.isEmpty()) {
+            remark(refused + QStringLiteral("\n\n") + QStringLiteral("共 %1 处问题：\n").arg(sheet.problems.size()) +
+                   sheet.problems.join(u'\n'));
+            ui::warning(QStringLiteral("Excel文件中有 %1 处问题，导入无法继续！请按“导入过程描述”栏中列出的问题修改后再导入。")
+                            .arg(sheet.problems.size()),
+                        QStringLiteral("错误"), sheet.problems.mid(0, 20));
+            return;
+        }
+        const QStringList leaving = store::leavingMembers(nj, sheet.students);
+        if (!leaving.isEmpty() &&
+            !ui::askYesNo(QStringLiteral("%1 名已分入教学班的学生不在这份名单中（如学号 %2），导入后将从教学班中移出。\n\n继续导入吗？")
+                              .arg(leaving.size())
+                              .arg(leaving.first()))) {
+            remark(refused);
+            return;
+        }
+        store::replaceStudents(nj, sheet.students);
+        QStringList lines{QStringLiteral("操作成功！  %1%2 名学生的选科已导入。").arg(gradeName).arg(sheet.students.size()),
+                          QString(), QStringLiteral("各选科组合人数：")};
+        for (const ComboCount& c : countCombos(o->model, sheet.students))
+            lines << QStringLiteral("%1  %2 人").arg(c.combo).arg(c.students);
+        if (!leaving.isEmpty()) lines << QString() << QStringLiteral("已从教学班中移出 %1 名学生。").arg(leaving.size());
+        remark(lines.join(u'\n'));
+        ui::information(lines.first());
+        out = {true, true};
+    });
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "choices.h"
+#include "imports.h"
 
 #include <QList>
 #include <QString>
@@ -31,5 +32,16 @@ QStringList templateHeaders(Model m);
 // A 学号 as typed: full-width digits and letters made half-width, blanks
 // around dropped.
 QString cleanNumber(const QString& text);
+
+
+// The template below 录入模板.
+inline const QString kChoicesTemplate = QStringLiteral("学生选科录入模板.xlsx");
+
+// Imports the choices of grade nj's students from Sheet1 of a workbook:
+// every problem listed in the remark and a message, nothing written; a sound
+// sheet replaces the grade's students (after asking when some of those it
+// drops are in teaching groups) in one transaction, and the remark shows the
+// count per combination.
+imports::Outcome importChoices(const QString& path, int nj, const imports::Remark& remark);
 
 }  // namespace zouban

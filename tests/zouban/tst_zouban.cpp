@@ -3,6 +3,7 @@
 #include "assign.h"
 #include "choiceimport.h"
 #include "choices.h"
+#include "edits.h"
 #include "forming.h"
 #include "sample.h"
 #include "sheettable.h"
@@ -27,6 +28,7 @@ private slots:
     void pinnedGroupsStay();
     void keepTwoKeepsTheClass();
     void teachersAndRoomsNeverTwiceInABlock();
+    void handEditsCheckedLive();
     void storedGroupsRoundTrip();
 };
 
@@ -249,6 +251,67 @@ void Zouban::teachersAndRoomsNeverTwiceInABlock() {
         const QString key = QString("%1/%2/%3").arg(int(g.course.kind)).arg(g.block).arg(g.room);
         QVERIFY2(!rooms.contains(key), qPrintable(key));
         rooms.insert(key);
+    }
+}
+
+void Zouban::handEditsCheckedLive() {
+    const QList<Student> grade = sampleGrade(300, 6, 10);
+    Settings o;
+    o.otherWalks = false;
+    o.capacity = 40;
+    const Formed f = form(grade, o);
+    // Two groups of one course in one block, and a group of another course in that block.
+    int a = -1, b = -1, other = -1;
+    for (int i = 0; i < f.groups.size() && b < 0; ++i)
+        for (int j = i + 1; j < f.groups.size(); ++j)
+            if (f.groups[i].course == f.groups[j].course && f.groups[i].block == f.groups[j].block) {
+                a = i, b = j;
+                break;
+            }
+    QVERIFY(a >= 0);
+    for (int i = 0; i < f.groups.size(); ++i)
+        if (f.groups[i].block == f.groups[a].block && !(f.groups[i].course == f.groups[a].course)) other = i;
+    QVERIFY(other >= 0);
+    const QString who = f.groups[a].members.first();
+
+    struct Case {
+        const char* name;
+        std::function<QString(QList<Group>&)> edit;
+        QString refusal;  // a part of it; empty: taken
+    };
+    Settings full = o;
+    full.rooms = 1;
+    Settings small = o;
+    small.capacity = int(f.groups[b].members.size());
+    const Case cases[] = {
+        {"move within the course", [&](QList<Group>& g) { return moveStudent(g, a, b, who, o); }, ""},
+        {"move to another subject", [&](QList<Group>& g) { return moveStudent(g, a, other, who, o); }, "同一时段的同科"},
+        {"move beyond the capacity", [&](QList<Group>& g) { return moveStudent(g, a, b, who, small); }, "超过了容量"},
+        {"move someone not there", [&](QList<Group>& g) { return moveStudent(g, b, a, who, o); }, "不在"},
+        {"split", [&](QList<Group>& g) { return splitGroup(g, a, o); }, ""},
+        {"split without a room", [&](QList<Group>& g) { return splitGroup(g, a, full); }, "间教室"},
+        {"merge beyond the capacity", [&](QList<Group>& g) { return mergeGroups(g, a, b, o); }, "超过了容量"},
+        {"merge two subjects", [&](QList<Group>& g) { return mergeGroups(g, a, other, o); }, "不能合并"},
+        {"teacher twice in a block",
+         [&](QList<Group>& g) {
+             g[a].teacher = "钱";
+             return setTeacherAndRoom(g, other, "钱", "", 0);
+         },
+         "同一时段不能再教"},
+        {"room too small", [&](QList<Group>& g) { return setTeacherAndRoom(g, a, "孙", "小教室", 10); }, "只能容纳"},
+    };
+    for (const Case& c : cases) {
+        QList<Group> groups = f.groups;
+        const QList<Group> before = groups;
+        const QString why = c.edit(groups);
+        if (c.refusal.isEmpty()) {
+            QVERIFY2(why.isEmpty(), c.name);
+            QVERIFY2(audit(grade, o, groups).isEmpty(), c.name);
+        } else {
+            QVERIFY2(why.contains(c.refusal), qPrintable(QString("%1: %2").arg(c.name, why)));
+            QCOMPARE(groups.size(), before.size());
+            for (int i = 0; i < groups.size(); ++i) QCOMPARE(groups[i].members, before[i].members);
+        }
     }
 }
 
