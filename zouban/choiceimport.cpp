@@ -200,7 +200,14 @@ imports::Outcome importChoices(const QString& path, int nj, const imports::Remar
             return;
         }
         sheet::Table t = *r.table;
-        const ChoiceSheet sheet = readChoices(t, o->model, classes, gradeName);
+        ChoiceSheet sheet = readChoices(t, o->model, classes, gradeName);
+        // A 学号 is the student's across the school.
+        QHash<QString, QString> elsewhere;
+        QSqlQuery q = db::exec(QStringLiteral("select s.xh, n.njmc from tb_zb_xs s left join tbnianji n on n.nj=s.nj where s.nj<>?"), {nj});
+        while (q.next()) elsewhere.insert(q.value(0).toString(), q.value(1).toString());
+        for (const Student& s : sheet.students)
+            if (elsewhere.contains(s.number))
+                sheet.problems << QStringLiteral("学号 %1 已是%2的学生").arg(s.number, elsewhere.value(s.number));
         if (!sheet.problems.isEmpty()) {
             remark(refused + QStringLiteral("\n\n") + QStringLiteral("共 %1 处问题：\n").arg(sheet.problems.size()) +
                    sheet.problems.join(u'\n'));

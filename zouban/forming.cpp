@@ -173,7 +173,7 @@ void anneal(Arrangement& a, std::mt19937& rng) {
     long positions = 0;
     for (const auto& c : a.cs) positions += long(c.size());
     const long steps = std::max<long>(40000, positions * 150);
-    const double t0 = 12000, t1 = 20;
+    const double t0 = 12000, t1 = 1;
     std::uniform_real_distribution<double> unit(0, 1);
     std::vector<int> tied;
     for (int t = 0; t < int(a.ties.size()); ++t)

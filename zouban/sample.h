@@ -10,4 +10,9 @@ namespace zouban {
 
 QList<Student> sampleGrade(int students, int classes, unsigned seed, Model m = Model::FirstPlusTwo);
 
+// Makes grade nj of the open school a 走班 grade (3+1+2, groups of up to 45,
+// the 学考 subjects taught in the classes) with 50 students a class, forms its groups
+// and gives them teachers and rooms. The summary lines. Throws db::Error.
+QStringList plantGrade(int nj, unsigned seed = 1);
+
 }  // namespace zouban

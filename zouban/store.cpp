@@ -45,6 +45,16 @@ QList<int> walkingGrades() {
     return out;
 }
 
+void removeGrade(int nj) {
+    db::Transaction t;
+    db::exec(QStringLiteral("delete from tb_zb_jxb_xs where jxb in (select ID from tb_zb_jxb where nj=?)"), {nj});
+    db::exec(QStringLiteral("delete from tb_zb_jxb where nj=?"), {nj});
+    db::exec(QStringLiteral("delete from tb_zb_xk where xh in (select xh from tb_zb_xs where nj=?)"), {nj});
+    db::exec(QStringLiteral("delete from tb_zb_xs where nj=?"), {nj});
+    db::exec(QStringLiteral("delete from tb_zb_nj where nj=?"), {nj});
+    t.commit();
+}
+
 QList<Student> students(int nj) {
     QList<Student> out;
     QHash<QString, int> at;

@@ -16,6 +16,8 @@ std::optional<Settings> gradeSettings(int nj);
 // Marks the grade as walking with these settings (or changes them).
 void saveGradeSettings(int nj, const Settings& o);
 QList<int> walkingGrades();
+// The grade walks no more: its settings, students, choices and groups go.
+void removeGrade(int nj);
 
 QList<Student> students(int nj);
 // The students of the grade who are in a teaching group but not in the list

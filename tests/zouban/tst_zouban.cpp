@@ -357,7 +357,7 @@ void Zouban::storedGroupsRoundTrip() {
     const QString gone = fewer.takeFirst().number;
     QCOMPARE(store::leavingMembers(1, fewer), QStringList{gone});
     store::replaceStudents(1, fewer);
-    QCOMPARE(countRows("select ID from tb_zb_jxb_xs where xh=?", {gone}), 0);
+    QCOMPARE(countRows("select count(*) from tb_zb_jxb_xs where xh=?", {gone}), 0);
     QVERIFY(store::leavingMembers(1, fewer).isEmpty());
 }
 
