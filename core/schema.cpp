@@ -153,13 +153,14 @@ QList<Table> build() {
     // of six, 3 three of seven; fs 1 every chosen subject walks, 2 定二走一;
     // rl students a group holds, zx the fewest it should, js groups a block
     // may hold, 0 no limit; sd blocks a kind may have; xk 1 the 学考 subjects
-    // walk too); the students (学号 xh, 姓名 xm, 行政班 nj/bj); their chosen
+    // walk too; ks1, ks2 lessons a week of a 选考 and a 学考 block); the students (学号 xh, 姓名 xm, 行政班 nj/bj); their chosen
     // subjects (cc the A/B layer, when taught in layers); the teaching
     // groups (course xk + cc, kind lb 1 选考 2 学考, block sd from 0, number
     // bh, a class's own group bj > 0, teacher js, room cd, pinned gd 1) and
     // their members.
     t << make("tb_zb_nj", {{"ID", kId}, {"nj", kNum}, {"ms", kNum}, {"fs", kNum}, {"rl", kNum}, {"zx", kNum},
-                           {"js", kNum}, {"sd", kNum}, {"xk", kNum}}, 11);
+                           {"js", kNum}, {"sd", kNum}, {"xk", kNum}, {"ks1", kNum},
+                           {"ks2", kNum}}, 11);
     t << make("tb_zb_xs", {{"ID", kId}, {"xh", kText}, {"xm", kText}, {"nj", kNum}, {"bj", kNum}}, 11);
     t << make("tb_zb_xk", {{"ID", kId}, {"xh", kText}, {"xk", kText}, {"cc", kText}}, 11);
     t << make("tb_zb_jxb", {{"ID", kId}, {"nj", kNum}, {"xk", kText}, {"cc", kText}, {"lb", kNum}, {"sd", kNum},

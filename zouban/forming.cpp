@@ -353,7 +353,7 @@ KindOutcome formKind(const QList<Student>& students, const Settings& o, const QL
         for (size_t i = 0; i < a.cs.size(); ++i)
             if (int(a.cs[i].size()) > o.maxBlocks)
                 out.unplaced.append({students[studentOf[i]].number,
-                                     QStringLiteral("需要 %1 个%2时段，每周只能排下 %3 个").arg(a.cs[i].size()).arg(kindName).arg(o.maxBlocks)});
+                                     QStringLiteral("%1课需要 %2 个走班时段，每周只能排下 %3 个").arg(kindName).arg(a.cs[i].size()).arg(o.maxBlocks)});
         out.notes << QStringLiteral("%1：需要 %2 个走班时段，每周只能排下 %3 个").arg(kindName).arg(mostCourses).arg(o.maxBlocks);
         return out;
     }
@@ -510,6 +510,15 @@ Formed form(const QList<Student>& students, const Settings& o, const QList<Group
         f.notes += k.notes;
     }
     return f;
+}
+
+QString weekProblem(const Formed& f, const Settings& o, int free) {
+    const int chosen = f.kinds[int(Kind::Chosen)].blocks, other = o.otherWalks ? f.kinds[int(Kind::Other)].blocks : 0;
+    const int need = chosen * o.hoursChosen + other * o.hoursOther;
+    if (need <= free) return {};
+    const int fit = std::max(0, (free - other * o.hoursOther) / std::max(1, o.hoursChosen));
+    QString text = QStringLiteral("需要 %1 个走班时段，每周只能排下 %2 个").arg(chosen).arg(fit);
+    return text + QStringLiteral("（走班课每周共 %1 节，各班除其他课和固定课外只剩 %2 节）").arg(need).arg(free);
 }
 
 QStringList audit(const QList<Student>& students, const Settings& o, const QList<Group>& groups) {

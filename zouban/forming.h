@@ -53,6 +53,8 @@ struct Settings {
     bool otherWalks = true;  // the 学考 subjects are taught in groups too
     bool keepTwo = false;    // 定二走一: the class's two most shared subjects stay in the class
     QHash<QString, int> teachers;  // subject -> teachers the grade has for it (missing: no limit)
+    int hoursChosen = 5;     // lessons a week of a 选考 block
+    int hoursOther = 2;      // of a 学考 block
     unsigned seed = 1;
 };
 
@@ -84,6 +86,11 @@ QList<Course> coursesOf(const Student& s, const Settings& o, Kind kind);
 // Forms the groups and blocks. Pinned groups keep their block and members;
 // the others are formed around them.
 Formed form(const QList<Student>& students, const Settings& o, const QList<Group>& pinned = {});
+
+// Why the blocks formed do not fit into the week, with the numbers ("需要 4
+// 个走班时段，每周只能排下 3 个"); empty when they do. free: the slots of the
+// week a class of the grade has beside its other lessons and the fixed ones.
+QString weekProblem(const Formed& f, const Settings& o, int free);
 
 // Checks an arrangement: every student in exactly one group of each of her
 // courses, never in two groups of one block, no group above the capacity,

@@ -1,14 +1,17 @@
 #include "store.h"
 
 #include "db.h"
+#include "schema.h"
 
 #include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace zouban::store {
 
 std::optional<Settings> gradeSettings(int nj) {
-    QSqlQuery q = db::exec(QStringLiteral("select ms, fs, rl, zx, js, sd, xk from tb_zb_nj where nj=?"), {nj});
+    QSqlQuery q = db::exec(QStringLiteral("select ms, fs, rl, zx, js, sd, xk, ks1, ks2 from tb_zb_nj where nj=?"), {nj});
     if (!q.next()) return std::nullopt;
     Settings o;
     const int model = q.value(0).toInt();
@@ -19,6 +22,8 @@ std::optional<Settings> gradeSettings(int nj) {
     o.rooms = q.value(4).toInt();
     o.maxBlocks = q.value(5).toInt() > 0 ? q.value(5).toInt() : 4;
     o.otherWalks = q.value(6).toInt() == 1;
+    if (q.value(7).toInt() > 0) o.hoursChosen = q.value(7).toInt();
+    if (q.value(8).toInt() > 0) o.hoursOther = q.value(8).toInt();
     QHash<QString, QStringList> teachers = teachersOf(nj);
     for (auto it = teachers.cbegin(); it != teachers.cend(); ++it) o.teachers.insert(it.key(), int(it.value().size()));
     return o;
@@ -34,7 +39,9 @@ void saveGradeSettings(int nj, const Settings& o) {
                                             {"zx", o.minSize},
                                             {"js", o.rooms},
                                             {"sd", o.maxBlocks},
-                                            {"xk", o.otherWalks ? 1 : 0}});
+                                            {"xk", o.otherWalks ? 1 : 0},
+                                            {"ks1", o.hoursChosen},
+                                            {"ks2", o.hoursOther}});
     t.commit();
 }
 
@@ -149,6 +156,20 @@ void saveGroups(int nj, const QList<Group>& list) {
         for (const QString& xh : g.members) db::insert(QStringLiteral("tb_zb_jxb_xs"), {{"jxb", id}, {"xh", xh}});
     }
     t.commit();
+}
+
+int freeSlots(int nj, const QStringList& walking) {
+    const int week = 5 * schema::periodsPerDay() - db::count(QStringLiteral("select count(*) from tb_gudingPk"));
+    QString sql = QStringLiteral("select bj, sum(ks) from tbbjxkkeshi where nj=?");
+    QVariantList args{nj};
+    if (!walking.isEmpty()) {
+        sql += QStringLiteral(" and xk not in (%1)").arg(QStringList(walking.size(), QStringLiteral("?")).join(u','));
+        for (const QString& s : walking) args << s;
+    }
+    QSqlQuery q = db::exec(sql + QStringLiteral(" group by bj"), args);
+    int most = 0;
+    while (q.next()) most = std::max(most, q.value(1).toInt());
+    return std::max(0, week - most);
 }
 
 QHash<QString, QStringList> teachersOf(int nj) {

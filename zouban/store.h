@@ -31,6 +31,11 @@ QList<Group> groups(int nj);
 // Replaces the grade's teaching groups and their members.
 void saveGroups(int nj, const QList<Group>& groups);
 
+// The slots of the week a class of the grade has for 走班 blocks: the week's
+// slots less the school's fixed lessons and the most lessons of the other
+// subjects (those not in walking) a class of the grade has.
+int freeSlots(int nj, const QStringList& walking);
+
 // Each subject's teachers in the grade (who teach it in one of its classes).
 QHash<QString, QStringList> teachersOf(int nj);
 

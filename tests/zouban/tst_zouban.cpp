@@ -173,7 +173,7 @@ void Zouban::boundsAndShortfallsNamed() {
     o.maxBlocks = 2;
     Formed f = form(grade, o);
     QCOMPARE(f.unplaced.size(), 300);
-    QVERIFY(f.unplaced[0].reason.contains("需要 3 个选考时段，每周只能排下 2 个"));
+    QVERIFY(f.unplaced[0].reason.contains("需要 3 个走班时段，每周只能排下 2 个"));
     QVERIFY(f.groups.isEmpty());
 
     // One physics teacher for a grade whose physics needs several groups: the
@@ -186,6 +186,12 @@ void Zouban::boundsAndShortfallsNamed() {
     QVERIFY(!f.unplaced.isEmpty());
     QVERIFY(f.unplaced[0].reason.contains("物理教学班超过该科教师数"));
     QVERIFY(audit({}, o, f.groups).isEmpty());  // what was formed keeps the rules
+
+    // Four 选考 blocks of five lessons where the classes have sixteen slots left.
+    Formed four;
+    four.kinds[0].blocks = 4;
+    QVERIFY(weekProblem(four, o, 16).startsWith("需要 4 个走班时段，每周只能排下 3 个（"));
+    QVERIFY(weekProblem(four, o, 20).isEmpty());
 }
 
 void Zouban::pinnedGroupsStay() {
@@ -334,6 +340,12 @@ void Zouban::storedGroupsRoundTrip() {
     QVERIFY(back->keepTwo && back->otherWalks);
     QCOMPARE(back->teachers.value("物理"), 2);
     QCOMPARE(store::walkingGrades(), QList<int>{1});
+    // The week's 45 slots, less a fixed lesson and the class's most lessons of other subjects.
+    school.quota(1, 1, "语文", 6);
+    school.quota(1, 1, "物理", 5);
+    school.quota(1, 2, "语文", 7);
+    school.fixed(11, "升旗");
+    QCOMPARE(store::freeSlots(1, subjectsOf(Model::FirstPlusTwo)), 45 - 1 - 7);
 
     const QList<Student> read = store::students(1);
     QCOMPARE(read.size(), grade.size());

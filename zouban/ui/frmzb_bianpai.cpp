@@ -239,6 +239,10 @@ void FrmZb_bianpai::formGroups() {
         }());
     }
     for (const Unplaced& u : f.unplaced) notes_ << QStringLiteral("未能分班：学号 %1，%2").arg(u.number, u.reason);
+    db::guard(QStringLiteral("读取每周课时"), [&] {
+        const QString week = weekProblem(f, settings_, store::freeSlots(nj_, subjectsOf(settings_.model)));
+        if (!week.isEmpty()) notes_.prepend(week);
+    });
     groups_ = f.groups;
     dirty_ = true;
     showGroups();

@@ -81,6 +81,8 @@ FrmZb_xuanke::FrmZb_xuanke(QWidget* parent) : QDialog(parent) {
     spin_zx = spin(QStringLiteral("spin_zx"), 0, 60, frm_sz, QStringLiteral("不限"));
     spin_js = spin(QStringLiteral("spin_js"), 0, 200, frm_sz, QStringLiteral("不限"));
     spin_sd = spin(QStringLiteral("spin_sd"), 1, 9, frm_sz);
+    spin_ks1 = spin(QStringLiteral("spin_ks1"), 1, 10, frm_sz);
+    spin_ks2 = spin(QStringLiteral("spin_ks2"), 1, 10, frm_sz);
     chk_xk = new QCheckBox(QStringLiteral("学考科目也分教学班走班"), frm_sz);
     chk_xk->setObjectName(QStringLiteral("chk_xk"));
     cmd_save = button(QStringLiteral("cmd_save"), QStringLiteral("保存设置"), frm_sz);
@@ -93,11 +95,16 @@ FrmZb_xuanke::FrmZb_xuanke(QWidget* parent) : QDialog(parent) {
     form2->addRow(QStringLiteral("每个时段可用教室："), spin_js);
     form2->addRow(QStringLiteral("每类走班时段最多："), spin_sd);
     form2->addRow(QString(), chk_xk);
-    form2->addRow(QString(), cmd_save);
+    auto* form3 = new QFormLayout;
+    form3->addRow(QStringLiteral("选考时段每周节数："), spin_ks1);
+    form3->addRow(QStringLiteral("学考时段每周节数："), spin_ks2);
+    form3->addRow(QString(), cmd_save);
     auto* sz = new QHBoxLayout(frm_sz);
     sz->addLayout(form);
     sz->addSpacing(24);
     sz->addLayout(form2);
+    sz->addSpacing(24);
+    sz->addLayout(form3);
     sz->addStretch();
 
     cmd_import = button(QStringLiteral("cmd_import"), QStringLiteral("导入学生选科"), this);
@@ -187,6 +194,8 @@ void FrmZb_xuanke::gradeChosen() {
     spin_zx->setValue(s.minSize);
     spin_js->setValue(s.rooms);
     spin_sd->setValue(s.maxBlocks);
+    spin_ks1->setValue(s.hoursChosen);
+    spin_ks2->setValue(s.hoursOther);
     chk_xk->setChecked(s.otherWalks);
     frm_sz->setEnabled(o.has_value());
     cmd_import->setEnabled(o.has_value());
@@ -226,6 +235,8 @@ void FrmZb_xuanke::save() {
     s.minSize = spin_zx->value();
     s.rooms = spin_js->value();
     s.maxBlocks = spin_sd->value();
+    s.hoursChosen = spin_ks1->value();
+    s.hoursOther = spin_ks2->value();
     s.otherWalks = chk_xk->isChecked();
     if (s.minSize > s.capacity) {
         ui::warning(QStringLiteral("教学班人数下限不能大于上限！"));

@@ -35,6 +35,8 @@ private:
     QSpinBox* spin_zx;
     QSpinBox* spin_js;
     QSpinBox* spin_sd;
+    QSpinBox* spin_ks1;
+    QSpinBox* spin_ks2;
     QCheckBox* chk_xk;
     QPushButton* cmd_save;
     QPushButton* cmd_import;
