@@ -1,6 +1,7 @@
 #include "zbexports.h"
 
 #include "db.h"
+#include "printouts.h"
 #include "store.h"
 #include "toexcel.h"
 
@@ -50,6 +51,47 @@ QString rosters(int nj) {
     }
     x.workbook()->setPageBreaks(toExcel::groupStarts(keys, 3));
     return x.xlt_show(QStringLiteral("教学班名单_") + grade);
+}
+
+pdf::Document rosterPages(int nj) {
+    const QList<Group> groups = store::groups(nj);
+    QHash<QString, std::pair<QString, int>> who;
+    for (const Student& s : store::students(nj)) who.insert(s.number, {s.name, s.classNo});
+    const QString grade = gradeName(nj);
+    const printouts::Frame f = printouts::frame();
+    pdf::Document doc;
+    doc.title = grade + QStringLiteral("教学班名单");
+    for (const Group& g : groups) {
+        pdf::Sheet sheet;
+        sheet.school = f.school;
+        sheet.term = f.term;
+        sheet.title = grade + g.name();
+        QStringList about{blockName(g.course.kind, g.block), QStringLiteral("%1 人").arg(g.members.size())};
+        if (!g.teacher.isEmpty()) about << QStringLiteral("教师：") + g.teacher;
+        if (!g.room.isEmpty()) about << QStringLiteral("教室：") + g.room;
+        sheet.subtitle = about.join(QStringLiteral("　"));
+        sheet.table.widths = {1, 3, 3, 3};
+        sheet.table.headerRows = 1;
+        QList<pdf::Cell> head;
+        for (const char* h : {"序号", "学号", "姓名", "行政班"}) {
+            pdf::Cell c(h);
+            c.heading = true;
+            head << c;
+        }
+        sheet.table.rows << head;
+        for (int i = 0; i < g.members.size(); ++i) {
+            const auto [name, klass] = who.value(g.members[i]);
+            sheet.table.rows << QList<pdf::Cell>{QString::number(i + 1), g.members[i], name,
+                                                 QStringLiteral("%1(%2)").arg(grade).arg(klass)};
+        }
+        doc.sheets << sheet;
+    }
+    return doc;
+}
+
+QString rosterPdf(int nj) {
+    const pdf::Document doc = rosterPages(nj);
+    return printouts::savePdf(doc, doc.title);
 }
 
 }  // namespace zouban::exports

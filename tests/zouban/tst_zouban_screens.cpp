@@ -6,6 +6,7 @@
 #include "db.h"
 #include "forming.h"
 #include "prompt.h"
+#include "publishkit.h"
 #include "registerscreens.h"
 #include "screens.h"
 #include "store.h"
@@ -32,6 +33,7 @@ private slots:
     void initTestCase() { registerZoubanScreens(); }
     void choicesImportedWholeOrNotAtAll();
     void groupsFormedEditedAndSaved();
+    void rosterPdfReadBack();
 };
 
 namespace {
@@ -213,6 +215,43 @@ void ZoubanScreens::groupsFormedEditedAndSaved() {
     int members2 = 0;
     for (const Group& g : saved) members2 += int(g.members.size());
     QCOMPARE(rowsRead, members2);
+}
+
+void ZoubanScreens::rosterPdfReadBack() {
+    NEEDS_LINUX_TOOLS();
+    TempSchool s;
+    school(s);
+    Settings o;
+    o.capacity = 25;
+    o.otherWalks = false;
+    store::saveGradeSettings(1, o);
+    QList<Student> students;
+    for (int i = 0; i < 60; ++i)
+        students.append({QString::number(3000 + i), QStringLiteral("同学%1").arg(i), 1 + i % 4,
+                         i % 2 ? QStringList{"物理", "化学", "生物"} : QStringList{"历史", "政治", "地理"}, {}});
+    store::replaceStudents(1, students);
+    Formed f = form(students, o);
+    f.groups[0].teacher = "物理1";
+    f.groups[0].room = "高一(1)班";
+    store::saveGroups(1, f.groups);
+
+    FakeUi fake;
+    std::unique_ptr<QWidget> w(screens::make(QStringLiteral("munZb_bianpai"), nullptr));
+    w->show();
+    fake.answerSaved({ui::Answer::Ok});
+    QTest::mouseClick(child<QPushButton>(w.get(), "cmd_rosterpdf"), Qt::LeftButton);
+    const QStringList files = QDir(s.outputDir()).entryList({"*教学班名单*.pdf"});
+    QCOMPARE(files.size(), 1);
+    const QString text = runTool("pdftotext", {"-layout", QDir(s.outputDir()).filePath(files.first()), "-"});
+    // A page a group, each listing its students with their 行政班.
+    const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), f.groups.size());
+    const QList<Group> saved = store::groups(1);
+    for (int i = 0; i < saved.size(); ++i) {
+        QVERIFY2(pages[i].contains(saved[i].name()), qPrintable(saved[i].name()));
+        for (const QString& m : saved[i].members) QVERIFY2(pages[i].contains(m), qPrintable(m));
+    }
+    QVERIFY(text.contains("教师：物理1") && text.contains("高一(1)班"));
 }
 
 QTEST_MAIN(ZoubanScreens)

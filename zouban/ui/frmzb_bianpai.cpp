@@ -67,7 +67,8 @@ FrmZb_bianpai::FrmZb_bianpai(QWidget* parent) : QDialog(parent) {
     cmd_form = button(QStringLiteral("cmd_form"), QStringLiteral("编排教学班"), this);
     cmd_assign = button(QStringLiteral("cmd_assign"), QStringLiteral("建议教师和教室"), this);
     cmd_save = button(QStringLiteral("cmd_save"), QStringLiteral("保 存"), this);
-    cmd_roster = button(QStringLiteral("cmd_roster"), QStringLiteral("导出名单"), this);
+    cmd_roster = button(QStringLiteral("cmd_roster"), QStringLiteral("名单导出Excel"), this);
+    cmd_rosterpdf = button(QStringLiteral("cmd_rosterpdf"), QStringLiteral("名单导出PDF"), this);
     cmd_close = button(QStringLiteral("cmd_close"), QStringLiteral("关闭本窗口"), this);
 
     frm_lvw_jxb = frame(QStringLiteral("frm_lvw_jxb"), QStringLiteral("走班时段与教学班"), this);
@@ -122,6 +123,7 @@ FrmZb_bianpai::FrmZb_bianpai(QWidget* parent) : QDialog(parent) {
     for (QPushButton* b : {cmd_form, cmd_assign, cmd_save}) top->addWidget(b);
     top->addStretch();
     top->addWidget(cmd_roster);
+    top->addWidget(cmd_rosterpdf);
     top->addWidget(cmd_close);
     auto* middle = new QHBoxLayout;
     middle->addWidget(frm_lvw_jxb, 3);
@@ -141,11 +143,15 @@ FrmZb_bianpai::FrmZb_bianpai(QWidget* parent) : QDialog(parent) {
     connect(cmd_form, &QPushButton::clicked, this, &FrmZb_bianpai::formGroups);
     connect(cmd_assign, &QPushButton::clicked, this, &FrmZb_bianpai::suggest);
     connect(cmd_save, &QPushButton::clicked, this, &FrmZb_bianpai::save);
-    connect(cmd_roster, &QPushButton::clicked, this, [this] {
-        if (dirty_ && !ui::askYesNo(QStringLiteral("名单按已保存的教学班导出，当前的改动要先保存吗？"))) return;
-        if (dirty_ && !save()) return;
-        db::guard(QStringLiteral("导出教学班名单"), [this] { exports::rosters(nj_); });
-    });
+    for (QPushButton* b : {cmd_roster, cmd_rosterpdf})
+        connect(b, &QPushButton::clicked, this, [this, b] {
+            if (dirty_ && !ui::askYesNo(QStringLiteral("名单按已保存的教学班导出，当前的改动要先保存吗？"))) return;
+            if (dirty_ && !save()) return;
+            db::guard(QStringLiteral("导出教学班名单"), [this, b] {
+                if (b == cmd_roster) exports::rosters(nj_);
+                else exports::rosterPdf(nj_);
+            });
+        });
     connect(cmd_close, &QPushButton::clicked, this, &QDialog::close);
     connect(lvw_jxb, &QTreeWidget::currentItemChanged, this, &FrmZb_bianpai::groupChosen);
     connect(lvw_jxb, &QTreeWidget::itemChanged, this, &FrmZb_bianpai::pinToggled);
@@ -205,7 +211,8 @@ void FrmZb_bianpai::gradeChosen() {
             QSqlQuery r = db::exec(QStringLiteral("select mc, rl from tb_set_changdi order by ID"));
             while (r.next()) rooms_.append({r.value(0).toString(), r.value(1).toInt()});
         });
-    for (QWidget* w : std::initializer_list<QWidget*>{cmd_form, cmd_assign, cmd_save, cmd_roster}) w->setEnabled(nj_ > 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{cmd_form, cmd_assign, cmd_save, cmd_roster, cmd_rosterpdf})
+        w->setEnabled(nj_ > 0);
     if (nj_ > 0 && !groups_.isEmpty()) {
         notes_ = audit(students_, settings_, groups_);
         if (notes_.isEmpty())

@@ -41,6 +41,7 @@ private:
     QPushButton* cmd_assign;
     QPushButton* cmd_save;
     QPushButton* cmd_roster;
+    QPushButton* cmd_rosterpdf;
     QPushButton* cmd_close;
     QGroupBox* frm_lvw_jxb;
     QTreeWidget* lvw_jxb;
