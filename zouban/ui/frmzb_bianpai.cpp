@@ -8,6 +8,7 @@
 #include "prompt.h"
 #include "screens.h"
 #include "store.h"
+#include "zbwidgets.h"
 #include "zbexports.h"
 
 #include <QCloseEvent>
@@ -29,24 +30,12 @@ using namespace zouban;
 
 namespace {
 
-QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 QComboBox* box(const QString& name, QWidget* parent) {
     auto* c = new QComboBox(parent);
     c->setObjectName(name);
     c->setMinimumContentsLength(10);
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return c;
-}
-
-QGroupBox* frame(const QString& name, const QString& title, QWidget* parent) {
-    auto* f = new QGroupBox(title, parent);
-    f->setObjectName(name);
-    return f;
 }
 
 bool sameCourseAndBlock(const Group& a, const Group& b) {
@@ -64,14 +53,14 @@ FrmZb_bianpai::FrmZb_bianpai(QWidget* parent) : QDialog(parent) {
 
     com_nj = box(QStringLiteral("com_nj"), this);
     inputs::noTyping(com_nj);
-    cmd_form = button(QStringLiteral("cmd_form"), QStringLiteral("编排教学班"), this);
-    cmd_assign = button(QStringLiteral("cmd_assign"), QStringLiteral("建议教师和教室"), this);
-    cmd_save = button(QStringLiteral("cmd_save"), QStringLiteral("保 存"), this);
-    cmd_roster = button(QStringLiteral("cmd_roster"), QStringLiteral("名单导出Excel"), this);
-    cmd_rosterpdf = button(QStringLiteral("cmd_rosterpdf"), QStringLiteral("名单导出PDF"), this);
-    cmd_close = button(QStringLiteral("cmd_close"), QStringLiteral("关闭本窗口"), this);
+    cmd_form = zbui::button(QStringLiteral("cmd_form"), QStringLiteral("编排教学班"), this);
+    cmd_assign = zbui::button(QStringLiteral("cmd_assign"), QStringLiteral("建议教师和教室"), this);
+    cmd_save = zbui::button(QStringLiteral("cmd_save"), QStringLiteral("保 存"), this);
+    cmd_roster = zbui::button(QStringLiteral("cmd_roster"), QStringLiteral("名单导出Excel"), this);
+    cmd_rosterpdf = zbui::button(QStringLiteral("cmd_rosterpdf"), QStringLiteral("名单导出PDF"), this);
+    cmd_close = zbui::button(QStringLiteral("cmd_close"), QStringLiteral("关闭本窗口"), this);
 
-    frm_lvw_jxb = frame(QStringLiteral("frm_lvw_jxb"), QStringLiteral("走班时段与教学班"), this);
+    frm_lvw_jxb = zbui::frame(QStringLiteral("frm_lvw_jxb"), QStringLiteral("走班时段与教学班"), nullptr, this);
     lvw_jxb = new QTreeWidget(frm_lvw_jxb);
     lvw_jxb->setObjectName(QStringLiteral("lvw_jxb"));
     lvw_jxb->setHeaderLabels({QStringLiteral("时段 / 教学班"), QStringLiteral("人数"), QStringLiteral("教师"),
@@ -81,20 +70,20 @@ FrmZb_bianpai::FrmZb_bianpai(QWidget* parent) : QDialog(parent) {
     lvw_jxb->setColumnWidth(2, 80);
     lvw_jxb->setColumnWidth(3, 110);
     lvw_jxb->setColumnWidth(4, 50);
-    (new QVBoxLayout(frm_lvw_jxb))->addWidget(lvw_jxb);
+    frm_lvw_jxb->layout()->addWidget(lvw_jxb);
 
-    frm_lvw_xs = frame(QStringLiteral("frm_lvw_xs"), QStringLiteral("教学班学生"), this);
+    frm_lvw_xs = zbui::frame(QStringLiteral("frm_lvw_xs"), QStringLiteral("教学班学生"), nullptr, this);
     lvw_xs = new QTreeWidget(frm_lvw_xs);
     lvw_xs->setObjectName(QStringLiteral("lvw_xs"));
     lvw_xs->setHeaderLabels({QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("行政班")});
     lvw_xs->setRootIsDecorated(false);
     com_to = box(QStringLiteral("com_to"), frm_lvw_xs);
-    cmd_move = button(QStringLiteral("cmd_move"), QStringLiteral("调入"), frm_lvw_xs);
-    cmd_merge = button(QStringLiteral("cmd_merge"), QStringLiteral("整班并入"), frm_lvw_xs);
-    cmd_split = button(QStringLiteral("cmd_split"), QStringLiteral("拆分本班"), frm_lvw_xs);
+    cmd_move = zbui::button(QStringLiteral("cmd_move"), QStringLiteral("调入"), frm_lvw_xs);
+    cmd_merge = zbui::button(QStringLiteral("cmd_merge"), QStringLiteral("整班并入"), frm_lvw_xs);
+    cmd_split = zbui::button(QStringLiteral("cmd_split"), QStringLiteral("拆分本班"), frm_lvw_xs);
     com_js = box(QStringLiteral("com_js"), frm_lvw_xs);
     com_cd = box(QStringLiteral("com_cd"), frm_lvw_xs);
-    cmd_setjs = button(QStringLiteral("cmd_setjs"), QStringLiteral("确定"), frm_lvw_xs);
+    cmd_setjs = zbui::button(QStringLiteral("cmd_setjs"), QStringLiteral("确定"), frm_lvw_xs);
     auto* moves = new QHBoxLayout;
     moves->addWidget(new QLabel(QStringLiteral("同时段同科："), frm_lvw_xs));
     moves->addWidget(com_to, 1);
@@ -107,7 +96,7 @@ FrmZb_bianpai::FrmZb_bianpai(QWidget* parent) : QDialog(parent) {
     staff->addWidget(new QLabel(QStringLiteral("教室："), frm_lvw_xs));
     staff->addWidget(com_cd, 1);
     staff->addWidget(cmd_setjs);
-    auto* right = new QVBoxLayout(frm_lvw_xs);
+    auto* right = static_cast<QVBoxLayout*>(frm_lvw_xs->layout());
     right->addWidget(lvw_xs, 1);
     right->addLayout(moves);
     right->addLayout(staff);
@@ -184,10 +173,7 @@ FrmZb_bianpai::FrmZb_bianpai(QWidget* parent) : QDialog(parent) {
     screens::fitToScreen(this, 1200);
 }
 
-int FrmZb_bianpai::grade() const {
-    QString nj, njmc;
-    return grade::parse(com_nj->currentText(), &nj, &njmc) ? nj.toInt() : 0;
-}
+int FrmZb_bianpai::grade() const { return zbui::gradeOf(com_nj); }
 
 void FrmZb_bianpai::gradeChosen() {
     if (dirty_ && ui::askYesNo(QStringLiteral("教学班的改动还没有保存，要保存吗？"))) save();

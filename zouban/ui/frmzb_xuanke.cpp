@@ -9,6 +9,7 @@
 #include "reportlist.h"
 #include "screens.h"
 #include "store.h"
+#include "zbwidgets.h"
 #include "zbexports.h"
 
 #include <QCheckBox>
@@ -26,12 +27,6 @@ using namespace zouban;
 
 namespace {
 
-QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 QSpinBox* spin(const QString& name, int from, int to, QWidget* parent, const QString& none = {}) {
     auto* s = new QSpinBox(parent);
     s->setObjectName(name);
@@ -45,14 +40,6 @@ QTreeWidget* reportList(const QString& name, const QStringList& headers, QWidget
     l->setObjectName(name);
     reportlist::setup(l, headers);
     return l;
-}
-
-QGroupBox* frame(const QString& name, const QString& title, QWidget* inside, QWidget* parent) {
-    auto* f = new QGroupBox(title, parent);
-    f->setObjectName(name);
-    auto* l = new QVBoxLayout(f);
-    l->addWidget(inside);
-    return f;
 }
 
 }  // namespace
@@ -85,7 +72,7 @@ FrmZb_xuanke::FrmZb_xuanke(QWidget* parent) : QDialog(parent) {
     spin_ks2 = spin(QStringLiteral("spin_ks2"), 1, 10, frm_sz);
     chk_xk = new QCheckBox(QStringLiteral("学考科目也分教学班走班"), frm_sz);
     chk_xk->setObjectName(QStringLiteral("chk_xk"));
-    cmd_save = button(QStringLiteral("cmd_save"), QStringLiteral("保存设置"), frm_sz);
+    cmd_save = zbui::button(QStringLiteral("cmd_save"), QStringLiteral("保存设置"), frm_sz);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("选科模式："), com_ms);
     form->addRow(QStringLiteral("走班方式："), com_fs);
@@ -107,14 +94,14 @@ FrmZb_xuanke::FrmZb_xuanke(QWidget* parent) : QDialog(parent) {
     sz->addLayout(form3);
     sz->addStretch();
 
-    cmd_import = button(QStringLiteral("cmd_import"), QStringLiteral("导入学生选科"), this);
-    cmd_export = button(QStringLiteral("cmd_export"), QStringLiteral("导出组合人数"), this);
-    cmd_close = button(QStringLiteral("cmd_close"), QStringLiteral("关闭本窗口"), this);
+    cmd_import = zbui::button(QStringLiteral("cmd_import"), QStringLiteral("导入学生选科"), this);
+    cmd_export = zbui::button(QStringLiteral("cmd_export"), QStringLiteral("导出组合人数"), this);
+    cmd_close = zbui::button(QStringLiteral("cmd_close"), QStringLiteral("关闭本窗口"), this);
 
     lvw_zh = reportList(QStringLiteral("lvw_zh"), {QStringLiteral("ID"), QStringLiteral("选科组合"), QStringLiteral("科目"),
                                              QStringLiteral("人数"), QStringLiteral("占比")},
                   this);
-    frm_lvw_zh = frame(QStringLiteral("frm_lvw_zh"), QStringLiteral("各选科组合人数"), lvw_zh, this);
+    frm_lvw_zh = zbui::frame(QStringLiteral("frm_lvw_zh"), QStringLiteral("各选科组合人数"), lvw_zh, this);
     lvw_xs = reportList(QStringLiteral("lvw_xs"), {QStringLiteral("ID"), QStringLiteral("学号"), QStringLiteral("姓名"),
                                              QStringLiteral("行政班"), QStringLiteral("选科组合"), QStringLiteral("选考科目")},
                   this);
@@ -126,7 +113,7 @@ FrmZb_xuanke::FrmZb_xuanke(QWidget* parent) : QDialog(parent) {
     lvw_xs->setColumnWidth(3, 70);
     lvw_xs->setColumnWidth(4, 80);
     lvw_xs->setColumnWidth(5, 170);
-    frm_lvw_xs = frame(QStringLiteral("frm_lvw_xs"), QStringLiteral("学生名单"), lvw_xs, this);
+    frm_lvw_xs = zbui::frame(QStringLiteral("frm_lvw_xs"), QStringLiteral("学生名单"), lvw_xs, this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("年级："), this));
@@ -160,23 +147,14 @@ FrmZb_xuanke::FrmZb_xuanke(QWidget* parent) : QDialog(parent) {
     // The first grade that walks, if any.
     db::guard(QStringLiteral("读取走班年级"), [&] {
         const QList<int> walking = store::walkingGrades();
-        for (int i = 0; i < com_nj->count() && !walking.isEmpty(); ++i) {
-            QString nj, njmc;
-            if (grade::parse(com_nj->itemText(i), &nj, &njmc) && nj.toInt() == walking.first()) {
-                const QSignalBlocker block(com_nj);
-                com_nj->setCurrentIndex(i);
-            }
-        }
+        if (!walking.isEmpty()) zbui::showGrade(com_nj, walking.first());
     });
     gradeChosen();
     lvw_xs->setMinimumHeight(360);
     screens::fitToScreen(this, 1100);
 }
 
-int FrmZb_xuanke::grade() const {
-    QString nj, njmc;
-    return grade::parse(com_nj->currentText(), &nj, &njmc) ? nj.toInt() : 0;
-}
+int FrmZb_xuanke::grade() const { return zbui::gradeOf(com_nj); }
 
 void FrmZb_xuanke::gradeChosen() {
     const int nj = grade();
