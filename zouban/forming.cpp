@@ -527,6 +527,7 @@ QStringList audit(const QList<Student>& students, const Settings& o, const QList
     QHash<QString, QHash<QString, int>> inCourse;
     QHash<QString, QHash<int, int>> inBlock;
     QHash<int, QHash<QString, int>> teachers;   // kind*100+block -> teacher -> group
+    QHash<int, QHash<QString, int>> rooms;      // kind*100+block -> room -> group
     QHash<int, int> perBlock;
     for (int g = 0; g < groups.size(); ++g) {
         const Group& gr = groups[g];
@@ -538,6 +539,12 @@ QStringList audit(const QList<Student>& students, const Settings& o, const QList
                 problems << QStringLiteral("%1在%2同时教%3和%4")
                                 .arg(gr.teacher, blockName(gr.course.kind, gr.block), groups[teachers[key][gr.teacher]].name(), gr.name());
             teachers[key].insert(gr.teacher, g);
+        }
+        if (!gr.room.isEmpty()) {
+            if (rooms[key].contains(gr.room))
+                problems << QStringLiteral("%1在%2同时是%3和%4的教室")
+                                .arg(gr.room, blockName(gr.course.kind, gr.block), groups[rooms[key][gr.room]].name(), gr.name());
+            rooms[key].insert(gr.room, g);
         }
         ++perBlock[key];
         for (const QString& m : gr.members) {

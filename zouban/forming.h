@@ -94,7 +94,7 @@ QString weekProblem(const Formed& f, const Settings& o, int free);
 
 // Checks an arrangement: every student in exactly one group of each of her
 // courses, never in two groups of one block, no group above the capacity,
-// no teacher in two groups of one block, no block with more groups than
+// no teacher or room in two groups of a block, no block with more groups than
 // rooms. One line per problem; empty when sound.
 QStringList audit(const QList<Student>& students, const Settings& o, const QList<Group>& groups);
 

@@ -249,7 +249,11 @@ void Zouban::teachersAndRoomsNeverTwiceInABlock() {
     QHash<QString, int> klass;
     for (const Student& s : grade) klass.insert(s.number, s.classNo);
     const QStringList notes = suggestTeachersAndRooms(f.groups, teachers, classRoom, {{"实验室1", 60}, {"实验室2", 60}}, klass);
-    QVERIFY(audit(grade, o, f.groups).isEmpty());  // no teacher twice in a block
+    QVERIFY(audit(grade, o, f.groups).isEmpty());  // no teacher or room twice in a block
+    QList<Group> twice = f.groups;
+    for (Group& g : twice)
+        if (g.block == twice[0].block) g.room = "实验室1";
+    QVERIFY(audit(grade, o, twice).join('\n').contains("同时是"));
     QSet<QString> rooms;
     for (const Group& g : f.groups) {
         QVERIFY2(!g.room.isEmpty() || !notes.isEmpty(), qPrintable(g.name()));
