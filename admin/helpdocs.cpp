@@ -80,7 +80,7 @@ QString pageOf(const QString& menu) { return QDir(folder()).filePath(menu + QStr
 const QStringList& menuPages() {
     static const QStringList pages = {
         QStringLiteral("munSys"),   QStringLiteral("munImport"), QStringLiteral("munPk"),
-        QStringLiteral("munTdk"),
+        QStringLiteral("munTdk"),   QStringLiteral("munZb"),
         QStringLiteral("munView"),  QStringLiteral("munCount"),  QStringLiteral("munPrint"),
         QStringLiteral("munUser"),  QStringLiteral("munDb"),     QStringLiteral("munHelp"),
         QStringLiteral("munExit"),

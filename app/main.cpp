@@ -85,6 +85,7 @@ int main(int argc, char* argv[]) {
     registerAdminScreens();
     registerViewScreens();
     registerSubstitutionScreens();
+    registerZoubanScreens();
 
     QPointer<MDIfrm> mainWindow;
     QPointer<FrmLogin> login;

@@ -149,6 +149,23 @@ QList<Table> build() {
     t << make("tb_kebiao_dsz", {{"ID", kId}, {"kbid", kNum}, {"dsz", kNum}}, 10);
     t << make("tb_keshi_ban", {{"ID", kId}, {"ksid", kNum}}, 10);
     t << make("tb_tdk_rq_zhou", {{"ID", kId}, {"rq", kText}, {"dsz", kNum}}, 10);
+    // 选课走班 (zouban/), version 11: each 走班 grade's way (ms 1 3+1+2, 2 three
+    // of six, 3 three of seven; fs 1 every chosen subject walks, 2 定二走一;
+    // rl students a group holds, zx the fewest it should, js groups a block
+    // may hold, 0 no limit; sd blocks a kind may have; xk 1 the 学考 subjects
+    // walk too; ks1, ks2 lessons a week of a 选考 and a 学考 block); the students (学号 xh, 姓名 xm, 行政班 nj/bj); their chosen
+    // subjects (cc the A/B layer, when taught in layers); the teaching
+    // groups (course xk + cc, kind lb 1 选考 2 学考, block sd from 0, number
+    // bh, a class's own group bj > 0, teacher js, room cd, pinned gd 1) and
+    // their members.
+    t << make("tb_zb_nj", {{"ID", kId}, {"nj", kNum}, {"ms", kNum}, {"fs", kNum}, {"rl", kNum}, {"zx", kNum},
+                           {"js", kNum}, {"sd", kNum}, {"xk", kNum}, {"ks1", kNum},
+                           {"ks2", kNum}}, 11);
+    t << make("tb_zb_xs", {{"ID", kId}, {"xh", kText}, {"xm", kText}, {"nj", kNum}, {"bj", kNum}}, 11);
+    t << make("tb_zb_xk", {{"ID", kId}, {"xh", kText}, {"xk", kText}, {"cc", kText}}, 11);
+    t << make("tb_zb_jxb", {{"ID", kId}, {"nj", kNum}, {"xk", kText}, {"cc", kText}, {"lb", kNum}, {"sd", kNum},
+                            {"bh", kNum}, {"bj", kNum}, {"js", kText}, {"cd", kText}, {"gd", kNum}}, 11);
+    t << make("tb_zb_jxb_xs", {{"ID", kId}, {"jxb", kNum}, {"xh", kText}}, 11);
     return t;
 }
 
@@ -172,6 +189,8 @@ const Index kIndexes[] = {
     {"CREATE INDEX ix_tdk_qj_rq ON tb_tdk_qj (rq2, rq1)", 6},
     {"CREATE INDEX ix_tdk_qj_xm ON tb_tdk_qj (xm, rq2)", 6},
     {"CREATE INDEX ix_kebiao_dsz ON tb_kebiao_dsz (kbid)", 10},
+    {"CREATE INDEX ix_zb_xk ON tb_zb_xk (xh)", 11},
+    {"CREATE INDEX ix_zb_jxb_xs ON tb_zb_jxb_xs (jxb)", 11},
 };
 
 }  // namespace

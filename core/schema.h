@@ -34,8 +34,10 @@ const QList<Table>& tables();
 // 10 = two-week timetables: the cycle, lessons of one week of two, half
 //     lessons in the quotas, the week of a make-up day (tb_set_zhouqi,
 //     tb_kebiao_dsz, tb_keshi_ban, tb_tdk_rq_zhou; core/twoweek.h).
+// 11 = 选课走班: the grades that walk, the students and their choices, the
+//     teaching groups and their members (tb_zb_nj ... tb_zb_jxb_xs; zouban/).
 // A file of a higher version was made by a newer program and is refused.
-inline constexpr int kVersion = 10;
+inline constexpr int kVersion = 11;
 
 // Creates a new database file with every table, the administrator account
 // (default password) and one periods-per-day row, readable by its owner

@@ -15,7 +15,8 @@ QString teacherSummary(int periods) { return QStringLiteral("导出模板/教师
 
 QStringList allTemplates() {
     QStringList all{kReport, kClassTeachers, kClassQuotas, kPlacedAgainstRequired, kGradeTeachers, kMonthlyCount,
-                     kCountRecords, kChangeNotice, kChangeRecords, kChangeCounts, kClashes};
+                     kCountRecords, kChangeNotice, kChangeRecords, kChangeCounts, kClashes, kChoiceCombos,
+                     kGroupRosters};
     for (int p = 6; p <= 9; ++p) all << classSummary(p);
     for (int p = 6; p <= 9; ++p) all << teacherSummary(p);
     return all;

@@ -32,6 +32,10 @@ inline const QString kChangeNotice = QStringLiteral("导出模板/调代课通�
 inline const QString kChangeRecords = QStringLiteral("导出模板/调代课记录.xltx");
 inline const QString kChangeCounts = QStringLiteral("导出模板/代课统计.xltx");
 inline const QString kClashes = QStringLiteral("导出模板/冲突检查.xltx");  // breaches of the hard rules
+// 选课走班: the students per combination of chosen subjects, and the
+// teaching groups' rosters (a page a group).
+inline const QString kChoiceCombos = QStringLiteral("导出模板/选科组合人数.xltx");
+inline const QString kGroupRosters = QStringLiteral("导出模板/教学班名单.xltx");
 // The class timetable summary for 6, 7, 8 or 9 periods a day.
 QString classSummary(int periods);
 // The teachers by the slots of the week (教师总课表), the same way.

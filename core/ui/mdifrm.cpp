@@ -107,6 +107,9 @@ const std::vector<MenuDef>& menuDefs() {
           {"munTdk_tongzhi", "当日调代课通知", ""},
           {"munTdk_tongji", "代课统计", ""},
           {"munTdk_shezhi", "代课设置", ""}}},
+        {"munZb", "选课走班(&Z)",
+         {{"munZb_xuanke", "学生选科", ""},
+          {"munZb_bianpai", "教学班编排", ""}}},
         {"munView", "查看与管理(&V)",
          {{"munPkkbview", "课表查询", "Ctrl+F"},
           {"munSetbjkebiaolist", "各班课表汇总", "Ctrl+G"},
@@ -391,7 +394,7 @@ void MDIfrm::applyRole() {
             end->setVisible(false);
     }
     // Hidden and disabled, so their shortcuts cannot open them either.
-    for (const char* m : {"munSys", "munImport", "munPk", "munTdk", "munCount", "munDb"}) {
+    for (const char* m : {"munSys", "munImport", "munPk", "munTdk", "munZb", "munCount", "munDb"}) {
         QMenu* menu = menus_.value(QString::fromUtf8(m));
         menu->menuAction()->setVisible(false);
         for (QAction* a : menu->actions()) a->setEnabled(false);

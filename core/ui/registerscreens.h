@@ -9,3 +9,4 @@ void registerImportScreens();
 void registerAdminScreens();
 void registerViewScreens();
 void registerSubstitutionScreens();
+void registerZoubanScreens();

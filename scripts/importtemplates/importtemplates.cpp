@@ -1,5 +1,6 @@
 #include "importtemplates.h"
 
+#include "choiceimport.h"
 #include "imports.h"
 
 #include <QDir>
@@ -64,6 +65,9 @@ QList<std::pair<QString, Design>> all() {
         {imports::kHeadTeachersTemplate,
          table(byClass + QStringList{QStringLiteral("班主任姓名")}, {Value("高一"), Value(1), Value("张三")}, {10, 8, 14})},
         {imports::kRosterTemplate, table({QStringLiteral("姓名"), QStringLiteral("学科")}, {Value("张三"), Value("语文")}, {14, 12})},
+        {zouban::kChoicesTemplate,
+         table(zouban::templateHeaders(zouban::Model::FirstPlusTwo),
+               {Value("20250001"), Value("张三"), Value(1), Value("物理"), Value("化学"), Value("生物")}, {14, 10, 8, 11})},
     };
 }
 

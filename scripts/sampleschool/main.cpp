@@ -1,4 +1,4 @@
-// paike-sample [--large] [--rules] <program folder>
+// paike-sample [--large] [--rules] [--zouban] <program folder>
 // Writes a sample school into <program folder>/data/pkmaindata.db (the
 // database is created when missing; base data of an existing one is
 // replaced). The program folder must exist, and the program must not be
@@ -7,6 +7,7 @@
 #include "db.h"
 #include "folders.h"
 #include "sampleschool.h"
+#include "sample.h"
 #include "schema.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@
 namespace {
 
 const char* const kUsage =
-    "usage: paike-sample [--large] [--rules] <program folder>\n"
+    "usage: paike-sample [--large] [--rules] [--zouban] <program folder>\n"
     "       paike-sample --tight N [--doubles P] [--seed S] <program folder>\n"
     "\n"
     "Writes a sample school into <program folder>/data/pkmaindata.db, creating\n"
@@ -28,6 +29,8 @@ const char* const kUsage =
     "            (default: 3 grades x 12 classes, 9 subjects, 80 teachers, half placed)\n"
     "  --rules   with scheduling rules: 语文 double periods in the first grade, two\n"
     "            classes combined, a room of one class, 数学's meeting on Thursday\n"
+    "  --zouban  the first grade walks (选课走班): 50 students a class with their\n"
+    "            choices (3+1+2), teaching groups formed in blocks, with teachers and rooms\n"
     "  --tight N a tight school: N classes, N teachers and N rooms, each busy in\n"
     "            every slot of a six-period week, around a planted timetable\n"
     "  --doubles P  with it: P % of the pairs of periods planted as double periods\n"
@@ -39,7 +42,7 @@ const char* const kUsage =
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTextStream err(stderr), out(stdout);
-    bool big = false, rules = false;
+    bool big = false, rules = false, zouban = false;
     sample::Tight tight;
     tight.size = 0;
     QStringList paths;
@@ -65,6 +68,7 @@ int main(int argc, char* argv[]) {
         }
         if (a == QLatin1String("--large")) big = true;
         else if (a == QLatin1String("--rules")) rules = true;
+        else if (a == QLatin1String("--zouban")) zouban = true;
         else if (a.startsWith(QLatin1Char('-'))) {
             err << "paike-sample: unknown option " << a << "\n\n" << kUsage;
             return 2;
@@ -109,6 +113,8 @@ int main(int argc, char* argv[]) {
             sample::Size size = big ? sample::large() : sample::small();
             size.rules = rules;
             sample::build(size);
+            if (zouban)
+                for (const QString& line : zouban::plantGrade(1)) out << line << "\n";
         }
     } catch (const db::Error& e) {
         err << "failed: " << e.message << "\n";

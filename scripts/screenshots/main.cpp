@@ -16,6 +16,7 @@
 #include "registerscreens.h"
 #include "sampleschool.h"
 #include "screens.h"
+#include "sample.h"
 #include "twoweek.h"
 
 #include <QApplication>
@@ -116,6 +117,7 @@ int main(int argc, char* argv[]) {
     app::g().gQx = app::kRoleAdmin;
     app::g().gDwmc = QStringLiteral("示范市实验中学");
     sample::changes(QDate::currentDate());
+    zouban::plantGrade(1);
     if (twoWeeks) {
         twoweek::saveCycle({true, {}, false});
         // Each class of 高一 has its 音乐 in 单周 and its 美术 in 双周 on 周一第4节.
@@ -151,6 +153,7 @@ int main(int argc, char* argv[]) {
     registerAdminScreens();
     registerViewScreens();
     registerSubstitutionScreens();
+    registerZoubanScreens();
     // 一键安排 opens from 代课安排 only: pictured on the day of the sample's changes.
     screens::add(QStringLiteral("frmTdk_yijian"), screens::Mode::Modal, [](QWidget* p) {
         const tdk::Calendar c = tdk::Calendar::load();

@@ -181,6 +181,18 @@ SheetDesign clashes() {
     return s;
 }
 
+// 选课走班: the count per combination; the groups' rosters.
+SheetDesign choiceCombos() {
+    return titledTable({{1, 1, 12}, {2, 2, 22}, {3, 4, 10}},
+                       {QStringLiteral("选科组合"), QStringLiteral("科目"), QStringLiteral("人数"), QStringLiteral("占比")});
+}
+
+SheetDesign groupRosters() {
+    return titledTable({{1, 1, 18}, {2, 2, 9}, {3, 3, 10}, {4, 4, 12}, {5, 5, 6}, {6, 6, 14}, {7, 7, 10}, {8, 8, 12}},
+                       {QStringLiteral("教学班"), QStringLiteral("时段"), QStringLiteral("教师"), QStringLiteral("教室"),
+                        QStringLiteral("序号"), QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("行政班")});
+}
+
 // Points a column of that many characters takes on paper (seven pixels a
 // character and five around them, at 96 pixels an inch), and back.
 double columnPoints(double characters) { return (characters * 7 + 5) * 0.75; }
@@ -257,6 +269,8 @@ QList<std::pair<QString, Design>> all() {
     t << std::pair{toExcel::kChangeNotice, design(changeNotice())};
     t << std::pair{toExcel::kChangeRecords, design(changeRecords())};
     t << std::pair{toExcel::kChangeCounts, design(changeCounts())};
+    t << std::pair{toExcel::kChoiceCombos, design(choiceCombos())};
+    t << std::pair{toExcel::kGroupRosters, design(groupRosters())};
     return t;
 }
 

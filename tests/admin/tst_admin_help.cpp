@@ -58,6 +58,7 @@ void registerAll() {
     registerAdminScreens();
     registerViewScreens();
     registerSubstitutionScreens();
+    registerZoubanScreens();
 }
 
 // Which screens the stand-ins were opened for, and how.

@@ -265,7 +265,7 @@ void CoreUi::mainWindowForAdministrator() {
     QStringList menus;
     for (QAction* a : w.menuBar()->actions())
         if (a->isVisible()) menus << a->text();
-    QCOMPARE(menus, (QStringList{"系统设置(&S)", "数据导入(&I)", "排课(&F)", "调代课(&T)", "查看与管理(&V)",
+    QCOMPARE(menus, (QStringList{"系统设置(&S)", "数据导入(&I)", "排课(&F)", "调代课(&T)", "选课走班(&Z)", "查看与管理(&V)",
                                  "月课时计算(&C)", "课表打印(&P)", "用户管理(&U)", "数据库管理(&D)", "帮助(&H)",
                                  "退出(&X)"}));
     const QList<QPair<QString, QString>> shortcuts = {

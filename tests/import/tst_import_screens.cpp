@@ -2,6 +2,7 @@
 // workbook, run the import, answer the questions. Every refusal and every
 // failure leaves the database as it was.
 #include "appcontext.h"
+#include "choiceimport.h"
 #include "db.h"
 #include "frmpkset_jsmd.h"
 #include "importkit.h"
@@ -946,6 +947,8 @@ void ImportScreens::templatesMatchTheirGeneratorAndImport() {
     size.timetableFill = 0;  // class teachers are imported before scheduling
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     for (const auto& [name, design] : importtemplates::all()) {
+        // The students' choices are imported per grade on their own screen (its tests fill that template).
+        if (name == zouban::kChoicesTemplate) continue;
         TempSchool school;
         sample::build(size);
         db::exec("delete from tbbjjs where njmc='高一'");
