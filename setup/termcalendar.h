@@ -62,6 +62,12 @@ public:
     // The week whose timetable is taught on a date: that of the week it
     // stands in, or the one a make-up day follows.
     int timetableParity(const QDate& d) const;
+    // Whether a lesson of the timetable at slot jc, taught in weeks (a
+    // twoweek::Parity), is taught on a date: the date teaches the slot's
+    // weekday and the lesson's week. The one rule every dated part asks.
+    bool teaches(const QDate& d, int jc, int weeks) const {
+        return timetableDay(d) == jc / 10 && twoweek::meet(weeks, timetableParity(d));
+    }
     // The first day from d on (d itself included) that has lessons; null
     // when the term has none left.
     QDate nextLessonDay(const QDate& d) const;
