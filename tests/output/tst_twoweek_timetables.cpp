@@ -1,12 +1,16 @@
 // Timetables on screen and on paper in a two-week school: a slot of 音乐 in
 // 单周 and 美术 in 双周 reads "音乐(单)/美术(双)" in every class timetable, and
 // a teacher's two classes in alternate weeks "1.1(单)/1.2(双)" in every
-// teacher timetable; a lesson of every week stays as it was.
+// teacher timetable; a lesson of every week stays as it was. Printed for
+// one week alone, a timetable holds that week's lessons unmarked and says
+// which week it is.
 #include "classprint.h"
 #include "lookup.h"
 #include "printouts.h"
+#include "publishkit.h"
 #include "teacherprint.h"
 #include "testkit.h"
+#include "tst_printkit.h"
 #include "twoweek.h"
 #include "workbench.h"
 
@@ -35,6 +39,8 @@ class TwoWeekTimetables : public QObject {
 private slots:
     void everyTimetableMarksTheWeeks_data();
     void everyTimetableMarksTheWeeks();
+    void oneWeekPrintedAlone_data();
+    void oneWeekPrintedAlone();
 };
 
 void TwoWeekTimetables::everyTimetableMarksTheWeeks_data() {
@@ -77,6 +83,75 @@ void TwoWeekTimetables::everyTimetableMarksTheWeeks() {
     };
     QCOMPARE(cell(23), pair);
     QCOMPARE(cell(11), plain);
+}
+
+// Each printout of 高一(1) or of 张三, as the PDF and as the document from the
+// templates, read back by pdftotext and by LibreOffice: of both weeks, of
+// 单周 or of 双周 alone.
+void TwoWeekTimetables::oneWeekPrintedAlone_data() {
+    QTest::addColumn<QString>("what");  // "class pdf", "teacher pdf", "class docx", "teacher docx"
+    QTest::addColumn<int>("week");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    const QStringList marks{"(单)", "(双)"};
+    QTest::newRow("class pdf, both weeks") << "class pdf" << int(twoweek::Every)
+                                            << QStringList{"音乐(单)/", "(双)", "语文", "高一（1）班课表"}
+                                            << QStringList{"单周）", "双周）"};
+    QTest::newRow("class pdf, 单周") << "class pdf" << int(twoweek::Odd) << QStringList{"高一（1）班课表（单周）", "音乐", "语文"}
+                                    << marks + QStringList{"美术"};
+    QTest::newRow("class pdf, 双周") << "class pdf" << int(twoweek::Even) << QStringList{"高一（1）班课表（双周）", "美术", "语文"}
+                                    << marks + QStringList{"音乐"};
+    QTest::newRow("teacher pdf, both weeks") << "teacher pdf" << int(twoweek::Every)
+                                              << QStringList{"高一(1)(单)/", "(双)", "每周 1 节"} << QStringList{"单周）"};
+    QTest::newRow("teacher pdf, 单周") << "teacher pdf" << int(twoweek::Odd)
+                                      << QStringList{"张三 老师课表（单周）", "高一(1)", "单周 1 节"} << marks + QStringList{"高一(2)"};
+    QTest::newRow("teacher pdf, 双周") << "teacher pdf" << int(twoweek::Even)
+                                      << QStringList{"张三 老师课表（双周）", "高一(2)", "双周 1 节"} << marks + QStringList{"高一(1)"};
+    QTest::newRow("class docx, 单周") << "class docx" << int(twoweek::Odd) << QStringList{"（单周）", "音乐", "语文"}
+                                     << marks + QStringList{"美术"};
+    QTest::newRow("class docx, 双周") << "class docx" << int(twoweek::Even) << QStringList{"（双周）", "美术", "语文"}
+                                     << marks + QStringList{"音乐"};
+    QTest::newRow("teacher docx, 双周") << "teacher docx" << int(twoweek::Even) << QStringList{"教师课表（双周）", "2"}
+                                       << marks;
+}
+
+void TwoWeekTimetables::oneWeekPrintedAlone() {
+    NEEDS_LINUX_TOOLS();
+    QFETCH(QString, what);
+    QFETCH(int, week);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    FakeUi fake;
+    School school;
+    QTemporaryDir dir;
+    QString text;
+    if (what.endsWith("pdf")) {
+        const pdf::Document doc = what.startsWith("class") ? printouts::classes({1, 1}, {false, false, {}, week}, 8)
+                                                           : printouts::teachers({"张三"}, {}, 8, week);
+        const QString path = dir.filePath("pages.pdf");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(pdf::toBytes(doc));
+        f.close();
+        text = pdfText(path);
+        QCOMPARE(doc.title.endsWith(twoweek::titleMark(week)), true);
+    } else {
+        Converter lo;
+        if (lo.soffice.isEmpty()) QSKIP("LibreOffice (soffice) is not installed");
+        installTemplates();
+        QString why, path;
+        if (what.startsWith("class")) {
+            QStringList written;
+            QVERIFY2(classprint::printClass(1, "高一", 1, {false, false, {}, week}, 8, &why, &written), qPrintable(why));
+            path = written.value(0);
+        } else {
+            path = teacherprint::print({{"张三", {}, "音乐", "高一", 1}}, {}, 8, {}, &why, week);
+        }
+        QVERIFY2(QFileInfo(path).fileName().contains(twoweek::titleMark(week)), qPrintable(path));
+        text = lo.lines(path).join('\n');
+    }
+    for (const QString& p : present) QVERIFY2(text.contains(p), qPrintable(p + "\n" + text));
+    for (const QString& a : absent) QVERIFY2(!text.contains(a), qPrintable(a + "\n" + text));
 }
 
 QTEST_MAIN(TwoWeekTimetables)
