@@ -140,8 +140,12 @@ QString timetableDayName(int weekday) {
 
 QString timetableDayText(const Calendar& c, const QDate& d) {
     const int follows = c.timetableDay(d);
-    if (follows == 0 || follows == d.dayOfWeek()) return {};
-    return QStringLiteral("按") + timetableDayName(follows) + QStringLiteral("课表上课");
+    // In a two-week school, a make-up day may follow the other week.
+    const int week = c.timetableParity(d);
+    const bool otherWeek = week != c.parity(d);
+    if (follows == 0 || (follows == d.dayOfWeek() && !otherWeek)) return {};
+    return QStringLiteral("按") + (otherWeek ? twoweek::name(week) : QString()) + timetableDayName(follows) +
+           QStringLiteral("课表上课");
 }
 
 QString specialText(const SpecialDay& s) {

@@ -95,7 +95,8 @@ QString specialText(const SpecialDay& s);
 // The weekday names of the timetable: "周一" .. "周五".
 QString timetableDayName(int weekday);
 // What a day teaches when it is not its own weekday's timetable (a make-up
-// day): "按周一课表上课"; empty when it is (or has no lessons).
+// day): "按周一课表上课", "按单周周一课表上课" when it follows the other week
+// of a two-week school; empty when it is (or has no lessons).
 QString timetableDayText(const Calendar& c, const QDate& d);
 
 // Why the calendar cannot be stored (first and last day, the days out of the

@@ -51,10 +51,17 @@ private slots:
 };
 
 void TwoWeekCover::theWeeksOfTheCalendar() {
-    School s(true);
-    QCOMPARE(s.c.timetableParity(kOddMonday), int(twoweek::Odd));
-    QCOMPARE(s.c.timetableParity(kMonday), int(twoweek::Even));
-    QCOMPARE(s.c.timetableParity(kMakeUp), int(twoweek::Odd));
+    {
+        School s(true);
+        QCOMPARE(s.c.timetableParity(kOddMonday), int(twoweek::Odd));
+        QCOMPARE(s.c.timetableParity(kMonday), int(twoweek::Even));
+        QCOMPARE(s.c.timetableParity(kMakeUp), int(twoweek::Odd));
+        // The day's note names the other week it follows, not its own.
+        QCOMPARE(timetableDayText(s.c, kMakeUp), QString("按单周周一课表上课"));
+    }
+    School s(false);
+    QCOMPARE(s.c.timetableParity(kMakeUp), int(twoweek::Even));
+    QCOMPARE(timetableDayText(s.c, kMakeUp), QString("按周一课表上课"));
 }
 
 // For each date: whether 钱七's 单周 lesson is listed when 钱七 is away,
