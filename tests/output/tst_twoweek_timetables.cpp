@@ -5,8 +5,10 @@
 // one week alone, a timetable holds that week's lessons unmarked and says
 // which week it is.
 #include "classprint.h"
+#include "exports.h"
 #include "lookup.h"
 #include "printouts.h"
+#include "summary.h"
 #include "publishkit.h"
 #include "teacherprint.h"
 #include "testkit.h"
@@ -41,6 +43,7 @@ private slots:
     void everyTimetableMarksTheWeeks();
     void oneWeekPrintedAlone_data();
     void oneWeekPrintedAlone();
+    void summaryWorkbookReadByLibreOffice();
 };
 
 void TwoWeekTimetables::everyTimetableMarksTheWeeks_data() {
@@ -57,6 +60,9 @@ void TwoWeekTimetables::everyTimetableMarksTheWeeks_data() {
     QTest::newRow("全校总课表") << 7 << QStringList{"音乐(单)/美术(双)"} << QStringList{"语文"};
     QTest::newRow("全校总课表 with teachers") << 8 << QStringList{"音乐(单) 张三", "美术(双) 李四"} << QStringList{"语文", "王五"};
     QTest::newRow("教师总课表") << 9 << QStringList{"高一(1)(单)/高一(2)(双)"} << QStringList{};
+    QTest::newRow("各班课表汇总") << 10 << QStringList{"音乐(单)/美术(双)", "张三(单)/李四(双)"} << QStringList{"语文", "王五"};
+    QTest::newRow("各班课表汇总, 单周") << 11 << QStringList{"音乐", "张三"} << QStringList{"语文", "王五"};
+    QTest::newRow("各班课表汇总, 双周") << 12 << QStringList{"美术", "李四"} << QStringList{"语文", "王五"};
 }
 
 void TwoWeekTimetables::everyTimetableMarksTheWeeks() {
@@ -78,6 +84,12 @@ void TwoWeekTimetables::everyTimetableMarksTheWeeks() {
         case 6: return printouts::teacherSlots("张三", false).value(jc);
         case 7: return printouts::SchoolWeek({1, 1}, false).cell(first, jc);
         case 8: return printouts::SchoolWeek({1, 1}, true).cell(first, jc);
+        case 10:
+        case 11:
+        case 12: {
+            const views::Summary m = views::summary({1, 1}, 8, which - 10);
+            return lines(m.at(0, int(m.codes.indexOf(jc))).text(true, "\n"), u'\n');
+        }
         default: return printouts::teacherWeeks().value("张三").value(jc);
         }
     };
@@ -152,6 +164,23 @@ void TwoWeekTimetables::oneWeekPrintedAlone() {
     }
     for (const QString& p : present) QVERIFY2(text.contains(p), qPrintable(p + "\n" + text));
     for (const QString& a : absent) QVERIFY2(!text.contains(a), qPrintable(a + "\n" + text));
+}
+
+// 各班课表汇总 as a workbook, both weeks and 双周 alone, converted by LibreOffice.
+void TwoWeekTimetables::summaryWorkbookReadByLibreOffice() {
+    NEEDS_LINUX_TOOLS();
+    Converter lo;
+    if (lo.soffice.isEmpty()) QSKIP("LibreOffice (soffice) is not installed");
+    FakeUi fake;
+    School school;
+    school.shipTemplates();
+    for (const auto& [week, present, absent] : {std::tuple{int(twoweek::Every), QString("音乐(单)/美术(双)"), QString("音乐,")},
+                                                std::tuple{int(twoweek::Even), QString("美术"), QString("音乐")}}) {
+        const QString path = views::exports::summary({1, 1}, 8, false, {}, week);
+        QVERIFY(QFileInfo(path).fileName().contains(views::exports::summaryName({1, 1}, week)));
+        const QString csv = QString::fromUtf8(lo.convert(path, "csv:Text - txt - csv (StarCalc):44,34,76", ".csv"));
+        QVERIFY2(csv.contains(present) && csv.contains("语文") && !csv.contains(absent), qPrintable(csv));
+    }
 }
 
 QTEST_MAIN(TwoWeekTimetables)
