@@ -258,7 +258,7 @@ quint64 SchoolWeek::key(int nj, int bj, int jc) {
     return quint64(uint(nj)) << 40 | quint64(uint(bj)) << 8 | quint64(uint(jc) & 0xFF);
 }
 
-SchoolWeek::SchoolWeek(const Scope& s, bool names) {
+SchoolWeek::SchoolWeek(const Scope& s, bool names, int shown) {
         classes = classesOf(s);
         fixed = fixedlessons::slotTexts();
         QVariantList args;
@@ -276,12 +276,13 @@ SchoolWeek::SchoolWeek(const Scope& s, bool names) {
             args);
         // A lesson of 单周 or 双周 marked so, after those of every week and 单周
         // first; without the teachers' names a pair shares a line.
-        twoweek::Cells cells;
+        twoweek::Cells cells(shown);
         QHash<quint64, QList<std::pair<int, QString>>> named;
         while (q.next()) {
             const QString xk = q.value(3).toString(), xm = q.value(4).toString();
             const quint64 at = key(q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt());
-            const int week = cells.weekOf(q.value(5).toLongLong());
+            if (!cells.holds(q.value(5).toLongLong())) continue;
+            const int week = cells.markOf(q.value(5).toLongLong());
             if (names) named[at] << std::pair{week, xk + twoweek::mark(week) + (xm.isEmpty() ? QString() : u'\n' + xm)};
             else cells.add(qint64(at), xk, q.value(5).toLongLong());
         }

@@ -39,7 +39,9 @@ QList<ClassRef> classesOf(const Scope& s);
 
 // Every lesson of the scope by class and slot, and the fixed lessons.
 struct SchoolWeek {
-    SchoolWeek(const Scope& s, bool names);  // names: each lesson as "subject\nteacher"
+    // names: each lesson as "subject\nteacher"; shown: both weeks (the
+    // alternating lessons marked) or 单周 or 双周 alone.
+    SchoolWeek(const Scope& s, bool names, int shown = 0);
     // A slot's lines: one lesson as subject over teacher, several one a line;
     // a free slot shows the fixed lessons (fixedOnly then).
     QStringList cell(const ClassRef& c, int jc, bool* fixedOnly = nullptr) const;

@@ -13,7 +13,9 @@
 #include "teacherprint.h"
 #include "testkit.h"
 #include "tst_printkit.h"
+#include "termcalendar.h"
 #include "twoweek.h"
+#include "webpublish.h"
 #include "workbench.h"
 
 #include <QtTest>
@@ -44,6 +46,8 @@ private slots:
     void oneWeekPrintedAlone_data();
     void oneWeekPrintedAlone();
     void summaryWorkbookReadByLibreOffice();
+    void webPagesShowThisWeekAndTheOther_data();
+    void webPagesShowThisWeekAndTheOther();
 };
 
 void TwoWeekTimetables::everyTimetableMarksTheWeeks_data() {
@@ -180,6 +184,103 @@ void TwoWeekTimetables::summaryWorkbookReadByLibreOffice() {
         QVERIFY(QFileInfo(path).fileName().contains(views::exports::summaryName({1, 1}, week)));
         const QString csv = QString::fromUtf8(lo.convert(path, "csv:Text - txt - csv (StarCalc):44,34,76", ".csv"));
         QVERIFY2(csv.contains(present) && csv.contains("语文") && !csv.contains(absent), qPrintable(csv));
+    }
+}
+
+namespace {
+
+// A page's text and links as Python's HTML parser reads them.
+struct ParsedPage {
+    QString text;
+    QStringList links;
+};
+ParsedPage parsedPage(const QByteArray& html) {
+    const char* script = R"(
+import sys, json
+from html.parser import HTMLParser
+class P(HTMLParser):
+    def __init__(self):
+        super().__init__(); self.text = []; self.links = []; self.skip = 0
+    def handle_starttag(self, tag, attrs):
+        if tag in ('script', 'style'): self.skip += 1
+        if tag == 'a': self.links += [v for k, v in attrs if k == 'href']
+    def handle_endtag(self, tag):
+        if tag in ('script', 'style'): self.skip -= 1
+    def handle_data(self, d):
+        if not self.skip: self.text.append(d)
+p = P(); p.feed(sys.stdin.buffer.read().decode('utf-8'))
+print(json.dumps({'text': '|'.join(p.text), 'links': p.links}, ensure_ascii=False))
+)";
+    const QJsonObject o =
+        QJsonDocument::fromJson(runTool("python3", {"-c", QString::fromUtf8(script)}, nullptr, html).toUtf8()).object();
+    ParsedPage p{o["text"].toString(), {}};
+    for (const QJsonValue& v : o["links"].toArray()) p.links << v.toString();
+    return p;
+}
+
+}  // namespace
+
+// The web folder published on a date of 单周 or of 双周 (the term from
+// 2026-09-01, whose week is 单周), or in a school whose weeks are alike: each
+// page of a class or teacher shows the date's week, names it and links the
+// other week's page, which shows the other week.
+void TwoWeekTimetables::webPagesShowThisWeekAndTheOther_data() {
+    QTest::addColumn<bool>("alternating");
+    QTest::addColumn<QDate>("published");
+    QTest::addColumn<QString>("file");  // or the teacher whose page it is
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    QTest::addColumn<QString>("link");  // to the other week's page (a teacher's: its end)
+    QTest::newRow("class, 单周") << true << QDate(2026, 12, 7) << "class-1-1.html"
+                               << QStringList{"高一（1）班课表（单周）", "本周是|单周", "音乐", "语文"}
+                               << QStringList{"美术", "(单)"} << "class-1-1-other.html";
+    QTest::newRow("class, 双周") << true << QDate(2026, 12, 14) << "class-1-1.html"
+                               << QStringList{"高一（1）班课表（双周）", "本周是|双周", "美术", "李四"}
+                               << QStringList{"音乐", "(双)"} << "class-1-1-other.html";
+    QTest::newRow("class, the other week of 双周") << true << QDate(2026, 12, 14) << "class-1-1-other.html"
+                                                 << QStringList{"高一（1）班课表（单周）", "这是|单周", "回到本周（双周）", "音乐"}
+                                                 << QStringList{"美术"} << "class-1-1.html";
+    QTest::newRow("teacher, 双周") << true << QDate(2026, 12, 14) << "张三"
+                                 << QStringList{"张三 老师课表（双周）", "双周 1 节", "高一(2)"} << QStringList{"高一(1)"}
+                                 << "-other.html";
+    QTest::newRow("index, 双周") << true << QDate(2026, 12, 14) << "index.html" << QStringList{"本周是|双周"}
+                               << QStringList{} << "class-1-1.html";
+    QTest::newRow("every week alike") << false << QDate(2026, 12, 14) << "class-1-1.html"
+                                      << QStringList{"高一（1）班课表", "音乐(单) 张三", "美术(双) 李四"}
+                                      << QStringList{"本周是", "（单周）", "（双周）"} << QString();
+}
+
+void TwoWeekTimetables::webPagesShowThisWeekAndTheOther() {
+    NEEDS_LINUX_TOOLS();
+    QFETCH(bool, alternating);
+    QFETCH(QDate, published);
+    QFETCH(QString, file);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    QFETCH(QString, link);
+    FakeUi fake;
+    School school;
+    twoweek::saveCycle({alternating, {}, false});
+    tdk::saveCalendar(tdk::Calendar(QDate(2026, 9, 1), QDate(2027, 1, 22)));
+    QHash<QString, QByteArray> files;
+    for (const auto& [name, bytes] : webpublish::build(8, published)) files.insert(name, bytes);
+    if (!file.endsWith(".html")) {
+        const QString teacher = file;
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            if (it.key().startsWith("teacher-") && !it.key().contains("-other") &&
+                QString::fromUtf8(it.value()).contains(teacher + " 老师课表"))
+                file = it.key();
+        link = QString(file).replace(".html", link);
+    }
+    QVERIFY2(files.contains(file), qPrintable(files.keys().join(' ')));
+    const ParsedPage page = parsedPage(files.value(file));
+    for (const QString& p : present) QVERIFY2(page.text.contains(p), qPrintable(p + "\n" + page.text));
+    for (const QString& a : absent) QVERIFY2(!page.text.contains(a), qPrintable(a + "\n" + page.text));
+    if (link.isEmpty()) {
+        QVERIFY(!files.contains("class-1-1-other.html"));
+    } else {
+        QVERIFY2(page.links.contains(link), qPrintable(page.links.join(' ')));
+        QVERIFY(files.contains(link));
     }
 }
 
