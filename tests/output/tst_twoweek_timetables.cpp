@@ -4,6 +4,7 @@
 // teacher timetable; a lesson of every week stays as it was. Printed for
 // one week alone, a timetable holds that week's lessons unmarked and says
 // which week it is.
+#include "calendars.h"
 #include "classprint.h"
 #include "exports.h"
 #include "lookup.h"
@@ -48,6 +49,8 @@ private slots:
     void summaryWorkbookReadByLibreOffice();
     void webPagesShowThisWeekAndTheOther_data();
     void webPagesShowThisWeekAndTheOther();
+    void calendarsTeachAlternatingLessonsInTheirWeeks_data();
+    void calendarsTeachAlternatingLessonsInTheirWeeks();
 };
 
 void TwoWeekTimetables::everyTimetableMarksTheWeeks_data() {
@@ -282,6 +285,136 @@ void TwoWeekTimetables::webPagesShowThisWeekAndTheOther() {
         QVERIFY2(page.links.contains(link), qPrintable(page.links.join(' ')));
         QVERIFY(files.contains(link));
     }
+}
+
+namespace {
+
+// The dates each event (by summary) takes place on, as Python's icalendar
+// reads the calendar and dateutil expands its rule, days left out and days
+// added.
+QHash<QString, QList<QDate>> occurrences(const QByteArray& ics) {
+    const char* script = R"(
+import sys, json, icalendar
+from dateutil.rrule import rruleset, rrulestr
+cal = icalendar.Calendar.from_ical(sys.stdin.buffer.read())
+out = {}
+def dates(e, key):
+    v = e.get(key)
+    if v is None: return []
+    return [d.dt for x in (v if isinstance(v, list) else [v]) for d in x.dts]
+for e in cal.walk('VEVENT'):
+    start = e.decoded('DTSTART')
+    s = rruleset()
+    if e.get('RRULE'): s.rrule(rrulestr(e.get('RRULE').to_ical().decode(), dtstart=start))
+    else: s.rdate(start)
+    for d in dates(e, 'RDATE'): s.rdate(d)
+    for d in dates(e, 'EXDATE'): s.exdate(d)
+    out.setdefault(str(e.get('SUMMARY')), []).extend(d.date().isoformat() for d in s)
+print(json.dumps(out, ensure_ascii=False))
+)";
+    int code = 0;
+    const QJsonObject o =
+        QJsonDocument::fromJson(runTool("python3", {"-c", QString::fromUtf8(script)}, &code, ics).toUtf8()).object();
+    if (code != 0) qWarning("icalendar failed");
+    QHash<QString, QList<QDate>> out;
+    for (auto it = o.begin(); it != o.end(); ++it)
+        for (const QJsonValue& v : it.value().toArray()) out[it.key()] << QDate::fromString(v.toString(), Qt::ISODate);
+    for (QList<QDate>& l : out) std::sort(l.begin(), l.end());
+    return out;
+}
+
+// The dates of the term a lesson of weeks on Tuesdays is taught on, counted
+// here day by day: a week counts when it has lessons (or always when the
+// cycle does not pause), 单周 first; a make-up day following Tuesday has
+// the lesson when its week (its own, or the one it follows) is the lesson's.
+QList<QDate> tuesdaysOf(const termdays::Term& t, int weeks) {
+    const QDate monday0 = t.first.addDays(1 - t.first.dayOfWeek());
+    auto weekOf = [&](const QDate& d) { return int(monday0.daysTo(d) / 7); };
+    auto teaches = [&](const QDate& d) {
+        if (d < t.first || d > t.last || t.off.contains(d)) return false;
+        for (const auto& [m, follows] : t.makeUp)
+            if (m == d) return true;
+        return d.dayOfWeek() <= 5;
+    };
+    auto hasLessons = [&](int w) {
+        for (int i = 0; i < 7; ++i)
+            if (teaches(monday0.addDays(7 * w + i))) return true;
+        return false;
+    };
+    auto parity = [&](const QDate& d) {
+        int w = weekOf(d), n = w;
+        if (t.cycle.pause) {
+            while (!hasLessons(w) && w < weekOf(t.last)) ++w;
+            n = 0;
+            for (int x = 0; x < w; ++x) n += hasLessons(x) ? 1 : 0;
+        }
+        return n % 2 == 0 ? int(twoweek::Odd) : int(twoweek::Even);
+    };
+    QList<QDate> out;
+    for (QDate d = t.first; d <= t.last; d = d.addDays(1)) {
+        if (!teaches(d)) continue;
+        int follows = d.dayOfWeek();
+        for (const auto& [m, f] : t.makeUp)
+            if (m == d) follows = f;
+        if (follows != 2) continue;
+        const int week = t.makeUpWeek.value(d, parity(d));
+        if (weeks == twoweek::Every || weeks == week) out << d;
+    }
+    return out;
+}
+
+}  // namespace
+
+// 张三's calendar (音乐 in 高一(1) on Tuesdays of 单周, in 高一(2) of 双周) and
+// 高一(1)'s (美术 of 双周 besides): the term from Tuesday 2026-09-01 to
+// 2026-11-27 with 国庆 off from 10-01 to 10-09 (a week without lessons) and
+// Sunday 09-27 following Tuesday; each lesson's dates as read back equal
+// those counted day by day.
+void TwoWeekTimetables::calendarsTeachAlternatingLessonsInTheirWeeks_data() {
+    QTest::addColumn<bool>("pause");
+    QTest::addColumn<int>("makeUpWeek");  // the week 09-27 follows (Every: its own)
+    QTest::addColumn<QDate>("firstEven");  // 高一(2)'s first 音乐
+    QTest::newRow("weeks counted through the holiday") << false << int(twoweek::Every) << QDate(2026, 9, 8);
+    QTest::newRow("cycle paused in the holiday") << true << int(twoweek::Every) << QDate(2026, 9, 8);
+    QTest::newRow("make-up day following 单周") << false << int(twoweek::Odd) << QDate(2026, 9, 8);
+    QTest::newRow("make-up day following 双周, paused") << true << int(twoweek::Even) << QDate(2026, 9, 8);
+}
+
+void TwoWeekTimetables::calendarsTeachAlternatingLessonsInTheirWeeks() {
+    NEEDS_LINUX_TOOLS();
+    QFETCH(bool, pause);
+    QFETCH(int, makeUpWeek);
+    QFETCH(QDate, firstEven);
+    FakeUi fake;
+    School school;
+    termdays::Term t;
+    t.first = QDate(2026, 9, 1);
+    t.last = QDate(2026, 11, 27);
+    for (QDate d(2026, 10, 1); d <= QDate(2026, 10, 9); d = d.addDays(1)) t.off << d;
+    t.makeUp << std::pair{QDate(2026, 9, 27), 2};
+    if (makeUpWeek != twoweek::Every) t.makeUpWeek.insert(QDate(2026, 9, 27), makeUpWeek);
+    t.cycle = {true, {}, pause};
+
+    const auto zhang = occurrences(ics::write(calendars::teacher("张三", t, 8)));
+    const QList<QDate> odd = tuesdaysOf(t, twoweek::Odd), even = tuesdaysOf(t, twoweek::Even);
+    QCOMPARE(zhang.value("高一(1) 音乐"), odd);
+    QCOMPARE(zhang.value("高一(2) 音乐"), even);
+    QCOMPARE(even.value(0), firstEven);
+    QCOMPARE(odd.value(0), QDate(2026, 9, 1));
+    // Together every Tuesday of the term, and never twice a day.
+    QList<QDate> both = odd + even;
+    std::sort(both.begin(), both.end());
+    QCOMPARE(both, tuesdaysOf(t, twoweek::Every));
+    // The make-up Sunday goes with the week it follows.
+    const int sunday = makeUpWeek != twoweek::Every ? makeUpWeek : int(twoweek::Even);  // its own week is the fourth
+    QCOMPARE(zhang.value(sunday == twoweek::Odd ? "高一(1) 音乐" : "高一(2) 音乐").contains(QDate(2026, 9, 27)), true);
+
+    const auto cls = occurrences(ics::write(calendars::forClass(1, "高一", 1, t, 8)));
+    QCOMPARE(cls.value("音乐 张三"), odd);
+    QCOMPARE(cls.value("美术 李四"), even);
+    // The week after the holiday is the seventh: 单周 when the holiday week
+    // counts, 双周 when the cycle pauses over it.
+    QCOMPARE(odd.contains(QDate(2026, 10, 13)), !pause);
 }
 
 QTEST_MAIN(TwoWeekTimetables)
