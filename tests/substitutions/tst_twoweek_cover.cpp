@@ -8,8 +8,14 @@
 #include "db.h"
 #include "lessonchanges.h"
 #include "suggest.h"
+#include "frmtdk_xiaoli.h"
 #include "tdkkit.h"
+#include "uikit.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace tdk;
@@ -48,6 +54,7 @@ private slots:
     void theWeeksOfTheCalendar();
     void aDateTeachesItsWeeksLessonsOnly_data();
     void aDateTeachesItsWeeksLessonsOnly();
+    void calendarScreenSetsTheWeekOfAMakeUpDay();
 };
 
 void TwoWeekCover::theWeeksOfTheCalendar() {
@@ -105,6 +112,45 @@ void TwoWeekCover::aDateTeachesItsWeeksLessonsOnly() {
 
     const Outcome o = recordChange(s.c, qianqi(day), Choice{Kind::Substitute, "李四"}, 0, false);
     QCOMPARE(o.status == Outcome::Saved, taught);
+}
+
+// 校历设置 itself gives a make-up day its week, in a two-week school only.
+void TwoWeekCover::calendarScreenSetsTheWeekOfAMakeUpDay() {
+    FakeUi fake;
+    School s;
+    {
+        FrmTdk_xiaoli w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* week = child<QComboBox>(&w, "com_zhou");
+        QVERIFY(week->isVisible() && !week->isEnabled());
+        // Saturday 2026-12-12 (in 单周) teaches Wednesday of 双周.
+        chooseItem(child<QComboBox>(&w, "com_lx"), "调休上课");
+        QVERIFY(week->isEnabled());
+        QLineEdit* day = child<QLineEdit>(&w, "rq1");
+        day->clear();
+        QTest::keyClicks(day, "2026-12-12");
+        chooseItem(child<QComboBox>(&w, "com_xq"), "上星期三的课");
+        chooseItem(week, "双周的课");
+        QTest::mouseClick(child<QPushButton>(&w, "cmd_add"), Qt::LeftButton);
+        bool listed = false;
+        auto* list = child<QTreeWidget>(&w, "lvw_rq");
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            listed |= list->topLevelItem(i)->text(1) == "2026-12-12" && list->topLevelItem(i)->text(4) == "周三（双周）";
+        QVERIFY(listed);
+        QTest::mouseClick(child<QPushButton>(&w, "cmd_save"), Qt::LeftButton);
+        QCOMPARE(fake.texts(), QStringList{"校历已保存！"});
+    }
+    const Calendar c = Calendar::load();
+    QCOMPARE(c.timetableDay(QDate(2026, 12, 12)), 3);
+    QCOMPARE(c.timetableParity(QDate(2026, 12, 12)), int(twoweek::Even));
+    // The other make-up day kept its week.
+    QCOMPARE(c.timetableParity(kMakeUp), int(twoweek::Even));
+    // A school whose weeks are alike does not see the choice.
+    twoweek::saveCycle({false, {}, false});
+    FrmTdk_xiaoli plain;
+    plain.show();
+    QVERIFY(!child<QComboBox>(&plain, "com_zhou")->isVisible());
 }
 
 QTEST_MAIN(TwoWeekCover)
