@@ -2,8 +2,11 @@
 #include "twoweek.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 // The term's calendar: its first and last day, days without lessons
 // (holidays, exams) and make-up days that follow another weekday's
@@ -51,7 +54,10 @@ public:
 
     // The two-week cycle (every week alike unless set).
     const twoweek::Cycle& cycle() const { return cycle_; }
-    void setCycle(const twoweek::Cycle& c) { cycle_ = c; }
+    void setCycle(const twoweek::Cycle& c) {
+        cycle_ = c;
+        parities_ = std::make_shared<QHash<int, int>>();
+    }
     // The week of the cycle a date stands in: twoweek::Odd (单周) or Even
     // (双周); Every in a school whose weeks are alike, outside the term. The
     // 单周 are the week of the cycle's day (by default the term's first week
@@ -88,6 +94,9 @@ private:
     QDate first_, last_;
     QList<SpecialDay> days_;
     twoweek::Cycle cycle_;
+    // The parity of each week of the term as it is asked for (the same for
+    // the copies of a calendar, whose days and cycle are the same).
+    std::shared_ptr<QHash<int, int>> parities_ = std::make_shared<QHash<int, int>>();
 };
 
 // "10月1日（周四）国庆节 放假", "10月11日（周六）上周五的课".

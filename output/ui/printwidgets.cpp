@@ -36,7 +36,9 @@ QComboBox* weekChoice(QWidget* parent, const QString& name) {
     QComboBox* c = combo(row, name);
     c->addItems(twoweek::shownChoices());
     c->setToolTip(QStringLiteral("两周：单周、双周的课排在一张课表里，隔周上的课注明（单）（双）"));
-    h->addWidget(c, 1);
+    c->setMinimumWidth(110);
+    h->addWidget(c);
+    h->addStretch(1);
     bool alternating = false;
     db::guard(QStringLiteral("读取单双周设置"), [&] { alternating = twoweek::alternating(); });
     row->setVisible(alternating);
