@@ -20,6 +20,7 @@
 #include "tdkoptions.h"
 #include "teacherprint.h"
 #include "termdays.h"
+#include "twoweek.h"
 #include "version.h"
 #include "webpublish.h"
 
@@ -221,13 +222,15 @@ QStringList formatsOf(const QString& kind) {
 QStringList optionsOf(const QString& kind) {
     const QString grade = QStringLiteral("--grade"), cls = QStringLiteral("--class"),
                   teacher = QStringLiteral("--teacher"), format = QStringLiteral("--format");
-    if (kind == QStringLiteral("教师课表")) return {grade, cls, teacher, format};
+    const QString week = QStringLiteral("--week");  // 单 or 双: one week alone
+    if (kind == QStringLiteral("班级课表") || kind == QStringLiteral("课表汇总")) return {grade, cls, format, week};
+    if (kind == QStringLiteral("教师课表")) return {grade, cls, teacher, format, week};
     if (kind == QStringLiteral("教师总课表")) return {grade, format};
     if (kind == QStringLiteral("日历")) return {teacher};
     if (kind == QStringLiteral("网页")) return {};
     if (kind == QStringLiteral("调代课"))
         return {QStringLiteral("--date"), QStringLiteral("--week"), QStringLiteral("--slips"), format};
-    return {grade, cls, format};  // 班级课表, 课表汇总, 总课表
+    return {grade, cls, format};  // 总课表
 }
 
 struct Grade {
@@ -258,11 +261,21 @@ int exportFiles(const Arguments& a, QTextStream& out, QTextStream& err) {
         err << QStringLiteral("%1不用 %2。\n").arg(kind, it.key()) << usage();
         return Usage;
     }
+    // --week alone is 调代课's; the printouts take a week after it.
+    const bool weekNotice = kind == QStringLiteral("调代课");
     for (const QString& f : a.flags)
-        if (!optionsOf(kind).contains(f)) {
-            err << QStringLiteral("%1不用 %2。\n").arg(kind, f) << usage();
+        if (!optionsOf(kind).contains(f) || (f == QLatin1String("--week") && !weekNotice)) {
+            err << (f == QLatin1String("--week") && optionsOf(kind).contains(f)
+                        ? QStringLiteral("--week 后面要写 单 或 双（只导出单周或双周的课表）。\n")
+                        : QStringLiteral("%1不用 %2。\n").arg(kind, f))
+                << usage();
             return Usage;
         }
+    if (weekNotice && a.options.contains(QStringLiteral("--week"))) {
+        err << QStringLiteral("调代课的 --week 后面不写单双周：导出日期所在的那一周。\n") << usage();
+        return Usage;
+    }
+    const int week = *twoweek::parseShown(a.options.value(QStringLiteral("--week")));
     const bool slips = a.flags.contains(QStringLiteral("--slips"));
     const QStringList formats = slips ? QStringList{QStringLiteral("pdf")} : formatsOf(kind);
     if (slips && a.flags.contains(QStringLiteral("--week"))) {
@@ -299,6 +312,8 @@ int exportFiles(const Arguments& a, QTextStream& out, QTextStream& err) {
     const QString classText = a.options.value(QStringLiteral("--class"));
     QStringList written;
     const bool ran = db::guard(QStringLiteral("导出") + kind, [&] {
+        if (week != twoweek::Every && !twoweek::alternating())
+            return refuse(Usage, QStringLiteral("这所学校每周的课表相同（没有设置单双周），不用 --week。"));
         if (!gradeText.isEmpty() && !gradeOf(gradeText, &g, &why)) return refuse(Usage, why);
         int bj = 0;
         if (!classText.isEmpty()) {
@@ -320,8 +335,9 @@ int exportFiles(const Arguments& a, QTextStream& out, QTextStream& err) {
         if (kind == QStringLiteral("班级课表")) {
             // Without --grade: every grade's classes (the PDF in one file,
             // the documents a grade each).
-            const classprint::Options opts{true, true, {}};
-            if (pdf) return savePdf(printouts::classes(scope, opts, app::g().jnall()), printouts::classesName(scope));
+            const classprint::Options opts{true, true, {}, week};
+            if (pdf)
+                return savePdf(printouts::classes(scope, opts, app::g().jnall()), printouts::classesName(scope, week));
             QList<Grade> grades{g};
             if (gradeText.isEmpty()) {
                 grades.clear();
@@ -348,11 +364,11 @@ int exportFiles(const Arguments& a, QTextStream& out, QTextStream& err) {
                 return refuse(Usage, teacher.isEmpty() ? QStringLiteral("没有可导出的教师课表")
                                                        : QStringLiteral("没有这位教师的任课记录：%1").arg(teacher));
             if (pdf)
-                return savePdf(printouts::teachers(printouts::namesOf(entries), {}, app::g().jnall()),
-                               teacherprint::fileName(entries));
+                return savePdf(printouts::teachers(printouts::namesOf(entries), {}, app::g().jnall(), week),
+                               teacherprint::fileName(entries, week));
             for (qsizetype i = 0; i < entries.size(); i += teacherprint::kMaxTeachers) {
                 const QString path =
-                    teacherprint::print(entries.mid(i, teacherprint::kMaxTeachers), {}, app::g().jnall(), {}, &why);
+                    teacherprint::print(entries.mid(i, teacherprint::kMaxTeachers), {}, app::g().jnall(), {}, &why, week);
                 if (path.isEmpty()) return refuse(CannotOpen, why);
                 written << path;
             }
@@ -378,7 +394,7 @@ int exportFiles(const Arguments& a, QTextStream& out, QTextStream& err) {
             const QDate d = dateText.isEmpty() ? QDate::currentDate() : c.parse(dateText, QDate::currentDate());
             if (!d.isValid()) return refuse(Usage, QStringLiteral("日期不对：%1（可写为 2026-12-14）").arg(dateText));
             if (!c.inTerm(d)) return refuse(Usage, c.outsideText(d).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
-            const bool week = a.flags.contains(QStringLiteral("--week"));
+            const bool wholeWeek = a.flags.contains(QStringLiteral("--week"));
             if (slips) {
                 const pdf::Document doc = tdk::coverSlips(c, d);
                 if (doc.sheets.isEmpty()) {
@@ -388,11 +404,11 @@ int exportFiles(const Arguments& a, QTextStream& out, QTextStream& err) {
                 return savePdf(doc, doc.title);
             }
             const bool reasons = tdk::Options::load().noticeReasons;
-            QList<tdk::NoticeDay> days = week ? tdk::weekNotice(c, d, reasons)
+            QList<tdk::NoticeDay> days = wholeWeek ? tdk::weekNotice(c, d, reasons)
                                               : QList<tdk::NoticeDay>{{d, tdk::noticeRows(c, d, reasons)}};
             days.removeIf([](const tdk::NoticeDay& n) { return n.rows.isEmpty(); });
             if (days.isEmpty()) {
-                err << (week ? QStringLiteral("%1所在的这一周没有调代课，不必出通知。\n")
+                err << (wholeWeek ? QStringLiteral("%1所在的这一周没有调代课，不必出通知。\n")
                              : QStringLiteral("%1没有调代课，不必出通知。\n"))
                            .arg(dates::dayText(d));
                 return;
@@ -400,7 +416,7 @@ int exportFiles(const Arguments& a, QTextStream& out, QTextStream& err) {
             int open = 0;
             for (const tdk::NoticeDay& n : days) open += int(std::ranges::count_if(n.rows, [](const tdk::NoticeRow& r) { return r.open; }));
             if (open) err << QStringLiteral("还有 %1 节课未安排，通知中写为“未安排”。\n").arg(open);
-            const QString name = week ? tdk::weekNoticeName(d) : tdk::noticeName(d);
+            const QString name = wholeWeek ? tdk::weekNoticeName(d) : tdk::noticeName(d);
             if (pdf) return savePdf(tdk::noticePages(c, days, name), name);
             int left = 0;
             const QString path = format == QLatin1String("xlsx") ? tdk::writeNoticeWorkbook(c, days, name, &why)
@@ -429,7 +445,7 @@ int exportFiles(const Arguments& a, QTextStream& out, QTextStream& err) {
             views::Scope s;
             if (g.nj) s.nj = g.nj;
             if (bj) s.bj = bj;
-            const QString path = views::exports::summary(s, app::g().jnall(), true);
+            const QString path = views::exports::summary(s, app::g().jnall(), true, {}, week);
             if (path.isEmpty()) return refuse(CannotOpen, {});  // told through the messages already
             written << path;
         }
@@ -539,6 +555,13 @@ Arguments parse(const QStringList& args) {
             continue;
         }
         const Takes t = takes(a.command);
+        // --week with a week (单, 双) is the week a printout shows; alone,
+        // the week of 调代课's notice.
+        if (a.command == QLatin1String("export") && x == QLatin1String("--week") && i + 1 < args.size() &&
+            !args[i + 1].startsWith(u'-') && twoweek::parseShown(args[i + 1]) && !args[i + 1].trimmed().isEmpty()) {
+            a.options.insert(x, args[++i]);
+            continue;
+        }
         if (t.flags.contains(x)) {
             a.flags << x;
         } else if (t.values.contains(x)) {
@@ -582,6 +605,8 @@ QString usage() {
                "                            日历 --teacher 的 .ics，不写 --teacher 时为全部教师和全部班级；\n"
                "                            调代课 [--date 2026-12-14] [--week] 当天（或那一周）的调代课通知，\n"
                "                            docx（默认）、xlsx 或 pdf；--slips 当天每位代课教师一页的代课单 pdf\n"
+               "         [--week 单|双]      单双周的学校：班级课表、教师课表、课表汇总只导出单周或双周的课\n"
+               "                            （不写时两周排在一张课表里，隔周的课注明（单）（双））\n"
                "  auto [--grade 高一] [--clear] [--seconds 30]\n"
                "                            自动排课（--clear 先清除所选范围内的课表），显示排课结果\n"
                "\n"

@@ -105,6 +105,10 @@ void warning(const QString& text, const QString& title, const QStringList& detai
     ask(Message{text, title, Icon::Warning, Buttons::Ok, details});
 }
 
+bool askAboutList(const QString& text, const QString& title, const QStringList& details) {
+    return ask(Message{text, title, Icon::Warning, Buttons::YesNo, details}) == Answer::Yes;
+}
+
 std::optional<QString> askPassword(const QString& text, const QString& title) {
     ++gOpen;
     struct Closed {

@@ -112,6 +112,9 @@ void warning(const QString& text, const QString& title, const QStringList& detai
 void information(const QString& text, const QString& title = QStringLiteral("提示"));
 // A question: information icon, Yes/No. True for Yes.
 bool askYesNo(const QString& text, const QString& title = QStringLiteral("提示"));
+// A refusal with its list of lines that offers something to do about it:
+// warning icon, Yes/No. True for Yes.
+bool askAboutList(const QString& text, const QString& title, const QStringList& details);
 
 // Asks for a password (typed as dots) with OK and Cancel; nullopt for Cancel.
 std::optional<QString> askPassword(const QString& text, const QString& title);

@@ -42,10 +42,29 @@ QStringList cellLines(const QList<Labelled>& lessons) {
     return out;
 }
 
-Cells::Cells() : weeks_(lessonWeeks()) {}
+QString titleMark(int shown) {
+    switch (shown) {
+    case Odd: return QStringLiteral("（单周）");
+    case Even: return QStringLiteral("（双周）");
+    default: return {};
+    }
+}
+
+std::optional<int> parseShown(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t == QStringLiteral("两周")) return Every;
+    if (t == QStringLiteral("单") || t == QStringLiteral("单周")) return Odd;
+    if (t == QStringLiteral("双") || t == QStringLiteral("双周")) return Even;
+    return std::nullopt;
+}
+
+QStringList shownChoices() { return {QStringLiteral("两周"), QStringLiteral("单周"), QStringLiteral("双周")}; }
+
+Cells::Cells(int shown) : weeks_(lessonWeeks()), shown_(shown) {}
 
 void Cells::add(qint64 key, const QString& text, qint64 lessonId) {
-    at_[key] << Labelled{text, weeks_.value(lessonId)};
+    if (!holds(lessonId)) return;
+    at_[key] << Labelled{text, markOf(lessonId)};
     ++count_;
 }
 

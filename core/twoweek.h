@@ -33,6 +33,14 @@ enum Parity { Every = 0, Odd = 1, Even = 2 };
 QString name(int parity);
 // What a timetable cell adds to a lesson: "", "(单)", "(双)".
 QString mark(int parity);
+// What the title of a timetable of one week alone adds: "（单周）",
+// "（双周）"; "" for both weeks in one.
+QString titleMark(int shown);
+// The week a printout or export shows, as the clerk names it: "单"/"单周"
+// Odd, "双"/"双周" Even, ""/"两周" both (Every); nullopt for anything else.
+std::optional<int> parseShown(const QString& text);
+// The choices of a week to show, in order: 两周 (both in one grid), 单周, 双周.
+QStringList shownChoices();
 // The other week of the cycle (Odd <-> Even); Every stays.
 inline int other(int parity) { return parity == Odd ? Even : parity == Even ? Odd : Every; }
 // Whether lessons of these weeks are ever taught in the same week.
@@ -52,11 +60,16 @@ QStringList cellLines(const QList<Labelled>& lessons);
 // The cells of a timetable gathered as its lessons are read, each lesson by
 // its ID (its week looked up) and label, under a key (a slot, or a class's
 // slot), and composed by cellLines. Throws db::Error.
+// A timetable of one week alone (shown Odd or Even) holds the lessons taught
+// in that week, unmarked: those of the other week are left out.
 class Cells {
 public:
-    Cells();
-    explicit Cells(const QHash<qint64, int>& weeks) : weeks_(weeks) {}  // lessonWeeks() read already
+    explicit Cells(int shown = Every);
+    explicit Cells(const QHash<qint64, int>& weeks, int shown = Every) : weeks_(weeks), shown_(shown) {}  // lessonWeeks() read already
     int weekOf(qint64 lessonId) const { return weeks_.value(lessonId); }
+    // Whether the timetable holds the lesson, and the weeks it is marked with.
+    bool holds(qint64 lessonId) const { return meet(weekOf(lessonId), shown_); }
+    int markOf(qint64 lessonId) const { return shown_ == Every ? weekOf(lessonId) : Every; }
     void add(qint64 key, const QString& text, qint64 lessonId);
     QStringList lines(qint64 key) const { return cellLines(at_.value(key)); }
     QList<qint64> keys() const { return at_.keys(); }
@@ -64,6 +77,7 @@ public:
 
 private:
     QHash<qint64, int> weeks_;
+    int shown_ = Every;
     QMap<qint64, QList<Labelled>> at_;
     int count_ = 0;
 };

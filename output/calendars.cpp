@@ -5,6 +5,7 @@
 #include "filewrite.h"
 #include "printouts.h"
 #include "slotcode.h"
+#include "twoweek.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -18,6 +19,7 @@ struct Lesson {
     int jc = 0;
     QString summary, location;
     int nj = 0, bj = 0;
+    int weeks = twoweek::Every;  // 单周, 双周 or every week
 };
 
 // Stays the same for the same lesson of the same term, so a calendar
@@ -35,6 +37,7 @@ ics::Calendar calendar(const QString& name, const QString& kind, const QString& 
     ics::Calendar c;
     c.name = name;
     const QList<belltimes::Period> bells = belltimes::read(jnall);
+    const tdk::Calendar term = t.calendar();  // the week of each date
     QHash<int, int> seen;  // lessons of a slot so far
     for (const Lesson& l : lessons) {
         const int day = slot::day(l.jc), period = slot::period(l.jc);
@@ -50,10 +53,19 @@ ics::Calendar calendar(const QString& name, const QString& kind, const QString& 
         e.until = t.last;
         for (const QDate& d : t.off)
             if (d.dayOfWeek() == day && d >= first && d <= t.last) e.except << d;
-        // A make-up day (a weekend that follows this weekday's timetable)
-        // has this lesson too.
+        // A lesson of 单周 or 双周 repeats weekly all the same, the weeks of
+        // the other week left out: the cycle may pause in holidays, so the
+        // weeks are told by the calendar, not by a count of two.
+        if (l.weeks != twoweek::Every)
+            for (QDate d = first; d <= t.last; d = d.addDays(7))
+                if (!e.except.contains(d) && !twoweek::meet(l.weeks, term.timetableParity(d))) e.except << d;
+        std::sort(e.except.begin(), e.except.end());
+        // A make-up day (a weekend that follows this weekday's timetable, of
+        // the lesson's week) has this lesson too.
         for (const auto& [d, follows] : t.makeUp)
-            if (follows == day && d >= t.first && d <= t.last && d.dayOfWeek() != day) e.extra << d;
+            if (follows == day && d >= t.first && d <= t.last && d.dayOfWeek() != day &&
+                twoweek::meet(l.weeks, term.timetableParity(d)))
+                e.extra << d;
         e.summary = l.summary;
         e.location = l.location;
         e.description = slot::dayName(day) + QStringLiteral(" 第%1节").arg(period);
@@ -111,12 +123,13 @@ QString classLabel(const QString& njmc, const QString& bj) { return njmc.trimmed
 
 ics::Calendar teacher(const QString& xm, const termdays::Term& t, int jnall, const QList<DatedChange>& changes) {
     QList<Lesson> lessons;
+    const QHash<qint64, int> weeks = twoweek::lessonWeeks();
     QSqlQuery q =
-        db::exec(QStringLiteral("select jc, njmc, bj, xk, nj from tbkebiao where xm=? order by jc, nj, bj, ID"), {xm});
+        db::exec(QStringLiteral("select jc, njmc, bj, xk, nj, ID from tbkebiao where xm=? order by jc, nj, bj, ID"), {xm});
     while (q.next()) {
         const QString cls = classLabel(q.value(1).toString(), q.value(2).toString());
         lessons << Lesson{q.value(0).toInt(), cls + u' ' + q.value(3).toString(), cls + QStringLiteral("班"),
-                          q.value(4).toInt(), q.value(2).toInt()};
+                          q.value(4).toInt(), q.value(2).toInt(), weeks.value(q.value(5).toLongLong())};
     }
     return calendar(xm + QStringLiteral("老师课表"), QStringLiteral("teacher"), xm, lessons, t, jnall, changes);
 }
@@ -124,12 +137,13 @@ ics::Calendar teacher(const QString& xm, const termdays::Term& t, int jnall, con
 ics::Calendar forClass(int nj, const QString& njmc, int bj, const termdays::Term& t, int jnall) {
     QList<Lesson> lessons;
     const QString where = classLabel(njmc, QString::number(bj)) + QStringLiteral("班");
+    const QHash<qint64, int> weeks = twoweek::lessonWeeks();
     QSqlQuery q = db::exec(
-        QStringLiteral("select jc, xk, xm from tbkebiao where nj=? and bj=? order by jc, gbk(xk), ID"), {nj, bj});
+        QStringLiteral("select jc, xk, xm, ID from tbkebiao where nj=? and bj=? order by jc, gbk(xk), ID"), {nj, bj});
     while (q.next()) {
         const QString xm = q.value(2).toString();
         lessons << Lesson{q.value(0).toInt(), xm.isEmpty() ? q.value(1).toString() : q.value(1).toString() + u' ' + xm,
-                          where};
+                          where, nj, bj, weeks.value(q.value(3).toLongLong())};
     }
     return calendar(where + QStringLiteral("课表"), QStringLiteral("class"), QStringLiteral("%1/%2").arg(nj).arg(bj),
                     lessons, t, jnall);

@@ -37,8 +37,8 @@ QString oneClassTemplate(int jnall) {
 
 QString gradeTemplate(int jnall) { return QDir(folder()).filePath(QStringLiteral("班级课表%1.docx").arg(jnall)); }
 
-QMap<int, QString> slotTexts(int nj, int bj) {
-    twoweek::Cells cells;
+QMap<int, QString> slotTexts(int nj, int bj, int week) {
+    twoweek::Cells cells(week);
     QSqlQuery q = db::exec(
         QStringLiteral("select jc, xk, ID from tbkebiao where nj=? and bj=? order by jc, gbk(xk), ID"), {nj, bj});
     while (q.next()) cells.add(q.value(0).toInt(), q.value(1).toString(), q.value(2).toLongLong());
@@ -70,11 +70,11 @@ std::optional<docx::Document> buildClass(int nj, const QString& njmc, int bj, co
                                          QString* error) {
     auto doc = docx::Document::fromTemplate(oneClassTemplate(jnall), error);
     if (!doc) return std::nullopt;
-    const QString title = njmc + QStringLiteral("（") + QString::number(bj) + QStringLiteral("）班 ");
+    const QString title = njmc + QStringLiteral("（") + QString::number(bj) + QStringLiteral("）班") + twoweek::titleMark(o.week) + u' ';
     if (!doc->typeAtBookmark(QStringLiteral("bjmc"), title, error)) return std::nullopt;
     const QString block = remarkBlock(o.teacherList ? teacherList(nj, bj) : QString(), o.remark);
     if (!block.isEmpty() && !doc->typeAtBookmark(QStringLiteral("bz"), block, error)) return std::nullopt;
-    const QMap<int, QString> lessons = slotTexts(nj, bj);
+    const QMap<int, QString> lessons = slotTexts(nj, bj, o.week);
     for (auto it = lessons.cbegin(); it != lessons.cend(); ++it) {
         if (!fits(it.key(), jnall)) continue;
         if (!doc->typeAtBookmark(QStringLiteral("b%1").arg(it.key()), it.value(), error)) return std::nullopt;
@@ -110,14 +110,16 @@ std::vector<docx::Document> buildGrade(int nj, const QString& njmc, int classes,
         for (int k = 1; k <= tables; ++k) {
             ++j;
             if (progress) progress(j, classes);
-            if (!doc->setCellText(k, 1, 1, njmc + QStringLiteral("（") + QString::number(j) + QStringLiteral("）班课表"),
+            if (!doc->setCellText(k, 1, 1,
+                                  njmc + QStringLiteral("（") + QString::number(j) + QStringLiteral("）班课表") +
+                                      twoweek::titleMark(o.week),
                                   error))
                 return {};
             const QString block = remarkBlock(o.teacherList ? teacherList(nj, j) : QString(), o.remark);
             if (!block.isEmpty() && !doc->setCellText(k, 12, 1, block, error)) return {};
             // A cell's content is replaced: a slot with a lesson and a
             // fixed lesson shows the fixed lesson.
-            QMap<int, QString> cells = slotTexts(nj, j);
+            QMap<int, QString> cells = slotTexts(nj, j, o.week);
             for (auto it = fixed.cbegin(); it != fixed.cend(); ++it) cells.insert(it.key(), it.value());
             for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
                 if (!fits(it.key(), jnall)) continue;
@@ -130,18 +132,19 @@ std::vector<docx::Document> buildGrade(int nj, const QString& njmc, int classes,
     return docs;
 }
 
-QString classFileName(const QString& njmc, int bj) {
-    return njmc.trimmed() + QStringLiteral("（") + QString::number(bj) + QStringLiteral("）班课表");
+QString classFileName(const QString& njmc, int bj, int week) {
+    return njmc.trimmed() + QStringLiteral("（") + QString::number(bj) + QStringLiteral("）班课表") + twoweek::titleMark(week);
 }
 
-QStringList gradeFileNames(const QString& njmc, int classes) {
+QStringList gradeFileNames(const QString& njmc, int classes, int week) {
     const int count = documentsFor(classes);
-    if (count == 1) return {njmc.trimmed() + QStringLiteral("各班课表")};
+    if (count == 1) return {njmc.trimmed() + QStringLiteral("各班课表") + twoweek::titleMark(week)};
     QStringList names;
     for (int d = 0; d < count; ++d)
         names << njmc.trimmed() + QStringLiteral("各班课表（%1-%2班）")
                                       .arg(d * kTablesPerDocument + 1)
-                                      .arg(std::min(classes, (d + 1) * kTablesPerDocument));
+                                      .arg(std::min(classes, (d + 1) * kTablesPerDocument)) +
+                     twoweek::titleMark(week);
     return names;
 }
 
@@ -149,18 +152,18 @@ bool printClass(int nj, const QString& njmc, int bj, const Options& o, int jnall
                 QStringList* written) {
     auto doc = buildClass(nj, njmc, bj, o, jnall, error);
     if (!doc) return false;
-    return saveAll({std::move(*doc)}, {classFileName(njmc, bj)}, error, written);
+    return saveAll({std::move(*doc)}, {classFileName(njmc, bj, o.week)}, error, written);
 }
 
 bool printGrade(int nj, const QString& njmc, int classes, const Options& o, int jnall, const Progress& progress,
                 QString* error, QStringList* written) {
     const std::vector<docx::Document> docs = buildGrade(nj, njmc, classes, o, jnall, progress, error);
     if (docs.empty()) return false;
-    return saveAll(docs, gradeFileNames(njmc, classes), error, written);
+    return saveAll(docs, gradeFileNames(njmc, classes, o.week), error, written);
 }
 
-QMap<int, QStringList> preview(int nj, int bj, int* lessons) {
-    twoweek::Cells cells;
+QMap<int, QStringList> preview(int nj, int bj, int* lessons, int week) {
+    twoweek::Cells cells(week);
     QSqlQuery q = db::exec(QStringLiteral("select jc, xk, ID from tbkebiao where nj=? and bj=? order by jc, ID"), {nj, bj});
     while (q.next()) cells.add(q.value(0).toInt(), q.value(1).toString(), q.value(2).toLongLong());
     QMap<int, QStringList> m;

@@ -18,6 +18,9 @@ struct Options {
     bool fixedLessons = false;  // add the school-wide fixed lessons
     bool teacherList = false;   // add the class's teachers to the remark block
     QString remark;             // the remark box
+    // In a two-week school: both weeks in one grid (twoweek::Every, the
+    // alternating lessons marked), or the lessons of 单周 or 双周 alone.
+    int week = 0;
 };
 
 // Classes done so far, of how many.
@@ -29,8 +32,8 @@ QString oneClassTemplate(int jnall);
 QString gradeTemplate(int jnall);
 
 // Lessons of a class per slot: the subjects in subject order, each slot's
-// joined by "\r" (a split class prints both).
-QMap<int, QString> slotTexts(int nj, int bj);
+// joined by "\r" (a split class prints both); of both weeks or one (week).
+QMap<int, QString> slotTexts(int nj, int bj, int week = 0);
 // "学科：教师" of the class's teachers in subject order, separated by blanks.
 QString teacherList(int nj, int bj);
 // The remark block from the teacher list and the remark; empty: nothing is written.
@@ -49,9 +52,9 @@ std::vector<docx::Document> buildGrade(int nj, const QString& njmc, int classes,
 
 // The names of the files, the same as the printed pages': "高一（3）班课表";
 // "高一各班课表", or one name a document when a grade takes several
-// ("高一各班课表（1-50班）").
-QString classFileName(const QString& njmc, int bj);
-QStringList gradeFileNames(const QString& njmc, int classes);
+// ("高一各班课表（1-50班）"); of one week alone "高一（3）班课表（单周）".
+QString classFileName(const QString& njmc, int bj, int week = 0);
+QStringList gradeFileNames(const QString& njmc, int classes, int week = 0);
 
 // Builds the documents and writes each as a new file in the output folder
 // (their paths appended to written; the caller tells the clerk). False with
@@ -63,7 +66,7 @@ bool printGrade(int nj, const QString& njmc, int classes, const Options& o, int 
                 QString* error = nullptr, QStringList* written = nullptr);
 
 // What the preview grid shows: the subjects of each slot in lesson order,
-// and the number of lessons.
-QMap<int, QStringList> preview(int nj, int bj, int* lessons = nullptr);
+// and the number of lessons (of both weeks or one).
+QMap<int, QStringList> preview(int nj, int bj, int* lessons = nullptr, int week = 0);
 
 }  // namespace classprint

@@ -177,11 +177,11 @@ Frame frame() {
     return f;
 }
 
-QString classesName(const Scope& s) {
+QString classesName(const Scope& s, int week) {
     const QList<ClassRef> all = classesOf(s);
-    if (s.bj && !all.isEmpty()) return classprint::classFileName(all.first().njmc, all.first().bj);
-    if (s.nj) return (all.isEmpty() ? QString() : all.first().njmc) + QStringLiteral("各班课表");
-    return QStringLiteral("全校各班课表");
+    if (s.bj && !all.isEmpty()) return classprint::classFileName(all.first().njmc, all.first().bj, week);
+    if (s.nj) return (all.isEmpty() ? QString() : all.first().njmc) + QStringLiteral("各班课表") + twoweek::titleMark(week);
+    return QStringLiteral("全校各班课表") + twoweek::titleMark(week);
 }
 
 QString schoolName(const Scope& s) {
@@ -193,11 +193,11 @@ QString schoolName(const Scope& s) {
 
 pdf::Document classes(const Scope& s, const classprint::Options& o, int jnall, const Frame& f) {
     pdf::Document doc;
-    doc.title = classesName(s);
+    doc.title = classesName(s, o.week);
     const QMap<int, QString> fixed = o.fixedLessons ? fixedlessons::slotTexts() : QMap<int, QString>();
     for (const ClassRef& c : classesOf(s)) {
-        const QMap<int, QString> lessons = classprint::slotTexts(c.nj, c.bj);
-        pdf::Sheet sheet = page(f, classTitle(c) + QStringLiteral("课表"), week(jnall, [&](int jc) {
+        const QMap<int, QString> lessons = classprint::slotTexts(c.nj, c.bj, o.week);
+        pdf::Sheet sheet = page(f, classTitle(c) + QStringLiteral("课表") + twoweek::titleMark(o.week), week(jnall, [&](int jc) {
             pdf::Cell cell(linesOf(lessons.value(jc)));
             const QStringList more = linesOf(fixed.value(jc));
             cell.shaded = cell.lines.isEmpty() && !more.isEmpty();
@@ -218,8 +218,8 @@ QStringList namesOf(const QList<teacherprint::Entry>& entries) {
     return out;
 }
 
-QMap<int, QStringList> teacherSlots(const QString& xm, bool withSubject) {
-    twoweek::Cells cells;
+QMap<int, QStringList> teacherSlots(const QString& xm, bool withSubject, int week) {
+    twoweek::Cells cells(week);
     QSqlQuery q = db::exec(
         QStringLiteral("select jc, njmc, bj, xk, ID from tbkebiao where xm=? order by jc, nj, bj, ID"), {xm});
     while (q.next()) {
@@ -232,21 +232,22 @@ QMap<int, QStringList> teacherSlots(const QString& xm, bool withSubject) {
     return m;
 }
 
-pdf::Document teachers(const QStringList& names, const QString& remark, int jnall, const Frame& f) {
+pdf::Document teachers(const QStringList& names, const QString& remark, int jnall, int shown, const Frame& f) {
     pdf::Document doc;
-    doc.title = names.size() == 1 ? names.first() + QStringLiteral("老师课表")
-                                  : QStringLiteral("教师课表（%1位）").arg(names.size());
+    doc.title = (names.size() == 1 ? names.first() + QStringLiteral("老师课表")
+                                   : QStringLiteral("教师课表（%1位）").arg(names.size())) +
+                twoweek::titleMark(shown);
     for (const QString& xm : names) {
         QStringList subjects;
         QSqlQuery q = db::exec(QStringLiteral("select xk from (select distinct xk from tbkebiao where xm=?) d order by gbk(xk)"), {xm});
         while (q.next()) subjects << q.value(0).toString();
         int lessons = 0;
-        const QMap<int, QStringList> codes = teacherSlots(xm, subjects.size() > 1);
+        const QMap<int, QStringList> codes = teacherSlots(xm, subjects.size() > 1, shown);
         for (const QStringList& l : codes) lessons += int(l.size());
-        pdf::Sheet sheet =
-            page(f, xm + QStringLiteral(" 老师课表"), week(jnall, [&](int jc) { return pdf::Cell(codes.value(jc)); }));
+        pdf::Sheet sheet = page(f, xm + QStringLiteral(" 老师课表") + twoweek::titleMark(shown),
+                                week(jnall, [&](int jc) { return pdf::Cell(codes.value(jc)); }));
         sheet.subtitle = (subjects.isEmpty() ? QString() : subjects.join(QStringLiteral("、")) + QStringLiteral("　")) +
-                         QStringLiteral("每周 %1 节").arg(lessons);
+                         QStringLiteral("%1 %2 节").arg(twoweek::name(shown)).arg(lessons);
         sheet.note = remark.isEmpty() ? QString() : QStringLiteral("备注：") + remark;
         doc.sheets << sheet;
     }
@@ -257,7 +258,7 @@ quint64 SchoolWeek::key(int nj, int bj, int jc) {
     return quint64(uint(nj)) << 40 | quint64(uint(bj)) << 8 | quint64(uint(jc) & 0xFF);
 }
 
-SchoolWeek::SchoolWeek(const Scope& s, bool names) {
+SchoolWeek::SchoolWeek(const Scope& s, bool names, int shown) {
         classes = classesOf(s);
         fixed = fixedlessons::slotTexts();
         QVariantList args;
@@ -275,12 +276,13 @@ SchoolWeek::SchoolWeek(const Scope& s, bool names) {
             args);
         // A lesson of 单周 or 双周 marked so, after those of every week and 单周
         // first; without the teachers' names a pair shares a line.
-        twoweek::Cells cells;
+        twoweek::Cells cells(shown);
         QHash<quint64, QList<std::pair<int, QString>>> named;
         while (q.next()) {
             const QString xk = q.value(3).toString(), xm = q.value(4).toString();
             const quint64 at = key(q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt());
-            const int week = cells.weekOf(q.value(5).toLongLong());
+            if (!cells.holds(q.value(5).toLongLong())) continue;
+            const int week = cells.markOf(q.value(5).toLongLong());
             if (names) named[at] << std::pair{week, xk + twoweek::mark(week) + (xm.isEmpty() ? QString() : u'\n' + xm)};
             else cells.add(qint64(at), xk, q.value(5).toLongLong());
         }

@@ -39,7 +39,9 @@ QList<ClassRef> classesOf(const Scope& s);
 
 // Every lesson of the scope by class and slot, and the fixed lessons.
 struct SchoolWeek {
-    SchoolWeek(const Scope& s, bool names);  // names: each lesson as "subject\nteacher"
+    // names: each lesson as "subject\nteacher"; shown: both weeks (the
+    // alternating lessons marked) or 单周 or 双周 alone.
+    SchoolWeek(const Scope& s, bool names, int shown = 0);
     // A slot's lines: one lesson as subject over teacher, several one a line;
     // a free slot shows the fixed lessons (fixedOnly then).
     QStringList cell(const ClassRef& c, int jc, bool* fixedOnly = nullptr) const;
@@ -63,7 +65,9 @@ Frame frame();
 pdf::Document classes(const Scope& s, const classprint::Options& o, int jnall, const Frame& f = frame());
 // One teacher a page (a teacher listed twice, for two grades or subjects,
 // prints once): the class of each lesson.
-pdf::Document teachers(const QStringList& names, const QString& remark, int jnall, const Frame& f = frame());
+// shown: both weeks in one grid (twoweek::Every), or 单周 or 双周 alone.
+pdf::Document teachers(const QStringList& names, const QString& remark, int jnall, int shown = 0,
+                       const Frame& f = frame());
 // The names of entries, each once, in list order.
 QStringList namesOf(const QList<teacherprint::Entry>& entries);
 
@@ -86,7 +90,8 @@ struct TeacherRow {
 QList<TeacherRow> teacherRows(std::optional<int> nj);
 // The lessons of a teacher by slot: "高一(3)" for each class, one a line;
 // withSubject adds the subject ("高一(3) 数学").
-QMap<int, QStringList> teacherSlots(const QString& xm, bool withSubject);
+// Of both weeks, or of one (week) alone.
+QMap<int, QStringList> teacherSlots(const QString& xm, bool withSubject, int week = 0);
 
 // The headings of the periods of a day as the printed tables show them:
 // the period over its start time ("1\n08:00").
@@ -98,7 +103,7 @@ void weekHeadings(xlsx::TemplateExport& x, int leadColumns, int jnall);
 // What the files are called: "高一（3）班课表", "高一各班课表", "全校各班课表",
 // "张三老师课表", "教师课表（40位）", "全校总课表", "高一总课表", "教师总课表",
 // "高一教师总课表"; the PDF and the workbook of a printout alike.
-QString classesName(const Scope& s);
+QString classesName(const Scope& s, int week = 0);
 QString schoolName(const Scope& s);
 QString teachersName(std::optional<int> nj);
 

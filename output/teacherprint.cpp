@@ -101,8 +101,8 @@ QString templatePath(int teachers, int jnall) {
         .filePath(QStringLiteral("xlt/课表模板/教师课表模板/%1/").arg(jnall) + choice(teachers).file);
 }
 
-QMap<int, QString> slotTexts(const QString& xm, int nj) {
-    twoweek::Cells cells;
+QMap<int, QString> slotTexts(const QString& xm, int nj, int week) {
+    twoweek::Cells cells(week);
     QSqlQuery q = db::exec(QStringLiteral("select jc, nj, bj, ID from tbkebiao where xm=? order by jc, bj, nj, ID"), {xm});
     while (q.next()) {
         const int classNj = q.value(1).toInt();
@@ -116,7 +116,7 @@ QMap<int, QString> slotTexts(const QString& xm, int nj) {
 }
 
 std::optional<docx::Document> build(const QList<Entry>& list, const QString& remark, int jnall,
-                                    const Progress& progress, QString* error) {
+                                    const Progress& progress, QString* error, int week) {
     const int total = int(list.size());
     if (total < 1 || total > kMaxTeachers) return std::nullopt;
     auto doc = docx::Document::fromTemplate(templatePath(total, jnall), error);
@@ -134,10 +134,10 @@ std::optional<docx::Document> build(const QList<Entry>& list, const QString& rem
         const int r = pos < 3 ? 1 : n + 6;
         const int wide = 2 * b + 1;
         if (!doc->setCellText(table, r, wide, e.njmc + QStringLiteral("   ") + e.xk, error) ||
-            !doc->setCellText(table, r + 1, wide, e.xm + QStringLiteral("   教师课表"), error) ||
+            !doc->setCellText(table, r + 1, wide, e.xm + QStringLiteral("   教师课表") + twoweek::titleMark(week), error) ||
             !doc->setCellText(table, r + n + 3, wide, remark, error))
             return std::nullopt;
-        const QMap<int, QString> bySlot = slotTexts(e.xm, e.nj);
+        const QMap<int, QString> bySlot = slotTexts(e.xm, e.nj, week);
         for (auto it = bySlot.cbegin(); it != bySlot.cend(); ++it) {
             if (!slot::valid(it.key()) || slot::period(it.key()) > n) continue;
             if (!doc->setCellText(table, r + 2 + slot::period(it.key()), slot::day(it.key()) + 2 + 8 * b, it.value(),
@@ -148,25 +148,26 @@ std::optional<docx::Document> build(const QList<Entry>& list, const QString& rem
     return doc;
 }
 
-QString fileName(const QList<Entry>& list) {
+QString fileName(const QList<Entry>& list, int week) {
     // A teacher of two grades or subjects is two entries but one teacher.
     QSet<QString> teachers;
     for (const Entry& e : list) teachers.insert(names::key(names::clean(e.xm)));
-    if (teachers.size() == 1) return names::clean(list.first().xm) + QStringLiteral("老师课表");
+    if (teachers.size() == 1) return names::clean(list.first().xm) + QStringLiteral("老师课表") + twoweek::titleMark(week);
     QString grade = list.value(0).njmc.trimmed();
     for (const Entry& e : list)
         if (e.njmc.trimmed() != grade) grade.clear();
-    return grade + QStringLiteral("教师课表（%1位）").arg(teachers.size());
+    return grade + QStringLiteral("教师课表（%1位）").arg(teachers.size()) + twoweek::titleMark(week);
 }
 
-QString print(const QList<Entry>& list, const QString& remark, int jnall, const Progress& progress, QString* error) {
-    auto doc = build(list, remark, jnall, progress, error);
+QString print(const QList<Entry>& list, const QString& remark, int jnall, const Progress& progress, QString* error,
+              int week) {
+    auto doc = build(list, remark, jnall, progress, error, week);
     if (!doc) return {};
-    return doc->saveNew(fileName(list), error);
+    return doc->saveNew(fileName(list, week), error);
 }
 
-QMap<int, QStringList> preview(const QString& xm, int* lessons) {
-    twoweek::Cells cells;
+QMap<int, QStringList> preview(const QString& xm, int* lessons, int week) {
+    twoweek::Cells cells(week);
     QSqlQuery q = db::exec(QStringLiteral("select jc, nj, bj, ID from tbkebiao where xm=? order by jc, ID"), {xm});
     while (q.next())
         cells.add(q.value(0).toInt(), q.value(1).toString() + QLatin1Char('.') + q.value(2).toString(), q.value(3).toLongLong());

@@ -49,22 +49,25 @@ QString templatePath(int teachers, int jnall);
 // The classes a teacher has in each slot, as a block titled with grade nj
 // prints them: a class of that grade as its number, another as "年级.班级";
 // several classes one a line ("\r") in class order.
-QMap<int, QString> slotTexts(const QString& xm, int nj);
+// Of both weeks, or of one (week: twoweek::Odd, Even) alone.
+QMap<int, QString> slotTexts(const QString& xm, int nj, int week = 0);
 
 using Progress = std::function<void(int done, int total)>;
-// The filled document for the entries in list order; null with a reason.
+// The filled document for the entries in list order, of both weeks or one
+// (week); null with a reason.
 std::optional<docx::Document> build(const QList<Entry>& entries, const QString& remark, int jnall,
-                                    const Progress& progress = {}, QString* error = nullptr);
+                                    const Progress& progress = {}, QString* error = nullptr, int week = 0);
 // The file's name: "张三老师课表", "高一教师课表（25位）", "教师课表（40位）",
-// counting teachers (a teacher of two grades or subjects once).
-QString fileName(const QList<Entry>& entries);
+// counting teachers (a teacher of two grades or subjects once); of one week
+// alone "张三老师课表（单周）".
+QString fileName(const QList<Entry>& entries, int week = 0);
 // Builds the document and writes it as a new file in the output folder
 // (the caller tells the clerk); its path, or empty with a reason.
 QString print(const QList<Entry>& entries, const QString& remark, int jnall, const Progress& progress = {},
-              QString* error = nullptr);
+              QString* error = nullptr, int week = 0);
 
 // What the preview grid shows for a teacher: "年级.班级" of each lesson by
 // slot, and the number of lessons.
-QMap<int, QStringList> preview(const QString& xm, int* lessons = nullptr);
+QMap<int, QStringList> preview(const QString& xm, int* lessons = nullptr, int week = 0);
 
 }  // namespace teacherprint

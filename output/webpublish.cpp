@@ -7,6 +7,8 @@
 #include "pinyin.h"
 #include "printouts.h"
 #include "slotcode.h"
+#include "termcalendar.h"
+#include "twoweek.h"
 
 #include <QDir>
 #include <QMap>
@@ -53,6 +55,8 @@ p.changes a{display:inline-block;padding:6px 10px;background:#fff3e0;border:1px 
 .big h1{font-size:40px}
 .big table.changes{font-size:28px}
 .big table.changes td,.big table.changes th{padding:6px 10px}
+p.weeks{margin:4px 0 8px;font-size:14px}
+p.weeks a{display:inline-block;padding:4px 10px;background:#fff;border:1px solid #d5dbe3;border-radius:6px}
 footer{margin-top:14px;color:#889;font-size:12px}
 )";
 
@@ -102,6 +106,31 @@ QString className(const printouts::ClassRef& c) {
 }
 
 QString classFile(const printouts::ClassRef& c) { return QStringLiteral("class-%1-%2.html").arg(c.nj).arg(c.bj); }
+
+// The weeks the pages show: every week alike, or in a two-week school the
+// published date's week (单周 outside the term) and then the other one.
+QList<int> weeksShown(const QDate& published) {
+    const tdk::Calendar calendar = tdk::Calendar::load();
+    if (!calendar.cycle().alternating) return {twoweek::Every};
+    const int week = calendar.parity(published) == twoweek::Even ? twoweek::Even : twoweek::Odd;
+    return {week, twoweek::other(week)};
+}
+
+// A page's file for the i-th week shown: the page itself for this week,
+// "<name>-other.html" for the other one.
+QString weekFile(const QString& file, int i) {
+    return i == 0 ? file : QString(file).replace(QStringLiteral(".html"), QStringLiteral("-other.html"));
+}
+
+// The line that names the week a page shows and links the other week's page.
+QString weekSwitch(const QList<int>& weeks, int i, const QString& file) {
+    if (weeks.size() < 2) return {};
+    const QString shown = twoweek::name(weeks[i]), other = twoweek::name(weeks[1 - i]);
+    return i == 0 ? QStringLiteral("<p class=\"weeks\">本周是<b>%1</b> · <a href=\"%2\">查看%3课表</a></p>\n")
+                        .arg(shown, weekFile(file, 1), other)
+                  : QStringLiteral("<p class=\"weeks\">这是<b>%1</b>的课表 · <a href=\"%2\">回到本周（%3）</a></p>\n")
+                        .arg(shown, weekFile(file, 0), other);
+}
 
 struct Context {
     QString school, term, date;
@@ -200,27 +229,31 @@ Files build(int jnall, const QDate& published, const Changes& changes) {
     files << std::pair{QStringLiteral("style.css"), QByteArray(kStyle)};
     files << std::pair{QStringLiteral("search.js"), QByteArray(kScript)};
 
-    // A page per class: subject over teacher in each slot.
-    const printouts::SchoolWeek week(printouts::Scope{}, true);
+    // A page per class (and week): subject over teacher in each slot.
+    const QList<int> weeks = weeksShown(published);
     QMap<int, QList<printouts::ClassRef>> grades;
-    for (const printouts::ClassRef& c : week.classes) {
-        grades[c.nj] << c;
-        const QString title = className(c) + QStringLiteral("课表");
-        const QString table = weekTable(x, [&](int jc) {
-            bool fixedOnly = false;
-            const QStringList lines = week.cell(c, jc, &fixedOnly);
-            if (fixedOnly) return QStringLiteral("<td class=\"fixed\">") + escape(lines.join(u' ')) + QStringLiteral("</td>");
-            const int lessons = int(week.lessons.value(printouts::SchoolWeek::key(c.nj, c.bj, jc)).size());
-            QString td = QStringLiteral("<td>");
-            if (lessons == 1 && lines.size() == 2) {
-                td += QStringLiteral("<span class=\"s\">") + escape(lines[0]) + QStringLiteral("</span><span class=\"n\">") +
-                      escape(lines[1]) + QStringLiteral("</span>");
-            } else {
-                for (const QString& l : lines) td += QStringLiteral("<span class=\"n\">") + escape(l) + QStringLiteral("</span>");
-            }
-            return td + QStringLiteral("</td>");
-        });
-        files << std::pair{classFile(c), pageOf(x, title, header(x, title, true) + table + footer(x))};
+    for (int i = 0; i < weeks.size(); ++i) {
+        const printouts::SchoolWeek week(printouts::Scope{}, true, weeks[i]);
+        for (const printouts::ClassRef& c : week.classes) {
+            if (i == 0) grades[c.nj] << c;
+            const QString title = className(c) + QStringLiteral("课表") + twoweek::titleMark(weeks[i]);
+            const QString table = weekTable(x, [&](int jc) {
+                bool fixedOnly = false;
+                const QStringList lines = week.cell(c, jc, &fixedOnly);
+                if (fixedOnly) return QStringLiteral("<td class=\"fixed\">") + escape(lines.join(u' ')) + QStringLiteral("</td>");
+                const int lessons = int(week.lessons.value(printouts::SchoolWeek::key(c.nj, c.bj, jc)).size());
+                QString td = QStringLiteral("<td>");
+                if (lessons == 1 && lines.size() == 2) {
+                    td += QStringLiteral("<span class=\"s\">") + escape(lines[0]) + QStringLiteral("</span><span class=\"n\">") +
+                          escape(lines[1]) + QStringLiteral("</span>");
+                } else {
+                    for (const QString& l : lines) td += QStringLiteral("<span class=\"n\">") + escape(l) + QStringLiteral("</span>");
+                }
+                return td + QStringLiteral("</td>");
+            });
+            files << std::pair{weekFile(classFile(c), i),
+                               pageOf(x, title, header(x, title, true) + weekSwitch(weeks, i, classFile(c)) + table + footer(x))};
+        }
     }
 
     // A page per teacher: the class (and the subject, for a teacher of two)
@@ -234,25 +267,29 @@ Files build(int jnall, const QDate& published, const Changes& changes) {
         int subjects = 0;
         QSqlQuery q = db::exec(QStringLiteral("select count(distinct xk) from tbkebiao where xm=?"), {t.xm});
         if (q.next()) subjects = q.value(0).toInt();
-        const QMap<int, QStringList> codes = printouts::teacherSlots(t.xm, subjects > 1);
-        int lessons = 0;
-        for (const QStringList& l : codes) lessons += int(l.size());
-        const QString title = t.xm + QStringLiteral(" 老师课表");
-        const QString table = weekTable(x, [&](int jc) {
-            QString td = QStringLiteral("<td>");
-            for (const QString& l : codes.value(jc)) td += QStringLiteral("<span class=\"s\">") + escape(l) + QStringLiteral("</span>");
-            return td + QStringLiteral("</td>");
-        });
-        const QString meta = QStringLiteral("<p class=\"meta\">") + escape(t.xk) + QStringLiteral(" · 每周 %1 节</p>\n").arg(lessons);
-        QString mine;
-        if (changes.shown) {
-            QList<Change> rows;
-            for (const Change& c : changes.week)
-                if (c.xm == t.xm || c.other == t.xm) rows << c;
-            mine = QStringLiteral("<h2>本周调代课</h2>\n") +
-                   (rows.isEmpty() ? QStringLiteral("<p class=\"meta\">本周没有涉及您的调代课。</p>\n") : changeTable(rows, true));
+        for (int w = 0; w < weeks.size(); ++w) {
+            const QMap<int, QStringList> codes = printouts::teacherSlots(t.xm, subjects > 1, weeks[w]);
+            int lessons = 0;
+            for (const QStringList& l : codes) lessons += int(l.size());
+            const QString title = t.xm + QStringLiteral(" 老师课表") + twoweek::titleMark(weeks[w]);
+            const QString table = weekTable(x, [&](int jc) {
+                QString td = QStringLiteral("<td>");
+                for (const QString& l : codes.value(jc)) td += QStringLiteral("<span class=\"s\">") + escape(l) + QStringLiteral("</span>");
+                return td + QStringLiteral("</td>");
+            });
+            const QString meta = QStringLiteral("<p class=\"meta\">") + escape(t.xk) +
+                                 QStringLiteral(" · %1 %2 节</p>\n").arg(twoweek::name(weeks[w])).arg(lessons);
+            QString mine;
+            if (changes.shown && w == 0) {
+                QList<Change> rows;
+                for (const Change& c : changes.week)
+                    if (c.xm == t.xm || c.other == t.xm) rows << c;
+                mine = QStringLiteral("<h2>本周调代课</h2>\n") +
+                       (rows.isEmpty() ? QStringLiteral("<p class=\"meta\">本周没有涉及您的调代课。</p>\n") : changeTable(rows, true));
+            }
+            files << std::pair{weekFile(file, w), pageOf(x, title, header(x, title, true) + weekSwitch(weeks, w, file) + meta +
+                                                                   table + mine + footer(x))};
         }
-        files << std::pair{file, pageOf(x, title, header(x, title, true) + meta + table + mine + footer(x))};
     }
 
     // The changes: that day's and the week's; that day's in large type.
@@ -277,6 +314,9 @@ Files build(int jnall, const QDate& published, const Changes& changes) {
     // The index: a search box, the changes, the classes by grade, the
     // teachers by subject.
     QString body = header(x, QStringLiteral("课程表"), false);
+    if (weeks.size() > 1)
+        body += QStringLiteral("<p class=\"weeks\">本周是<b>%1</b>，各课表先显示本周的课，页面上可切换到%2。</p>\n")
+                    .arg(twoweek::name(weeks[0]), twoweek::name(weeks[1]));
     if (changes.shown)
         body += QStringLiteral("<p class=\"changes\"><a href=\"changes.html\">今日及本周调代课（%1 项）</a> "
                                "<a href=\"staffroom.html\">办公室大屏</a></p>\n")

@@ -66,6 +66,9 @@ void migrate(int source, int target, const QString& targetName, const QVariant& 
     db::Transaction t;
     // Both grades change: no other clerk places a lesson meanwhile.
     dialect::lockTimetable();
+    // The lessons keep their IDs and so their weeks (单周, 双周); the
+    // target's own go with their weeks.
+    db::exec(QStringLiteral("delete from tb_kebiao_dsz where kbid in (select ID from tbkebiao where nj=?)"), {target});
     db::exec(QStringLiteral("delete from tbkebiao where nj=?"), {target});
     db::exec(QStringLiteral("delete from tbbjjs where nj=?"), {target});
     db::exec(QStringLiteral("update tbkebiao set nj=?, njmc=? where nj=?"), {target, targetName, source});

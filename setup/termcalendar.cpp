@@ -37,7 +37,7 @@ Calendar Calendar::load() {
                     s.week = week;
         }
     }
-    c.cycle_ = twoweek::cycle();
+    c.setCycle(twoweek::cycle());
     return c;
 }
 
@@ -81,6 +81,8 @@ bool Calendar::hasLessons(int week) const {
 
 int Calendar::parity(const QDate& d) const {
     if (!cycle_.alternating || !inTerm(d)) return twoweek::Every;
+    const int asked = week(d);
+    if (const auto it = parities_->constFind(asked); it != parities_->constEnd()) return *it;
     // The 单周 the cycle counts from, as a week of the term (it may lie before the term).
     int start = 1;
     if (cycle_.firstOdd.isValid()) {
@@ -100,7 +102,9 @@ int Calendar::parity(const QDate& d) const {
         for (int x = std::min(start, w); x < std::max(start, w); ++x)
             if (x < 1 || x > weeks || hasLessons(x)) ++steps;
     }
-    return steps % 2 == 0 ? twoweek::Odd : twoweek::Even;
+    const int parity = steps % 2 == 0 ? twoweek::Odd : twoweek::Even;
+    parities_->insert(asked, parity);
+    return parity;
 }
 
 int Calendar::timetableParity(const QDate& d) const {
@@ -140,8 +144,12 @@ QString timetableDayName(int weekday) {
 
 QString timetableDayText(const Calendar& c, const QDate& d) {
     const int follows = c.timetableDay(d);
-    if (follows == 0 || follows == d.dayOfWeek()) return {};
-    return QStringLiteral("按") + timetableDayName(follows) + QStringLiteral("课表上课");
+    // In a two-week school, a make-up day may follow the other week.
+    const int week = c.timetableParity(d);
+    const bool otherWeek = week != c.parity(d);
+    if (follows == 0 || (follows == d.dayOfWeek() && !otherWeek)) return {};
+    return QStringLiteral("按") + (otherWeek ? twoweek::name(week) : QString()) + timetableDayName(follows) +
+           QStringLiteral("课表上课");
 }
 
 QString specialText(const SpecialDay& s) {

@@ -2,8 +2,11 @@
 #include "twoweek.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 // The term's calendar: its first and last day, days without lessons
 // (holidays, exams) and make-up days that follow another weekday's
@@ -51,7 +54,10 @@ public:
 
     // The two-week cycle (every week alike unless set).
     const twoweek::Cycle& cycle() const { return cycle_; }
-    void setCycle(const twoweek::Cycle& c) { cycle_ = c; }
+    void setCycle(const twoweek::Cycle& c) {
+        cycle_ = c;
+        parities_ = std::make_shared<QHash<int, int>>();
+    }
     // The week of the cycle a date stands in: twoweek::Odd (单周) or Even
     // (双周); Every in a school whose weeks are alike, outside the term. The
     // 单周 are the week of the cycle's day (by default the term's first week
@@ -62,6 +68,12 @@ public:
     // The week whose timetable is taught on a date: that of the week it
     // stands in, or the one a make-up day follows.
     int timetableParity(const QDate& d) const;
+    // Whether a lesson of the timetable at slot jc, taught in weeks (a
+    // twoweek::Parity), is taught on a date: the date teaches the slot's
+    // weekday and the lesson's week. The one rule every dated part asks.
+    bool teaches(const QDate& d, int jc, int weeks) const {
+        return timetableDay(d) == jc / 10 && twoweek::meet(weeks, timetableParity(d));
+    }
     // The first day from d on (d itself included) that has lessons; null
     // when the term has none left.
     QDate nextLessonDay(const QDate& d) const;
@@ -82,6 +94,9 @@ private:
     QDate first_, last_;
     QList<SpecialDay> days_;
     twoweek::Cycle cycle_;
+    // The parity of each week of the term as it is asked for (the same for
+    // the copies of a calendar, whose days and cycle are the same).
+    std::shared_ptr<QHash<int, int>> parities_ = std::make_shared<QHash<int, int>>();
 };
 
 // "10月1日（周四）国庆节 放假", "10月11日（周六）上周五的课".
@@ -89,7 +104,8 @@ QString specialText(const SpecialDay& s);
 // The weekday names of the timetable: "周一" .. "周五".
 QString timetableDayName(int weekday);
 // What a day teaches when it is not its own weekday's timetable (a make-up
-// day): "按周一课表上课"; empty when it is (or has no lessons).
+// day): "按周一课表上课", "按单周周一课表上课" when it follows the other week
+// of a two-week school; empty when it is (or has no lessons).
 QString timetableDayText(const Calendar& c, const QDate& d);
 
 // Why the calendar cannot be stored (first and last day, the days out of the

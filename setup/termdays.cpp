@@ -14,11 +14,13 @@ Term read(const QDate& today) {
         t.first = c.first();
         t.last = c.last();
         for (const tdk::SpecialDay& s : c.days()) {
-            if (s.kind == tdk::SpecialDay::MakeUp)
+            if (s.kind == tdk::SpecialDay::MakeUp) {
                 t.makeUp << std::pair{s.date, s.follows};
-            else if (t.off.isEmpty() || t.off.last() != s.date)
+                if (s.week != twoweek::Every) t.makeUpWeek.insert(s.date, s.week);
+            } else if (t.off.isEmpty() || t.off.last() != s.date)
                 t.off << s.date;
         }
+        t.cycle = c.cycle();
         return t;
     }
     const int y = term::schoolYearStart(today);
@@ -30,6 +32,16 @@ Term read(const QDate& today) {
         t.last = QDate(y + 1, 7, 10);
     }
     return t;
+}
+
+tdk::Calendar Term::calendar() const {
+    QList<tdk::SpecialDay> days;
+    for (const QDate& d : off) days << tdk::SpecialDay{d, tdk::SpecialDay::NoLessons, 0, {}};
+    for (const auto& [d, follows] : makeUp)
+        days << tdk::SpecialDay{d, tdk::SpecialDay::MakeUp, follows, {}, makeUpWeek.value(d, twoweek::Every)};
+    tdk::Calendar c(first, last, days);
+    c.setCycle(cycle);
+    return c;
 }
 
 std::optional<Refusal> check(const Term& t) {

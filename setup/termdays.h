@@ -1,5 +1,6 @@
 #pragma once
 #include "refusal.h"
+#include "termcalendar.h"
 
 #include <QDate>
 #include <QList>
@@ -18,7 +19,13 @@ struct Term {
     QList<QDate> off;  // in order, each once
     // Make-up days (in order) and the weekday (1..5) whose lessons they have.
     QList<std::pair<QDate, int>> makeUp;
+    // A two-week school's cycle, and the week a make-up day follows when it
+    // is not the week it stands in (twoweek::Odd, Even).
+    twoweek::Cycle cycle;
+    QHash<QDate, int> makeUpWeek;
     bool operator==(const Term&) const = default;
+    // The same as the term's calendar, which tells the week of a date.
+    tdk::Calendar calendar() const;
 };
 
 // The stored term, or the term around today when none is stored (the first

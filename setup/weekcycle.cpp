@@ -3,6 +3,7 @@
 #include "db.h"
 #include "slotcode.h"
 #include "termcalendar.h"
+#include "xlsx.h"
 
 #include <QSqlQuery>
 
@@ -56,6 +57,17 @@ bool save(const Setting& s, QStringList* lines) {
     }
     t.commit();
     return true;
+}
+
+bool writeInTheWay(const QStringList& lines, const QString& path, QString* error) {
+    xlsx::Workbook book = xlsx::Workbook::create({QStringLiteral("单双周")});
+    book.set(1, 1, QStringLiteral("序号"));
+    book.set(1, 2, QStringLiteral("单周或双周的课、半节的应排课时"));
+    for (int i = 0; i < lines.size(); ++i) {
+        book.set(i + 2, 1, i + 1);
+        book.set(i + 2, 2, lines[i]);
+    }
+    return book.save(path, error);
 }
 
 }  // namespace weekcycle

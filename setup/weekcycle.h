@@ -31,4 +31,8 @@ QStringList inTheWay();
 // (listed in *lines). Throws db::Error.
 bool save(const Setting& s, QStringList* lines = nullptr);
 
+// The lines of inTheWay() written as a new workbook at path (序号 and what
+// stands in the way, a row each). False with a reason when it cannot be.
+bool writeInTheWay(const QStringList& lines, const QString& path, QString* error = nullptr);
+
 }  // namespace weekcycle

@@ -144,17 +144,40 @@ std::optional<std::pair<QDate, QDate>> span(const Request& r, const tdk::Calenda
     return std::pair{from, to};
 }
 
-std::optional<std::array<int, 10>> calendarWeeks(const Request& r, const tdk::Calendar& calendar) {
+int WeekCounts::lessons(int halfDayIndex, int weeks) const {
+    const size_t i = size_t(halfDayIndex);
+    return (weeks != twoweek::Even ? odd[i] : 0) + (weeks != twoweek::Odd ? even[i] : 0);
+}
+
+std::optional<WeekCounts> calendarWeekCounts(const Request& r, const tdk::Calendar& calendar) {
     const auto dates = span(r, calendar);
     if (!calendar.hasTerm() || !dates || dates->second < calendar.first() || dates->first > calendar.last())
         return std::nullopt;
-    std::array<int, 10> weeks{};
+    WeekCounts c;
     for (QDate d = std::max(dates->first, calendar.first()); d <= std::min(dates->second, calendar.last()); d = d.addDays(1))
         if (const int w = calendar.timetableDay(d)) {
-            ++weeks[size_t(2 * (w - 1))];
-            ++weeks[size_t(2 * (w - 1) + 1)];
+            std::array<int, 10>& counts = calendar.timetableParity(d) == twoweek::Even ? c.even : c.odd;
+            ++counts[size_t(2 * (w - 1))];
+            ++counts[size_t(2 * (w - 1) + 1)];
         }
+    return c;
+}
+
+std::optional<std::array<int, 10>> calendarWeeks(const Request& r, const tdk::Calendar& calendar) {
+    const auto c = calendarWeekCounts(r, calendar);
+    if (!c) return std::nullopt;
+    std::array<int, 10> weeks{};
+    for (int i = 0; i < 10; ++i) weeks[size_t(i)] = c->lessons(i, twoweek::Every);
     return weeks;
+}
+
+WeekCounts typedWeekCounts(const std::array<int, 10>& weeks) {
+    WeekCounts c;
+    for (size_t i = 0; i < weeks.size(); ++i) {
+        c.odd[i] = (weeks[i] + 1) / 2;
+        c.even[i] = weeks[i] / 2;
+    }
+    return c;
 }
 
 namespace {
@@ -189,7 +212,11 @@ void markTimetable() {
 Result compute(const Request& typed, std::optional<qint64> replace) {
     Result out;
     Request r = typed;
-    if (const auto weeks = calendarWeeks(r, tdk::Calendar::load())) r.weeks = *weeks;
+    WeekCounts counts = typedWeekCounts(r.weeks);
+    if (const auto c = calendarWeekCounts(r, tdk::Calendar::load())) {
+        counts = *c;
+        for (int i = 0; i < 10; ++i) r.weeks[size_t(i)] = counts.lessons(i, twoweek::Every);
+    }
     db::Transaction t;
     if (replace) {
         db::exec(QStringLiteral("delete from admin_keshi_list where admin_keshi_count_ID=?"), {*replace});
@@ -218,8 +245,9 @@ Result compute(const Request& typed, std::optional<qint64> replace) {
     const QVariant g = db::value(QStringLiteral("select wkbj1 > 0 and lkbj1 > 0 from tbnianji where nj=? limit 1"),
                                  {r.nj});
     const bool streams = g.toInt() == 1;
-    QHash<int, int> weekOf;
-    for (int i = 0; i < 10; ++i) weekOf.insert(kHalfDays[size_t(i)], r.weeks[size_t(i)]);
+    QHash<int, int> indexOf;  // half-day code -> its index
+    for (int i = 0; i < 10; ++i) indexOf.insert(kHalfDays[size_t(i)], i);
+    const QHash<qint64, int> lessonWeeks = twoweek::lessonWeeks();
     QHash<std::pair<QString, QString>, Row> sums;
     // A combined class's lesson counts once for its teacher, unless the
     // school pays it in each class.
@@ -230,7 +258,8 @@ Result compute(const Request& typed, std::optional<qint64> replace) {
     while (c.next()) {
         if (repeated.contains(c.value(4).toLongLong())) continue;
         Row& row = sums[{c.value(0).toString(), c.value(1).toString()}];
-        const qint64 lessons = qint64(weekOf.value(c.value(2).toInt(), 0));
+        const int half = indexOf.value(c.value(2).toInt(), -1);
+        const qint64 lessons = half < 0 ? 0 : qint64(counts.lessons(half, lessonWeeks.value(c.value(4).toLongLong())));
         row.total += lessons;
         if (streams && c.value(3).toInt() == 1) row.wk += lessons;
         if (streams && c.value(3).toInt() == 2) row.lk += lessons;

@@ -78,6 +78,19 @@ std::optional<std::pair<QDate, QDate>> span(const Request& r, const tdk::Calenda
 // calendar, or for a period that does not meet its term: the counts typed
 // hold then.
 std::optional<std::array<int, 10>> calendarWeeks(const Request& r, const tdk::Calendar& calendar);
+// The same apart for the weeks of a two-week school: a day counts for 单周
+// or 双周 by the week whose timetable it teaches (Calendar::timetableParity;
+// every day in odd when the weeks are alike). A lesson of every week counts
+// both, one of 单周 or 双周 its own; odd + even is calendarWeeks().
+struct WeekCounts {
+    std::array<int, 10> odd{}, even{};
+    int lessons(int halfDayIndex, int weeks) const;  // weeks: the lesson's twoweek::Parity
+};
+std::optional<WeekCounts> calendarWeekCounts(const Request& r, const tdk::Calendar& calendar);
+// The counts typed, without a calendar to tell the weeks: of n weeks a
+// lesson of 单周 counts (n + 1) / 2 (the period starting in 单周), one of
+// 双周 n / 2.
+WeekCounts typedWeekCounts(const std::array<int, 10>& weeks);
 
 struct Row {
     QString xm, xk;

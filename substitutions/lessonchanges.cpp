@@ -79,10 +79,14 @@ Outcome recordChange(const Calendar& calendar, const Lesson& lesson, const Choic
     }
     // A lesson of the timetable, or one a swap gave its teacher.
     bool given = false;
-    if (calendar.timetableDay(lesson.date) != lesson.jc / 10 ||
-        (!db::exists(QStringLiteral("select ID from tbkebiao where nj=? and bj=? and xm=? and xk=? and jc=? limit 1"),
-                     {lesson.nj, lesson.bj, lesson.xm, lesson.xk, lesson.jc}) &&
-         !(given = givenBySwap(lesson)))) {
+    const bool inTimetable = [&] {
+        QSqlQuery k = db::exec(QStringLiteral("select ID from tbkebiao where nj=? and bj=? and xm=? and xk=? and jc=?"),
+                               {lesson.nj, lesson.bj, lesson.xm, lesson.xk, lesson.jc});
+        while (k.next())
+            if (calendar.teaches(lesson.date, lesson.jc, twoweek::lessonWeek(k.value(0).toLongLong()))) return true;
+        return false;
+    }();
+    if (calendar.timetableDay(lesson.date) != lesson.jc / 10 || (!inTimetable && !(given = givenBySwap(lesson)))) {
         refuse(&out, lesson.text() + QStringLiteral(" 已不在课表中（课表已变动），不能安排！"));
         return out;
     }
@@ -324,16 +328,21 @@ QList<ListedRecord> listRecords(const Calendar& calendar, const RecordFilter& f)
     QSqlQuery q = db::exec(sql, args);
     while (q.next()) out << ListedRecord{recordFrom(q), false};
     // The lessons of each class concerned, read once.
-    QHash<std::pair<int, int>, QSet<QString>> classes;
+    // (each lesson with the weeks it is taught in).
+    QHash<std::pair<int, int>, QMultiHash<QString, int>> classes;
+    const QHash<qint64, int> weeks = twoweek::lessonWeeks();
     auto key = [](const QString& xm, const QString& xk, int jc) { return xm + u'|' + xk + u'|' + QString::number(jc); };
     auto exists = [&](const Lesson& l) {
         const std::pair<int, int> c{l.nj, l.bj};
         if (!classes.contains(c)) {
-            QSet<QString>& s = classes[c];
-            QSqlQuery k = db::exec(QStringLiteral("select xm, xk, jc from tbkebiao where nj=? and bj=?"), {l.nj, l.bj});
-            while (k.next()) s.insert(key(k.value(0).toString(), k.value(1).toString(), k.value(2).toInt()));
+            QMultiHash<QString, int>& s = classes[c];
+            QSqlQuery k = db::exec(QStringLiteral("select xm, xk, jc, ID from tbkebiao where nj=? and bj=?"), {l.nj, l.bj});
+            while (k.next())
+                s.insert(key(k.value(0).toString(), k.value(1).toString(), k.value(2).toInt()), weeks.value(k.value(3).toLongLong()));
         }
-        return classes.value(c).contains(key(l.xm, l.xk, l.jc)) || givenBySwap(l);
+        for (int w : classes.value(c).values(key(l.xm, l.xk, l.jc)))
+            if (calendar.teaches(l.date, l.jc, w)) return true;
+        return givenBySwap(l);
     };
     for (ListedRecord& r : out) r.timetableChanged = timetableChanged(calendar, r.record, exists);
     return out;

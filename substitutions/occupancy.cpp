@@ -32,6 +32,13 @@ Occupancy Occupancy::load(const Calendar& calendar, const Scope& scope) {
     for (const QString& t : scope.teachers) names << t;
     const QString onlyThem = names.isEmpty() ? QString() : QStringLiteral(" and xm in (%1)").arg(marks(names.size()));
 
+    // In a two-week school, the week each date of the span teaches and the
+    // lessons of one week only.
+    const bool alternating = calendar.cycle().alternating;
+    if (alternating)
+        for (QDate d = scope.from; d.isValid() && d <= scope.to; d = d.addDays(1)) o.parity_.insert(d, calendar.timetableParity(d));
+    const QHash<qint64, int> weeks = alternating ? twoweek::lessonWeeks() : QHash<qint64, int>();
+
     if (!codes.isEmpty()) {
         // Named teachers are read through the teacher index, the slots kept here.
         const QSet<int> wanted = [&] {
@@ -43,12 +50,12 @@ Occupancy Occupancy::load(const Calendar& calendar, const Scope& scope) {
                                               : QStringLiteral("xm in (%1)").arg(marks(names.size()));
         const QVariantList args = names.isEmpty() ? codes : names;
         QSqlQuery q = db::exec(
-            QStringLiteral("select xm, jc, nj, njmc, bj, xk from tbkebiao where %1 order by jc, nj, bj, ID").arg(where), args);
+            QStringLiteral("select xm, jc, nj, njmc, bj, xk, ID from tbkebiao where %1 order by jc, nj, bj, ID").arg(where), args);
         while (q.next()) {
             const int jc = q.value(1).toInt();
             if (!wanted.contains(jc)) continue;
-            o.lessons_[q.value(0).toString()].append(
-                Row{jc, q.value(2).toInt(), q.value(4).toInt(), q.value(3).toString(), q.value(5).toString()});
+            o.lessons_[q.value(0).toString()].append(Row{jc, q.value(2).toInt(), q.value(4).toInt(), q.value(3).toString(),
+                                                         q.value(5).toString(), weeks.value(q.value(6).toLongLong())});
         }
         QSqlQuery b = db::exec(QStringLiteral("select xm, jc from tb_set_js_hd where %1").arg(where), args);
         while (b.next())
@@ -84,6 +91,13 @@ Occupancy Occupancy::load(const Calendar& calendar, const Scope& scope) {
     return o;
 }
 
+bool Occupancy::taught(const Row& r, const QDate& d) const {
+    if (r.weeks == twoweek::Every) return calendar_.timetableDay(d) == r.jc / 10;
+    const auto it = parity_.constFind(d);
+    if (it == parity_.constEnd()) return calendar_.teaches(d, r.jc, r.weeks);
+    return calendar_.timetableDay(d) == r.jc / 10 && twoweek::meet(r.weeks, *it);
+}
+
 const QList<int>& Occupancy::recordsOn(const QDate& d) const {
     static const QList<int> none;
     const auto it = byDate_.constFind(d);
@@ -98,10 +112,9 @@ const Absence* Occupancy::absenceAt(const QString& xm, const QDate& d, int perio
 
 QList<Lesson> Occupancy::timetable(const QString& xm, const QDate& d) const {
     QList<Lesson> out;
-    const int w = calendar_.timetableDay(d);
-    if (w == 0) return out;
+    if (calendar_.timetableDay(d) == 0) return out;
     for (const Row& r : lessons_.value(xm))
-        if (r.jc / 10 == w) out << Lesson{d, r.jc, r.nj, r.njmc, r.bj, xm, r.xk};
+        if (taught(r, d)) out << Lesson{d, r.jc, r.nj, r.njmc, r.bj, xm, r.xk};
     return out;
 }
 
@@ -143,7 +156,7 @@ Occupancy::Clash Occupancy::clash(const QString& xm, const QDate& d, int period,
     if (const Absence* a = absenceAt(xm, d, period)) return {Clash::Absent, a->kind, 0};
     const int w = calendar_.timetableDay(d);
     for (const Row& r : lessons_.value(xm)) {
-        if (r.jc != w * 10 + period) continue;
+        if (r.jc != w * 10 + period || !taught(r, d)) continue;
         if (!changeOf(Lesson{d, r.jc, r.nj, r.njmc, r.bj, xm, r.xk}, ignore)) return {Clash::Lesson, r.njmc, r.bj};
     }
     for (int i : recordsOn(d)) {
@@ -194,10 +207,9 @@ Occupancy::Periods Occupancy::periods(const QString& xm, const QDate& d, const Q
 }
 
 int Occupancy::lessons(const QString& xm, const QDate& d) const {
-    const int w = calendar_.timetableDay(d);
     int n = 0;
     for (const Row& r : lessons_.value(xm))
-        if (r.jc / 10 == w) ++n;
+        if (taught(r, d)) ++n;
     return lessons(xm, d, n);
 }
 

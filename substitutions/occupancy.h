@@ -93,7 +93,10 @@ private:
     struct Row {
         int jc, nj, bj;
         QString njmc, xk;
+        int weeks = twoweek::Every;  // 单周, 双周 or every week
     };
+    // Whether the timetable's lesson is taught on the date (its weekday and week).
+    bool taught(const Row& r, const QDate& d) const;
     // Indexes into records_ of the changes touching a date.
     const QList<int>& recordsOn(const QDate& d) const;
 
@@ -102,6 +105,7 @@ private:
     QHash<QString, QList<Row>> lessons_;           // timetable rows by teacher
     QList<Record> records_;
     QHash<QDate, QList<int>> byDate_;              // records touching a date (either lesson)
+    QHash<QDate, int> parity_;                     // the week taught on each date of the span
     QList<Absence> absences_;
     QHash<QString, QList<int>> absencesOf_;
     QHash<QString, QSet<int>> blocked_;            // teacher -> slot codes

@@ -5,6 +5,7 @@
 #include "printouts.h"
 #include "summary.h"
 #include "toexcel.h"
+#include "twoweek.h"
 
 namespace views::exports {
 
@@ -65,11 +66,11 @@ QString checks(const Scope& s, const Hide& beforeMessage) {
     return x.xlt_show(QStringLiteral("各班各科实际排课课时_") + scopeName(s));
 }
 
-QString summary(const Scope& s, int periods, bool names, const Hide& beforeMessage) {
+QString summary(const Scope& s, int periods, bool names, const Hide& beforeMessage, int week) {
     toExcel::Export x(beforeMessage);
     if (!x.xlt_open(toExcel::classSummary(periods))) return {};
     printouts::weekHeadings(x, 2, periods);
-    const Summary m = views::summary(s, periods);
+    const Summary m = views::summary(s, periods, week);
     QList<int> grades;
     for (int r = 0; r < m.classes.size(); ++r) {
         QList<xlsx::Value> row{m.classes[r].njmc, m.classes[r].bj};
@@ -79,10 +80,12 @@ QString summary(const Scope& s, int periods, bool names, const Hide& beforeMessa
     }
     // Each grade on pages of its own.
     x.workbook()->setPageBreaks(toExcel::groupStarts(grades, 4));
-    return x.xlt_show(summaryName(s));
+    return x.xlt_show(summaryName(s, week));
 }
 
-QString summaryName(const Scope& s) { return QStringLiteral("各班课表汇总_") + scopeName(s); }
+QString summaryName(const Scope& s, int week) {
+    return QStringLiteral("各班课表汇总_") + scopeName(s) + twoweek::titleMark(week);
+}
 
 QString gradeTeachers(std::optional<int> nj, const Hide& beforeMessage) {
     toExcel::Export x(beforeMessage);

@@ -18,11 +18,12 @@ QString classTeachers(const Scope& s, const Hide& beforeMessage = {});
 // Row 1: 年级, 班级, the subjects; then one row per class with its quotas.
 QString quotas(const Scope& s, const Hide& beforeMessage = {});
 // From row 4 (below the template's headings): one row per class, one column
-// per slot; names puts the teacher on a second line.
-QString summary(const Scope& s, int periods, bool names, const Hide& beforeMessage = {});
+// per slot; names puts the teacher on a second line; of both weeks or of one
+// (week: a twoweek::Parity).
+QString summary(const Scope& s, int periods, bool names, const Hide& beforeMessage = {}, int week = 0);
 // What the summary's files are called, the workbook's and the printed
-// pages' alike: "各班课表汇总_高一".
-QString summaryName(const Scope& s);
+// pages' alike: "各班课表汇总_高一", of one week "各班课表汇总_高一（单周）".
+QString summaryName(const Scope& s, int week = 0);
 // Row 1: 年级, 班级, the subjects; then placed\required per class and subject.
 QString checks(const Scope& s, const Hide& beforeMessage = {});
 // From row 2 (below the template's headings): grade, subject, teachers.

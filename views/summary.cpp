@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "slotcode.h"
+#include "twoweek.h"
 
 #include <QHash>
 
@@ -20,7 +21,7 @@ QStringList slotHeaders(int periods) {
     return out;
 }
 
-Summary summary(const Scope& s, int periods) {
+Summary summary(const Scope& s, int periods, int week) {
     Summary m;
     m.codes = slot::week(periods);
     m.classes = classes(s);
@@ -36,17 +37,38 @@ Summary summary(const Scope& s, int periods) {
 
     QVariantList args;
     const QString where = s.where(args);
-    QSqlQuery q = db::exec(QStringLiteral("select nj, bj, jc, xk, xm from tbkebiao%1 order by ID").arg(where), args);
-    std::vector<bool> seen(m.cells.size());
+    QSqlQuery q = db::exec(QStringLiteral("select nj, bj, jc, xk, xm, ID from tbkebiao%1 order by ID").arg(where), args);
+    const twoweek::Cells shown(week);
+    // The weeks a cell holds a lesson for (twoweek::weeksOf bits, 3 when full),
+    // and its alternating lessons until both weeks are held.
+    std::vector<int> held(m.cells.size());
+    QHash<size_t, std::array<SlotLesson, 2>> pairs;
     while (q.next()) {
         const int r = rowOf.value(classKey(q.value(0).toInt(), q.value(1).toInt()), -1);
         const int jc = q.value(2).toInt();
         const int c = jc >= 0 && jc < 60 ? columnOf[size_t(jc)] : -1;
-        if (r < 0 || c < 0) continue;
+        const qint64 id = q.value(5).toLongLong();
+        if (r < 0 || c < 0 || !shown.holds(id)) continue;
         const size_t i = size_t(r) * size_t(columns) + size_t(c);
-        if (seen[i]) continue;
-        seen[i] = true;
-        m.cells[i] = {q.value(3).toString(), q.value(4).toString()};
+        const int weeks = twoweek::weeksOf(shown.markOf(id));
+        if (held[i] != 0 && (held[i] & weeks)) continue;  // a week already held
+        if (held[i] == 0 && weeks == 3) {
+            held[i] = 3;
+            m.cells[i] = {q.value(3).toString(), q.value(4).toString()};
+            continue;
+        }
+        if (weeks == 3) continue;  // an every-week lesson beside an alternating one
+        held[i] |= weeks;
+        pairs[i][size_t(weeks - 1)] = {q.value(3).toString(), q.value(4).toString()};
+    }
+    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
+        QList<twoweek::Labelled> xk, xm;
+        for (int w : {int(twoweek::Odd), int(twoweek::Even)})
+            if (const SlotLesson& l = (*it)[size_t(w - 1)]; !l.isEmpty()) {
+                xk << twoweek::Labelled{l.xk, w};
+                xm << twoweek::Labelled{l.xm, w};
+            }
+        m.cells[it.key()] = {twoweek::cellLines(xk).join(u'/'), twoweek::cellLines(xm).join(u'/')};
     }
     return m;
 }

@@ -15,6 +15,7 @@
 #include "setupwidgets.h"
 #include "slotcode.h"
 #include "slotgrid.h"
+#include "twoweek.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,6 +77,7 @@ FrmPkPrint_kebiaobj::FrmPkPrint_kebiaobj(QWidget* parent) : QDialog(parent) {
     chk_ggk_bj = check(Frame3, QStringLiteral("chk_ggk_bj"), kWithFixed);
     chk_jsmd_bj = check(Frame3, QStringLiteral("chk_jsmd_bj"), kWithTeachers);
     txt_bz_bj = edit(Frame3, QStringLiteral("txt_bz_bj"));
+    com_week_bj = printui::weekChoice(Frame3, QStringLiteral("com_week_bj"));
     cmd_print_kbbj = printui::button(Frame3, QStringLiteral("cmd_print_kbbj"), QStringLiteral("打印单个班级课表"));
     cmd_dayin_kbbj = printui::button(Frame3, QStringLiteral("cmd_dayin_kbbj"), QStringLiteral("打印…"));
     cmd_pdf_kbbj = printui::button(Frame3, QStringLiteral("cmd_pdf_kbbj"), QStringLiteral("导出PDF"));
@@ -88,9 +90,10 @@ FrmPkPrint_kebiaobj::FrmPkPrint_kebiaobj(QWidget* parent) : QDialog(parent) {
         g->addWidget(chk_jsmd_bj, 3, 0, 1, 4);
         g->addWidget(new QLabel(QStringLiteral("备注："), Frame3), 4, 0);
         g->addWidget(txt_bz_bj, 4, 1, 1, 3);
-        g->addWidget(cmd_print_kbbj, 5, 0, 1, 4);
-        g->addWidget(cmd_dayin_kbbj, 6, 0, 1, 2);
-        g->addWidget(cmd_pdf_kbbj, 6, 2, 1, 2);
+        g->addWidget(com_week_bj->parentWidget(), 5, 0, 1, 4);
+        g->addWidget(cmd_print_kbbj, 6, 0, 1, 4);
+        g->addWidget(cmd_dayin_kbbj, 7, 0, 1, 2);
+        g->addWidget(cmd_pdf_kbbj, 7, 2, 1, 2);
         g->setColumnStretch(1, 1);
         g->setColumnStretch(3, 1);
     }
@@ -102,6 +105,7 @@ FrmPkPrint_kebiaobj::FrmPkPrint_kebiaobj(QWidget* parent) : QDialog(parent) {
     chk_ggk_all = check(Frame5, QStringLiteral("chk_ggk_all"), kWithFixed);
     chk_jsmd_all = check(Frame5, QStringLiteral("chk_jsmd_all"), kWithTeachers);
     txt_bz_all = edit(Frame5, QStringLiteral("txt_bz_all"));
+    com_week_all = printui::weekChoice(Frame5, QStringLiteral("com_week_all"));
     print_kbnj = printui::button(Frame5, QStringLiteral("print_kbnj"), QStringLiteral("打印年级各班课表"));
     cmd_dayin_kbnj = printui::button(Frame5, QStringLiteral("cmd_dayin_kbnj"), QStringLiteral("打印…"));
     cmd_pdf_kbnj = printui::button(Frame5, QStringLiteral("cmd_pdf_kbnj"), QStringLiteral("导出PDF"));
@@ -113,11 +117,12 @@ FrmPkPrint_kebiaobj::FrmPkPrint_kebiaobj(QWidget* parent) : QDialog(parent) {
         g->addWidget(chk_jsmd_all, 2, 0, 1, 2);
         g->addWidget(new QLabel(QStringLiteral("备注："), Frame5), 3, 0);
         g->addWidget(txt_bz_all, 3, 1);
-        g->addWidget(print_kbnj, 4, 0, 1, 2);
+        g->addWidget(com_week_all->parentWidget(), 4, 0, 1, 2);
+        g->addWidget(print_kbnj, 5, 0, 1, 2);
         auto* h = new QHBoxLayout;
         h->addWidget(cmd_dayin_kbnj);
         h->addWidget(cmd_pdf_kbnj);
-        g->addLayout(h, 5, 0, 1, 2);
+        g->addLayout(h, 6, 0, 1, 2);
         g->setColumnStretch(1, 1);
     }
     for (QPushButton* b : {cmd_print_kbbj, print_kbnj}) {
@@ -182,6 +187,9 @@ FrmPkPrint_kebiaobj::FrmPkPrint_kebiaobj(QWidget* parent) : QDialog(parent) {
     connect(com_find_nj, &QComboBox::currentIndexChanged, this, [this] { fillClassCombo(); });
     connect(com_find_bj, &QComboBox::editTextChanged, this, [this] { classChanged(); });
     connect(com_find_nj_all, &QComboBox::currentIndexChanged, this, [this] { gradeAllChosen(); });
+    connect(com_week_bj, &QComboBox::currentIndexChanged, this, [this] {
+        if (bj_ > 0) db::guard(QStringLiteral("预览班级课表"), [this] { refreshPreview(); });
+    });
     connect(cmd_print_kbbj, &QPushButton::clicked, this, [this] { printClass(); });
     connect(print_kbnj, &QPushButton::clicked, this, [this] { printGrade(); });
     connect(cmd_dayin_kbbj, &QPushButton::clicked, this, [this] { pagesOfClass(false); });
@@ -276,10 +284,11 @@ void FrmPkPrint_kebiaobj::classChanged() {
 void FrmPkPrint_kebiaobj::refreshPreview() {
     cmdbjkb->clear();
     int lessons = 0;
-    const QMap<int, QStringList> bySlot = classprint::preview(nj_.toInt(), bj_, &lessons);
+    const QMap<int, QStringList> bySlot = classprint::preview(nj_.toInt(), bj_, &lessons, printui::shownWeek(com_week_bj));
     for (auto it = bySlot.cbegin(); it != bySlot.cend(); ++it)
         if (slot::valid(it.key())) cmdbjkb->setCaption(it.key(), it.value().join(QLatin1Char('\n')));
-    frmbjkb->setTitle(njmc_ + QStringLiteral(" （") + QString::number(bj_) + QStringLiteral(" ）班课程表 ") +
+    frmbjkb->setTitle(njmc_ + QStringLiteral(" （") + QString::number(bj_) + QStringLiteral(" ）班课程表") +
+                      twoweek::titleMark(printui::shownWeek(com_week_bj)) + u' ' +
                       QString::number(lessons) + QStringLiteral("节"));
 }
 
@@ -344,7 +353,7 @@ void FrmPkPrint_kebiaobj::printClass() {
     QString why;
     QStringList written;
     bool ok = false;
-    const classprint::Options o{chk_ggk_bj->isChecked(), chk_jsmd_bj->isChecked(), txt_bz_bj->text()};
+    const classprint::Options o = classOptions();
     db::guard(QStringLiteral("打印班级课表"), [&] {
         ok = classprint::printClass(c->nj, c->njmc, c->bj, o, app::g().jnall(), &why, &written);
     });
@@ -361,8 +370,7 @@ void FrmPkPrint_kebiaobj::printGrade() {
     QString why;
     QStringList written;
     db::guard(QStringLiteral("打印年级课表"), [&] {
-        const classprint::Options o{chk_ggk_all->isChecked(), chk_jsmd_all->isChecked(), txt_bz_all->text()};
-        classprint::printGrade(c->nj, c->njmc, c->bj, o, app::g().jnall(),
+        classprint::printGrade(c->nj, c->njmc, c->bj, gradeOptions(), app::g().jnall(),
                                [this](int j, int n) { picLOAD->progress(j, n); }, &why, &written);
     });
     picLOAD->hide();
@@ -373,15 +381,21 @@ void FrmPkPrint_kebiaobj::printGrade() {
 void FrmPkPrint_kebiaobj::pagesOfClass(bool toPdf) {
     const auto c = chosenClass();
     if (!c) return;
-    const classprint::Options o{chk_ggk_bj->isChecked(), chk_jsmd_bj->isChecked(), txt_bz_bj->text()};
-    pages(printouts::Scope{c->nj, c->bj}, o, toPdf);
+    pages(printouts::Scope{c->nj, c->bj}, classOptions(), toPdf);
 }
 
 void FrmPkPrint_kebiaobj::pagesOfGrade(bool toPdf) {
     const auto c = chosenGrade();
     if (!c) return;
-    const classprint::Options o{chk_ggk_all->isChecked(), chk_jsmd_all->isChecked(), txt_bz_all->text()};
-    pages(printouts::Scope{c->nj, {}}, o, toPdf);
+    pages(printouts::Scope{c->nj, {}}, gradeOptions(), toPdf);
+}
+
+classprint::Options FrmPkPrint_kebiaobj::classOptions() const {
+    return {chk_ggk_bj->isChecked(), chk_jsmd_bj->isChecked(), txt_bz_bj->text(), printui::shownWeek(com_week_bj)};
+}
+
+classprint::Options FrmPkPrint_kebiaobj::gradeOptions() const {
+    return {chk_ggk_all->isChecked(), chk_jsmd_all->isChecked(), txt_bz_all->text(), printui::shownWeek(com_week_all)};
 }
 
 void FrmPkPrint_kebiaobj::pages(const printouts::Scope& s, const classprint::Options& o, bool toPdf) {
@@ -391,7 +405,7 @@ void FrmPkPrint_kebiaobj::pages(const printouts::Scope& s, const classprint::Opt
         const BusyCursor busy;
         if (!db::guard(QStringLiteral("生成班级课表"), [&] {
                 doc = printouts::classes(s, o, app::g().jnall());
-                name = printouts::classesName(s);
+                name = printouts::classesName(s, o.week);
             }))
             return;
     }

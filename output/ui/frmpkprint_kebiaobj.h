@@ -37,6 +37,9 @@ private:
     void pagesOfClass(bool toPdf);
     void pagesOfGrade(bool toPdf);
     void pages(const printouts::Scope& s, const classprint::Options& o, bool toPdf);
+    // The options of the one-class and the grade frames, the week included.
+    classprint::Options classOptions() const;
+    classprint::Options gradeOptions() const;
     // The class or grade chosen for printing (bj: the class, or the grade's
     // number of classes); refusals told.
     struct Chosen {
@@ -54,6 +57,7 @@ private:
 
     QGroupBox *Frame3, *Frame5, *frmbjkb, *frm_lvw_all;
     QComboBox *com_find_nj, *com_find_bj, *com_find_nj_all, *com_ggkejc;
+    QComboBox *com_week_bj, *com_week_all;  // the week printed (two-week schools)
     QCheckBox *chk_ggk_bj, *chk_jsmd_bj, *chk_ggk_all, *chk_jsmd_all;
     QLineEdit *txt_bz_bj, *txt_bz_all, *txt_ggkemc;
     QPushButton *cmd_print_kbbj, *print_kbnj, *cmd_save, *cmd_del, *cmd_quxiao;

@@ -13,6 +13,7 @@
 #include "reportlist.h"
 #include "slotcode.h"
 #include "slotgrid.h"
+#include "twoweek.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -197,9 +198,13 @@ FrmPkPrint_kebiaojs::FrmPkPrint_kebiaojs(QWidget* parent) : QDialog(parent) {
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setStyleSheet(QStringLiteral("color:#0b3d91;"));
 
+    // The week printed and previewed, in a two-week school.
+    com_week = printui::weekChoice(this, QStringLiteral("com_week"));
+
     auto* right = new QVBoxLayout;
     frmgrkb->setMaximumHeight(340);
     right->addWidget(school, 1);
+    right->addWidget(com_week->parentWidget());
     right->addWidget(frmgrkb);
     right->addWidget(Label1);
     auto* all = new QHBoxLayout(this);
@@ -212,6 +217,9 @@ FrmPkPrint_kebiaojs::FrmPkPrint_kebiaojs(QWidget* parent) : QDialog(parent) {
     inputs::digitsOnly(com_find_bj_all, inputs::kChooseClass);
     for (QWidget* w : {static_cast<QWidget*>(txt_findjs), static_cast<QWidget*>(bz), static_cast<QWidget*>(bz_nj)})
         w->installEventFilter(this);
+    connect(com_week, &QComboBox::currentIndexChanged, this, [this] {
+        db::guard(QStringLiteral("预览教师课表"), [this] { refreshTeacherPreview(); });
+    });
     for (QTreeWidget* l : {lvw_alljs, lvw_js_sel, lvw_js_nj}) {
         reportlist::onKeyUp(l, [this, l] { showEntry(l); });
         connect(l, &QTreeWidget::itemClicked, this, [this, l] { showEntry(l); });
@@ -421,10 +429,11 @@ void FrmPkPrint_kebiaojs::refreshTeacherPreview() {
     cmdgrkb->clear();
     if (shown_.xm.isEmpty()) return;
     int lessons = 0;
-    const QMap<int, QStringList> bySlot = teacherprint::preview(shown_.xm, &lessons);
+    const int week = printui::shownWeek(com_week);
+    const QMap<int, QStringList> bySlot = teacherprint::preview(shown_.xm, &lessons, week);
     for (auto it = bySlot.cbegin(); it != bySlot.cend(); ++it)
         if (slot::valid(it.key())) cmdgrkb->setCaption(it.key(), it.value().join(QLatin1Char('\n')));
-    frmgrkb->setTitle(shown_.xm + QStringLiteral(" 教师课表 ") + shown_.xk + QString::number(lessons) +
+    frmgrkb->setTitle(shown_.xm + QStringLiteral(" 教师课表") + twoweek::titleMark(week) + u' ' + shown_.xk + QString::number(lessons) +
                       QStringLiteral(" 节"));
 }
 
@@ -494,7 +503,7 @@ void FrmPkPrint_kebiaojs::print(QTreeWidget* l, QLineEdit* remark, const QString
     QString why, path;
     db::guard(QStringLiteral("打印教师课表"), [&] {
         path = teacherprint::print(entries, text, app::g().jnall(), [this](int k, int n) { picLOAD->progress(k, n); },
-                                   &why);
+                                   &why, printui::shownWeek(com_week));
     });
     picLOAD->hide();
     if (!why.isEmpty()) ui::warning(why, QStringLiteral("提示"));
@@ -508,14 +517,15 @@ void FrmPkPrint_kebiaojs::pages(QTreeWidget* l, QLineEdit* remark, const QString
         return;
     }
     const QString text = remark->text() == kRemarkHint ? QString() : remark->text();
+    const int week = printui::shownWeek(com_week);
     pdf::Document doc;
     {
         const BusyCursor busy;
         if (!db::guard(QStringLiteral("生成教师课表"), [&] {
-                doc = printouts::teachers(printouts::namesOf(entries), text, app::g().jnall());
+                doc = printouts::teachers(printouts::namesOf(entries), text, app::g().jnall(), week);
             }))
             return;
     }
-    if (toPdf) printouts::savePdf(doc, teacherprint::fileName(entries));
-    else printouts::print(doc, teacherprint::fileName(entries));
+    if (toPdf) printouts::savePdf(doc, teacherprint::fileName(entries, week));
+    else printouts::print(doc, teacherprint::fileName(entries, week));
 }

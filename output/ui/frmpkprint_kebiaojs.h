@@ -54,6 +54,7 @@ private:
     QGroupBox *frm_lvw_js_nj, *frm_js_nj, *frm_alljs, *frm_js_sel, *frmgrkb;
     QComboBox *com_find_nj, *com_find_bj, *com_find_xk, *cmd_px;
     QComboBox *com_find_xk_all, *cmd_find_nj_all, *com_find_bj_all;
+    QComboBox* com_week;  // the week printed and previewed (two-week schools)
     QPushButton *cmd_js_out_nj, *cmd_print_jskb_nj, *cmd_print_jskb;
     QPushButton *cmd_dayin_jskb_nj, *cmd_pdf_jskb_nj, *cmd_dayin_jskb, *cmd_pdf_jskb;
     QPushButton *cmd_js_to, *cmd_js_to_all, *cmd_js_out, *cmd_js_del;

@@ -3,6 +3,7 @@
 #include "db.h"
 #include "inputs.h"
 #include "prompt.h"
+#include "twoweek.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -24,6 +25,30 @@ QComboBox* combo(QWidget* parent, const QString& name, bool editable) {
         c->setCompleter(nullptr);
     }
     return c;
+}
+
+QComboBox* weekChoice(QWidget* parent, const QString& name) {
+    auto* row = new QWidget(parent);
+    row->setObjectName(name + QStringLiteral("_row"));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(new QLabel(QStringLiteral("打印周次："), row));
+    QComboBox* c = combo(row, name);
+    c->addItems(twoweek::shownChoices());
+    c->setToolTip(QStringLiteral("两周：单周、双周的课排在一张课表里，隔周上的课注明（单）（双）"));
+    c->setMinimumWidth(110);
+    h->addWidget(c);
+    h->addStretch(1);
+    bool alternating = false;
+    db::guard(QStringLiteral("读取单双周设置"), [&] { alternating = twoweek::alternating(); });
+    row->setVisible(alternating);
+    return c;
+}
+
+int shownWeek(const QComboBox* box) {
+    if (box->parentWidget()->isHidden()) return twoweek::Every;
+    const int i = box->currentIndex();
+    return i == twoweek::Odd || i == twoweek::Even ? i : twoweek::Every;
 }
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption) {

@@ -16,6 +16,12 @@ namespace printui {
 
 // A drop-down box; an editable one takes typed text without adding items.
 QComboBox* combo(QWidget* parent, const QString& name, bool editable = false);
+// The week a printout shows, in a two-week school: 两周 (both in one grid),
+// 单周 or 双周 alone; the box stands in a row of its own (its parent widget,
+// labelled 打印周次) that is hidden in a school whose weeks are alike.
+QComboBox* weekChoice(QWidget* parent, const QString& name);
+// The week chosen (a twoweek::Parity; Every when the row is hidden).
+int shownWeek(const QComboBox* box);
 // A push button that is never the default button.
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption);
 

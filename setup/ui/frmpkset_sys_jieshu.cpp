@@ -1,16 +1,20 @@
 #include "frmpkset_sys_jieshu.h"
 
 #include "datebox.h"
+#include "dates.h"
 #include "db.h"
 #include "periods.h"
 #include "prompt.h"
 #include "screens.h"
+#include "settings.h"
 #include "setupwidgets.h"
 #include "termcalendar.h"
 #include "weekcycle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -168,15 +172,36 @@ void FrmPkSet_sys_jieshu::saveCycle() {
     QStringList way;
     if (!db::guard(QStringLiteral("保存单双周设置"), [&] { saved = weekcycle::save(s, &way); })) return;
     if (!saved) {
-        ui::warning(QStringLiteral("不能改成每周相同：课表中还有单周或双周的课，或应排课时中还有半节课（共 %1 处，见下表）。\r\n\r\n"
-                                   "请先删除这些课或改成每周上的课，并把半节的应排课时改成整数，再改成每周相同。")
-                        .arg(way.size()),
-                    QStringLiteral("提示 - 单双周"), way);
+        const bool exportList = ui::askAboutList(
+            QStringLiteral("不能改成每周相同：课表中还有单周或双周的课，或应排课时中还有半节课（共 %1 处，见下表）。\r\n\r\n"
+                           "请先删除这些课或改成每周上的课，并把半节的应排课时改成整数，再改成每周相同。\r\n\r\n"
+                           "要把这个列表导出为 Excel 文件吗？")
+                .arg(way.size()),
+            QStringLiteral("提示 - 单双周"), way);
         showCycle();
+        if (exportList) exportInTheWay(way);
         return;
     }
     ui::information(s.cycle.alternating ? QStringLiteral("单双周设置已保存：本校按单周、双周两张课表上课。")
                                         : QStringLiteral("单双周设置已保存：本校每周课表相同。"));
+}
+
+void FrmPkSet_sys_jieshu::exportInTheWay(const QStringList& lines) {
+    const QString path = ui::files().saveFile(
+        QStringLiteral("导出单双周的课和半节课时"),
+        QDir(settings::outputFolder()).filePath(QStringLiteral("单双周的课和半节课时_%1.xlsx").arg(dates::iso(QDate::currentDate()))),
+        QStringLiteral("Excel 工作簿 (*.xlsx)"));
+    if (path.isEmpty()) return;
+    if (QFileInfo::exists(path)) {
+        ui::warning(QStringLiteral("文件已经存在，请换一个文件名：\r\n%1").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    QString why;
+    if (!weekcycle::writeInTheWay(lines, path, &why)) {
+        ui::warning(QStringLiteral("导出失败！\r\n\r\n原因：") + why);
+        return;
+    }
+    ui::tellSaved({path});
 }
 
 int FrmPkSet_sys_jieshu::chosen() const {

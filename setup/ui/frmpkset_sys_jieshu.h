@@ -28,6 +28,8 @@ private:
     void showCycle();
     void enableCycle();
     void saveCycle();
+    // The list of what keeps the school from every week alike, as a workbook.
+    void exportInTheWay(const QStringList& lines);
 
     QRadioButton* opt_jieshuPD[5] = {};
     QPushButton* cmd_save;

@@ -68,6 +68,13 @@ FrmTdk_xiaoli::FrmTdk_xiaoli(QWidget* parent) : QDialog(parent) {
     com_xq->addItems({QStringLiteral("上星期一的课"), QStringLiteral("上星期二的课"), QStringLiteral("上星期三的课"),
                       QStringLiteral("上星期四的课"), QStringLiteral("上星期五的课")});
     com_xq->setEnabled(false);
+    // In a two-week school: the week whose timetable the make-up day follows.
+    com_zhou = new QComboBox(special);
+    com_zhou->setObjectName(QStringLiteral("com_zhou"));
+    com_zhou->addItems({QStringLiteral("所在周的课"), twoweek::name(twoweek::Odd) + QStringLiteral("的课"),
+                        twoweek::name(twoweek::Even) + QStringLiteral("的课")});
+    com_zhou->setToolTip(QStringLiteral("单双周的学校：调休上课的这一天上单周还是双周的课（默认为它所在的周）"));
+    com_zhou->setEnabled(false);
     inputs::noTyping(com_lx);
     txt_bz = new QLineEdit(special);
     txt_bz->setObjectName(QStringLiteral("txt_bz"));
@@ -84,6 +91,7 @@ FrmTdk_xiaoli::FrmTdk_xiaoli(QWidget* parent) : QDialog(parent) {
     editor->addWidget(rq2);
     editor->addWidget(com_lx);
     editor->addWidget(com_xq);
+    editor->addWidget(com_zhou);
     editor->addWidget(txt_bz, 1);
     editor->addWidget(cmd_add);
     editor->addWidget(cmd_del);
@@ -112,6 +120,7 @@ FrmTdk_xiaoli::FrmTdk_xiaoli(QWidget* parent) : QDialog(parent) {
 
     connect(com_lx, &QComboBox::currentIndexChanged, this, [this](int i) {
         com_xq->setEnabled(i == 1);
+        com_zhou->setEnabled(i == 1);
         rq2->setEnabled(i == 0);
     });
     for (DateBox* b : {ksrq, jsrq})
@@ -133,6 +142,7 @@ FrmTdk_xiaoli::FrmTdk_xiaoli(QWidget* parent) : QDialog(parent) {
             jsrq->setDate(c.last());
         }
         days_ = c.days();
+        com_zhou->setVisible(c.cycle().alternating);
     });
     listDays();
     showWeeks();
@@ -159,7 +169,11 @@ void FrmTdk_xiaoli::listDays() {
         const SpecialDay& s = days_[i];
         reportlist::add(lvw_rq, i,
                         {dates::iso(s.date), dates::weekdayName(s.date), s.kind == SpecialDay::MakeUp ? kMakeUp : kNoLessons,
-                         s.kind == SpecialDay::MakeUp ? timetableDayName(s.follows) : QString(), s.note});
+                         s.kind == SpecialDay::MakeUp
+                             ? timetableDayName(s.follows) +
+                                   (s.week == twoweek::Every ? QString() : QStringLiteral("（") + twoweek::name(s.week) + u'）')
+                             : QString(),
+                         s.note});
     }
 }
 
@@ -192,7 +206,7 @@ void FrmTdk_xiaoli::addDays() {
                     days_.end());
         if (!makeUp && d.dayOfWeek() > 5 && from != to) continue;  // weekends of a holiday have no lessons anyway
         days_ << SpecialDay{d, makeUp ? SpecialDay::MakeUp : SpecialDay::NoLessons, makeUp ? com_xq->currentIndex() + 1 : 0,
-                            note};
+                            note, makeUp && !com_zhou->isHidden() ? com_zhou->currentIndex() : int(twoweek::Every)};
     }
     dirty_ = true;
     listDays();

@@ -36,6 +36,7 @@ private:
     DateBox* rq2;
     QComboBox* com_lx;
     QComboBox* com_xq;
+    QComboBox* com_zhou;  // the week a make-up day follows (two-week schools)
     QLineEdit* txt_bz;
     QPushButton* cmd_add;
     QPushButton* cmd_del;

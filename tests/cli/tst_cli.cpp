@@ -6,6 +6,7 @@
 #include "sampleschool.h"
 #include "schema.h"
 #include "testkit.h"
+#include "twoweek.h"
 #include "version.h"
 
 #include <QDir>
@@ -68,6 +69,8 @@ private slots:
     void refusedExportMakesNoFolder_data();
     void refusedExportMakesNoFolder();
     void leftoversOfKilledRunsRemoved();
+    void oneWeekExportedAlone_data();
+    void oneWeekExportedAlone();
 
 private:
     QTemporaryDir dir_;
@@ -304,6 +307,10 @@ void Cli::refusedExportMakesNoFolder_data() {
     QTest::newRow("calendar of an unknown teacher") << QStringList{"日历", "--teacher", "无名氏"};
     QTest::newRow("option not used") << QStringList{"网页", "--grade", "高一"};
     QTest::newRow("format not made") << QStringList{"课表汇总", "--format", "pdf"};
+    QTest::newRow("a week in a school whose weeks are alike") << QStringList{"班级课表", "--week", "单"};
+    QTest::newRow("--week without its week") << QStringList{"教师课表", "--week"};
+    QTest::newRow("a week for a printout without the choice") << QStringList{"总课表", "--week", "双"};
+    QTest::newRow("a week for the notice of changes") << QStringList{"调代课", "--week", "单"};
 }
 
 // A refused export leaves no folder of --out behind.
@@ -357,6 +364,64 @@ void Cli::leftoversOfKilledRunsRemoved() {
             QVERIFY2(!QFileInfo::exists(d.filePath(f)), qPrintable(command.join(' ') + ": " + f));
         for (const QString& f : kept) QVERIFY2(QFileInfo::exists(d.filePath(f)), qPrintable(f));
         QVERIFY(QFileInfo::exists(held));
+    }
+}
+
+// The sample school made two-week, a lesson of the teacher in 高一(1) taught
+// in 单周 only: the class's and the teacher's timetables exported for one
+// week hold it in 单周 and leave it out in 双周, and say which week they are;
+// for both weeks it is marked.
+void Cli::oneWeekExportedAlone_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("file");    // part of the file's name
+    QTest::addColumn<bool>("hasLesson");  // the 单周 lesson is in it
+    QTest::newRow("class, both weeks") << QStringList{"班级课表", "--grade", "高一", "--class", "1", "--format", "pdf"}
+                                       << "高一（1）班课表_" << true;
+    QTest::newRow("class, 单周") << QStringList{"班级课表", "--grade", "高一", "--class", "1", "--format", "pdf", "--week", "单"}
+                                << "高一（1）班课表（单周）" << true;
+    QTest::newRow("class, 双周") << QStringList{"班级课表", "--grade", "高一", "--class", "1", "--format", "pdf", "--week", "双周"}
+                                << "高一（1）班课表（双周）" << false;
+    QTest::newRow("teacher, 单周") << QStringList{"教师课表", "--teacher", "<teacher>", "--format", "pdf", "--week", "单"}
+                                  << "老师课表（单周）" << true;
+    QTest::newRow("teacher, 双周") << QStringList{"教师课表", "--teacher", "<teacher>", "--format", "pdf", "--week", "双"}
+                                  << "老师课表（双周）" << false;
+}
+
+void Cli::oneWeekExportedAlone() {
+    if (!testplatform::hasLinuxTools()) QSKIP("reads with pdftotext (Linux only)");
+    QFETCH(QStringList, args);
+    QFETCH(QString, file);
+    QFETCH(bool, hasLesson);
+    QTemporaryDir copy, out;
+    QVERIFY(QFile::copy(QDir(school_).filePath("pkmaindata.db"), copy.filePath("pkmaindata.db")));
+    QString why;
+    QVERIFY2(db::open(copy.filePath("pkmaindata.db"), &why), qPrintable(why));
+    twoweek::saveCycle({true, {}, false});
+    QSqlQuery q = db::exec("select ID, xk from tbkebiao where xm=? and nj=1 and bj=1 order by jc limit 1", {gTeacher});
+    QVERIFY(q.next());
+    twoweek::setLessonWeek(q.value(0).toLongLong(), twoweek::Odd);
+    const QString subject = q.value(1).toString();
+    const int classLessons = db::value("select count(*) from tbkebiao where nj=1 and bj=1 and xk=?", {subject}).toInt();
+    const int teacherLessons = db::value("select count(*) from tbkebiao where xm=?", {gTeacher}).toInt();
+    db::close();
+    for (QString& a : args) a.replace("<teacher>", gTeacher);
+    const Ran r = paike(QStringList{"--data", copy.path(), "export"} + args + QStringList{"--out", out.path()});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QString path = r.out.trimmed();
+    QVERIFY2(QFileInfo(path).fileName().contains(file), qPrintable(path));
+    QProcess p;
+    p.start("pdftotext", {"-layout", path, "-"});
+    QVERIFY(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    const bool both = !args.contains("--week");
+    QCOMPARE(text.contains("(单)"), both);
+    if (args.first() == "班级课表") {
+        // Its lessons and the teacher list below the table ("学科：教师").
+        QCOMPARE(int(text.count(subject)), (hasLesson ? classLessons : classLessons - 1) + 1);
+    } else {
+        const QString week = args.last() == "单" ? "单周" : "双周";
+        QVERIFY2(text.contains(QString("%1 %2 节").arg(week).arg(hasLesson ? teacherLessons : teacherLessons - 1)),
+                 qPrintable(text));
     }
 }
 

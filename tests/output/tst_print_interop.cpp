@@ -13,32 +13,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-class Converter {
-public:
-    QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    QTemporaryDir dir;
-
-    // Converts a document into dir ("txt:Text (encoded):UTF8", "pdf") and returns the new file's bytes.
-    QByteArray convert(const QString& path, const QString& filter, const QString& ext) {
-        QProcess p;
-        p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                          QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter,
-                          QStringLiteral("--outdir"), dir.path(), path});
-        if (!p.waitForFinished(180000)) return {};
-        QFile f(dir.filePath(QFileInfo(path).completeBaseName() + ext));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    QStringList lines(const QString& path) {
-        QString text = QString::fromUtf8(convert(path, QStringLiteral("txt:Text (encoded):UTF8"), ".txt"));
-        if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-        return text.split(QRegularExpression(QStringLiteral("\r?\n")));
-    }
-};
-
-}  // namespace
-
 class PrintInterop : public QObject {
     Q_OBJECT
 private slots:

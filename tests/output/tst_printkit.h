@@ -5,6 +5,10 @@
 #include "docx.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QSettings>
@@ -33,3 +37,26 @@ inline docx::Document readBack(const QString& path) {
     if (!d) qFatal("cannot read %s: %s", qPrintable(path), qPrintable(why));
     return *d;
 }
+
+// LibreOffice converting documents headless, as another word processor reads them.
+class Converter {
+public:
+    QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    QTemporaryDir dir;
+
+    // Converts a document into dir ("txt:Text (encoded):UTF8", "pdf") and returns the new file's bytes.
+    QByteArray convert(const QString& path, const QString& filter, const QString& ext) {
+        QProcess p;
+        p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                          QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter,
+                          QStringLiteral("--outdir"), dir.path(), path});
+        if (!p.waitForFinished(180000)) return {};
+        QFile f(dir.filePath(QFileInfo(path).completeBaseName() + ext));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList lines(const QString& path) {
+        QString text = QString::fromUtf8(convert(path, QStringLiteral("txt:Text (encoded):UTF8"), ".txt"));
+        if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+        return text.split(QRegularExpression(QStringLiteral("\r?\n")));
+    }
+};

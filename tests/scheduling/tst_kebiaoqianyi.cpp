@@ -2,6 +2,7 @@
 #include "db.h"
 #include "frmpkset_kebiaoqianyi.h"
 #include "testkit.h"
+#include "twoweek.h"
 #include "uikit.h"
 
 #include <QComboBox>
@@ -67,6 +68,7 @@ private slots:
     void migrateIntoAFullGradeAsksTwice_data();
     void migrateIntoAFullGradeAsksTwice();
     void failedMoveChangesNothing();
+    void lessonsKeepTheirWeeks();
 };
 
 void KebiaoqianyiTest::offersGradesWithLessonsAndAllGrades() {
@@ -179,6 +181,24 @@ void KebiaoqianyiTest::failedMoveChangesNothing() {
     QCOMPARE(fake.last().title, QString("数据库错误"));
     QVERIFY(!fake.texts().join("").contains("成功将"));
     QCOMPARE(everything(), before);
+}
+
+// In a two-week school the lessons moved keep their weeks; the target's own
+// lessons go with theirs.
+void KebiaoqianyiTest::lessonsKeepTheirWeeks() {
+    School school(true);
+    twoweek::saveCycle({true, {}, false});
+    const qint64 odd = db::value("select ID from tbkebiao where nj=1 and jc=11").toLongLong();
+    const qint64 gone = db::value("select ID from tbkebiao where nj=2").toLongLong();
+    twoweek::setLessonWeek(odd, twoweek::Odd);
+    twoweek::setLessonWeek(gone, twoweek::Even);
+    FakeUi fake;
+    Screen s;
+    fake.answer({Answer::Yes, Answer::Yes});
+    s.migrate(1, 2);
+    QCOMPARE(query("select nj, bj, xm from tbkebiao where ID=?", {odd}), QStringList{"2|1|张三"});
+    QCOMPARE(twoweek::lessonWeeks(), (QHash<qint64, int>{{odd, twoweek::Odd}}));
+    QCOMPARE(query("select count(*) from tb_kebiao_dsz"), QStringList{"1"});
 }
 
 QTEST_MAIN(KebiaoqianyiTest)

@@ -5,6 +5,7 @@
 #include "termcalendar.h"
 #include "termdays.h"
 #include "testkit.h"
+#include "testplatform.h"
 #include "twoweek.h"
 #include "uikit.h"
 #include "weekcycle.h"
@@ -12,8 +13,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using tdk::Calendar;
@@ -214,10 +218,30 @@ void TwoWeek::goingBackListsWhatIsInTheWay() {
     QVERIFY(child<QRadioButton>(&w, "opt_zhouqi_2")->isChecked());
     tick(child<QRadioButton>(&w, "opt_zhouqi_1"));
     QVERIFY(child<QRadioButton>(&w, "opt_zhouqi_1")->isChecked());
+    // The list exported (导出) as a workbook, read back by LibreOffice.
+    QTemporaryDir out;
+    const QString file = out.filePath("单双周.xlsx");
+    fake.answer({ui::Answer::Yes});
+    fake.answerFiles({file});
+    fake.answerSaved({ui::Answer::Ok});
     QTest::mouseClick(child<QPushButton>(&w, "cmd_save_zhouqi"), Qt::LeftButton);
     QCOMPARE(fake.shown.size(), 1);
     QVERIFY2(fake.last().text.startsWith("不能改成每周相同"), qPrintable(fake.last().text));
-    QCOMPARE(fake.last().details, (QStringList{"高一(2) 周二第3节 音乐（张三） 单周", "高一(1) 音乐 应排 1.5 节"}));
+    const QStringList way{"高一(2) 周二第3节 音乐（张三） 单周", "高一(1) 音乐 应排 1.5 节"};
+    QCOMPARE(fake.last().details, way);
+    QCOMPARE(fake.saved.size(), 1);
+    QVERIFY(fake.saved[0].text.contains("单双周.xlsx"));
+    const QString soffice = QStandardPaths::findExecutable("soffice");
+    if (!soffice.isEmpty() && testplatform::hasLinuxTools()) {
+        QProcess lo;
+        lo.start(soffice, {"-env:UserInstallation=file://" + out.filePath("profile"), "--headless", "--convert-to",
+                           "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", out.path(), file});
+        QVERIFY(lo.waitForFinished(180000));
+        QFile csv(out.filePath("单双周.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts),
+                 (QStringList{"序号,单周或双周的课、半节的应排课时", "1," + way[0], "2," + way[1]}));
+    }
     QVERIFY(twoweek::alternating());
     QVERIFY(child<QRadioButton>(&w, "opt_zhouqi_2")->isChecked());  // shown as it stays
     // Turned into a lesson every week and a whole quota: now it goes.

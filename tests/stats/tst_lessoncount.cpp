@@ -6,6 +6,7 @@
 #include "frmpksetks_count.h"
 #include "lessoncount.h"
 #include "schoolrules.h"
+#include "termcalendar.h"
 #include "testkit.h"
 #include "uikit.h"
 #include "xlsx.h"
@@ -89,6 +90,8 @@ private slots:
     void workbookHoldsTheRows();
     void datePickerFillsTheBox();
     void workbookTitleNamesTheDates();
+    void twoWeekLessonsCountInTheirWeeks_data();
+    void twoWeekLessonsCountInTheirWeeks();
 };
 
 void LessonCount::figuresFollowTheRule_data() {
@@ -466,6 +469,58 @@ void LessonCount::workbookTitleNamesTheDates() {
     QCOMPARE(book->sheet(" 高二")->cell(1, 1).text(),
              QStringLiteral("2026-2027 学年度上学期2026-09-01至2026-09-30日， 高二年级的课时记录（1）条 --") +
                  QDate::currentDate().toString("yyyy-M-d"));
+}
+
+// A two-week school (the term from Tuesday 2026-09-01, whose week is 单周;
+// Tuesday 09-15 off; Saturday 09-26, in 双周, following Tuesday of the week
+// given): each teacher's lessons of 高二 over dates equal those counted here
+// date by date, a lesson of 单周 or 双周 on the dates of its week only.
+void LessonCount::twoWeekLessonsCountInTheirWeeks_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("makeUpWeek");
+    QTest::newRow("September") << "2026-09-01" << "2026-09-30" << int(twoweek::Every);
+    QTest::newRow("September, the make-up day following 单周") << "2026-09-01" << "2026-09-30" << int(twoweek::Odd);
+    QTest::newRow("one 双周 week") << "2026-09-07" << "2026-09-13" << int(twoweek::Every);
+    QTest::newRow("from a Wednesday of 单周 to one of 双周") << "2026-09-16" << "2026-09-23" << int(twoweek::Every);
+}
+
+void LessonCount::twoWeekLessonsCountInTheirWeeks() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, makeUpWeek);
+    FakeUi fake;
+    TempSchool school(8);
+    smallSchool(school, false);
+    twoweek::saveCycle({true, {}, false});
+    struct Placed {
+        QString xm, xk;
+        int jc, weeks;
+    };
+    const QList<Placed> placed{{"张三", "语文", 21, twoweek::Every}, {"张三", "语文", 22, twoweek::Odd},
+                               {"张三", "语文", 31, twoweek::Even},  {"李四", "数学", 21, twoweek::Even},
+                               {"李四", "数学", 26, twoweek::Odd},   {"王五", "英语", 11, twoweek::Every}};
+    for (const Placed& p : placed) school.lesson(2, 1, p.xm, p.xk, p.jc, p.weeks);
+    const QDate makeUp(2026, 9, 26), off(2026, 9, 15);
+    tdk::saveCalendar(tdk::Calendar(QDate(2026, 9, 1), QDate(2027, 1, 22),
+                                    {{off, tdk::SpecialDay::NoLessons, 0, "运动会"},
+                                     {makeUp, tdk::SpecialDay::MakeUp, 2, "调休", makeUpWeek}}));
+    stats::Request r = weeksOneToFour("高二");
+    r.zc1 = r.zc2 = QVariant(QMetaType(QMetaType::Int));
+    r.rq1 = from;
+    r.rq2 = to;
+    QHash<QString, qint64> counted;
+    for (QDate d = QDate::fromString(from, Qt::ISODate); d <= QDate::fromString(to, Qt::ISODate); d = d.addDays(1)) {
+        if (d == off || (d.dayOfWeek() > 5 && d != makeUp)) continue;
+        const int weekday = d == makeUp ? 2 : d.dayOfWeek();
+        const int week = QDate(2026, 8, 31).daysTo(d) / 7 % 2 == 0 ? twoweek::Odd : twoweek::Even;
+        const int taught = d == makeUp && makeUpWeek != twoweek::Every ? makeUpWeek : week;
+        for (const Placed& p : placed)
+            if (p.jc / 10 == weekday && (p.weeks == twoweek::Every || p.weeks == taught)) ++counted[p.xm];
+    }
+    const stats::Result result = stats::compute(r, std::nullopt);
+    QCOMPARE(result.rows.size(), 3);
+    for (const stats::Row& row : result.rows) QCOMPARE(row.total, counted.value(row.xm));
 }
 
 QTEST_MAIN(LessonCount)

@@ -20,6 +20,7 @@
 #include "slotcode.h"
 #include "slotgrid.h"
 #include "viewwidgets.h"
+#include "twoweek.h"
 #include "week.h"
 
 #include <QCheckBox>
@@ -276,7 +277,7 @@ void FrmPkkbview::datedChanged() {
             showDayHeaders(&w);
             QStringList notes = w.otherDays;
             if (!c.inTerm(txt_rq->date())) notes.prepend(c.outsideText(txt_rq->date()).section(QStringLiteral("\r\n"), 0, 0));
-            else notes.prepend(QStringLiteral("第%1周").arg(c.week(txt_rq->date())));
+            else notes.prepend(QStringLiteral("第%1周").arg(c.week(txt_rq->date())) + twoweek::titleMark(c.parity(txt_rq->date())));
             lbl_rq->setText(notes.join(QStringLiteral("；")));
         }
         if (sel_.hasClass()) paintClassGrid();
