@@ -770,8 +770,8 @@ QList<Written> written(const Input& in, const Solution& s) {
 }
 
 QStringList halfNotes(const Input& in, const Solution& s) {
-    int classPairs = 0, teacherPairs = 0, lone = 0, unplaced = 0;
-    QStringList alone;
+    int classPairs = 0, teacherPairs = 0, lone = 0, beside = 0, unplaced = 0;
+    QStringList lonely;
     for (size_t i = 0; i < s.where.size(); ++i) {
         const int e = s.lessonEvent[i];
         const Input::Alternate& a = in.alternate[e];
@@ -784,19 +784,26 @@ QStringList halfNotes(const Input& in, const Solution& s) {
             ++(a.first.classes == a.second.classes ? classPairs : teacherPairs);
             continue;
         }
-        ++lone;
+        // Beside a lesson that stays in the other week, or alone in its slot.
         const int week = firstWeek(in, a, s.where[i]);
+        const int other = twoweek::other(week) - 1;
+        bool alone = false;
         for (int c : a.first.classes)
-            alone << QStringLiteral("%1%2（%3%4空）")
-                         .arg(asText(classText(in.classes[c].njmc, in.classes[c].bj)), asText(slot::name(codeOf(s.where[i]))),
-                              asText(a.first.xk), asText(twoweek::name(twoweek::other(week))));
+            if (in.classes[c].weekFree[other] & one(s.where[i])) {
+                alone = true;
+                lonely << QStringLiteral("%1%2（%3%4空）")
+                              .arg(asText(classText(in.classes[c].njmc, in.classes[c].bj)), asText(slot::name(codeOf(s.where[i]))),
+                                   asText(a.first.xk), asText(twoweek::name(other + 1)));
+            }
+        ++(alone ? lone : beside);
     }
     QStringList out;
-    if (!classPairs && !teacherPairs && !lone && !unplaced) return out;
-    out << QStringLiteral("单双周的课：%1 处一个班的两门课单周、双周合用一节，%2 处同一教师的两个班单周、双周合用一节，%3 节单独占一节。")
-               .arg(asText(classPairs), asText(teacherPairs), asText(lone));
-    if (!alone.isEmpty())
-        out << QStringLiteral("以下班级这一节只在一周有课，另一周空着：") + alone.join(QStringLiteral("、"));
+    if (!classPairs && !teacherPairs && !lone && !beside && !unplaced) return out;
+    out << QStringLiteral("单双周的课：%1 处一个班的两门课单周、双周合用一节，%2 处同一教师的两个班单周、双周合用一节，"
+                          "%3 节排在已有的另一周的课旁，%4 节单独占一节。")
+               .arg(asText(classPairs), asText(teacherPairs), asText(beside), asText(lone));
+    if (!lonely.isEmpty())
+        out << QStringLiteral("以下班级这一节只在一周有课，另一周空着：") + lonely.join(QStringLiteral("、"));
     return out;
 }
 
