@@ -736,6 +736,67 @@ int firstWeek(const Input& in, const Input::Alternate& a, int s) {
 
 }  // namespace
 
+void settleHalves(const Input& in, Solution& s) {
+    const Model& m = in.model;
+    const size_t n = s.where.size();
+    // Who holds each slot, and which lessons are part of a double period.
+    std::vector<std::array<int, kBits>> cls(m.classes), teacher(m.teachers.size());
+    std::vector<std::array<int, kBits>> room(m.rooms.size());
+    for (auto& a : cls) a.fill(-1);
+    for (auto& a : teacher) a.fill(-1);
+    for (size_t r = 0; r < m.rooms.size(); ++r)
+        for (int x = 0; x < kBits; ++x) room[r][x] = m.rooms[r].used[x];
+    std::vector<bool> inDouble(n, false);
+    for (size_t i = 0, k = 0; i < n; ++i) {
+        k = i > 0 && s.lessonEvent[i] == s.lessonEvent[i - 1] ? k + 1 : 0;
+        const Event& E = m.events[s.lessonEvent[i]];
+        inDouble[i] = int(k) < 2 * std::clamp(E.doubles, 0, E.need / 2);
+        const int x = s.where[i];
+        if (x < 0) continue;
+        for (int c : E.classes) cls[c][x] = int(i);
+        for (int t : {E.teacher, E.teacher2})
+            if (t >= 0) teacher[t][x] = int(i);
+        if (E.room >= 0) room[E.room][x]++;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const int e = s.lessonEvent[i], x = s.where[i];
+        const Event& E = m.events[e];
+        const Input::Alternate& a = in.alternate[e];
+        if (x < 0 || a.kind != Input::Alternate::Lone || E.classes.size() != 1 || E.teacher < 0) continue;
+        const int c = E.cls();
+        // Beside a lesson of the other week that stays: no free period.
+        const int other = twoweek::other(firstWeek(in, a, x)) - 1;
+        if (!(in.classes[c].weekFree[other] & one(x))) continue;
+        int last = -1;
+        for (int y = x / 9 * 9; y < x / 9 * 9 + 9; ++y)
+            if (cls[c][y] >= 0 || (size_t(c) < m.classBusy.size() && (m.classBusy[c] & one(y)))) last = y;
+        if (last <= x || cls[c][last] < 0) continue;
+        const int j = cls[c][last];
+        const Event& F = m.events[s.lessonEvent[j]];
+        if (in.alternate[s.lessonEvent[j]].kind != Input::Alternate::Every || F.classes.size() != 1 || F.teacher2 >= 0 ||
+            inDouble[j] || !(E.allowed & one(last)) || !(F.allowed & one(x)))
+            continue;
+        auto held = [&](int t, int y, int by) { return teacher[t][y] >= 0 && teacher[t][y] != by; };
+        if (held(E.teacher, last, j) || held(F.teacher, x, int(i))) continue;
+        if (E.room != F.room && ((E.room >= 0 && room[E.room][last] >= m.rooms[E.room].capacity) ||
+                                 (F.room >= 0 && room[F.room][x] >= m.rooms[F.room].capacity)))
+            continue;
+        // Swap: the half to the day's last lesson, that lesson into its slot.
+        if (E.room != F.room) {
+            if (E.room >= 0) room[E.room][x]--, room[E.room][last]++;
+            if (F.room >= 0) room[F.room][last]--, room[F.room][x]++;
+        }
+        if (teacher[E.teacher][x] == int(i)) teacher[E.teacher][x] = -1;
+        if (teacher[F.teacher][last] == j) teacher[F.teacher][last] = -1;
+        teacher[E.teacher][last] = int(i);
+        teacher[F.teacher][x] = j;
+        cls[c][last] = int(i);
+        cls[c][x] = j;
+        s.where[i] = last;
+        s.where[j] = x;
+    }
+}
+
 QList<Written> written(const Input& in, const Solution& s) {
     QList<Written> out;
     auto add = [&](const std::vector<int>& classes, const QString& xk, int teacher, int jc, int week) {

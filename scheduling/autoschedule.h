@@ -176,6 +176,17 @@ QList<Problem> check(const Input& in, const Settings& settings);
 // Lessons to place, lessons a class subject without a teacher leaves out included.
 int needed(const Input& in);
 
+// The rule of no free period inside a class's day and the half lessons: the
+// search counts a slot taken in one week only as taken (its class has a
+// lesson there), so the other week of a lone half lesson's slot is a free
+// period of that week, inside the day unless the slot is the day's last.
+// After the search, each lone half that is not the last lesson of its class's
+// day swaps with that last lesson (one of every week of the same class, not
+// of a double period) where both may go and their teachers and rooms are
+// free: the free period of the other week moves to the day's end. Changes
+// the slots of s only.
+void settleHalves(const Input& in, Solution& s);
+
 // A placed lesson as written: the row and its week (twoweek::Parity).
 struct Written {
     Row row;

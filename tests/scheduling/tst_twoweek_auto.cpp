@@ -88,6 +88,7 @@ Outcome complete(const Scope& scope, bool clear, unsigned seed = 1) {
     options.seed = seed;
     options.maxMoves = 400000;
     o.solution = solve(o.in.model, options);
+    settleHalves(o.in, o.solution);
     QString why;
     if (!write(o.in, o.solution, &o.run, &why)) qFatal("%s", qPrintable(why));
     for (QString line : halfNotes(o.in, o.solution)) o.notes << line.replace(QRegularExpression("周.第\\d节"), "某节");
@@ -104,6 +105,7 @@ private slots:
     void halfLessonsPlaced_data();
     void halfLessonsPlaced();
     void undoRestoresWeeks();
+    void loneHalfEndsItsDay();
     void generatedTwoWeekSchools_data();
     void generatedTwoWeekSchools();
 };
@@ -191,6 +193,20 @@ void TwoWeekAuto::undoRestoresWeeks() {
     QCOMPARE(after.value(odd), int(twoweek::Odd));
     QCOMPARE(after.value(even), int(twoweek::Even));
     QCOMPARE(shape(), (QStringList{"2 音乐(单)", "3 美术(双)"}));
+}
+
+// The free period a lone half leaves in its other week is at the day's end,
+// not inside it: the half is its class's last lesson of the day.
+void TwoWeekAuto::loneHalfEndsItsDay() {
+    for (unsigned seed = 1; seed <= 5; ++seed) {
+        School school;
+        quotas(school, "1 语文 8;1 物理 8;1 化学 6;1 音乐 1");
+        complete({}, false, seed);
+        const int jc = db::value("select jc from tbkebiao where xk='音乐'").toInt();
+        const int last = db::value("select max(jc) from tbkebiao where bj=1 and jc/10=?", {jc / 10}).toInt();
+        QCOMPARE(jc, last);
+        QCOMPARE(breachLines({}), QStringList());
+    }
 }
 
 // ---- generated two-week schools ---------------------------------------------
