@@ -930,6 +930,39 @@ bool same(const Row& a, const QSqlQuery& q) {
 
 }  // namespace
 
+namespace {
+
+// Inserts rows into "table (columns)", many a statement: on a server each
+// statement is a round trip. Throws db::Error.
+void insertRows(const QString& into, const QList<QVariantList>& values) {
+    if (values.isEmpty()) return;
+    constexpr qsizetype kBatch = 200;
+    const qsizetype columns = values.first().size();
+    const QString one = u'(' + QStringList(columns, QStringLiteral("?")).join(u',') + u')';
+    auto statement = [&](qsizetype rows) {
+        return QStringLiteral("insert into ") + into + QStringLiteral(" values ") + QStringList(rows, one).join(u',');
+    };
+    QSqlQuery insert(db::connection());
+    QString sql;
+    auto fail = [&] {
+        const int code = db::codeOf(insert.lastError());
+        return db::Error(db::explain(code, insert.lastError().databaseText()), sql, code);
+    };
+    for (qsizetype from = 0; from < values.size(); from += kBatch) {
+        const qsizetype rows = std::min(kBatch, values.size() - from);
+        if (const QString next = statement(rows); next != sql) {
+            sql = next;
+            if (!insert.prepare(sql)) throw fail();
+        }
+        int v = 0;
+        for (qsizetype k = from; k < from + rows; ++k)
+            for (const QVariant& value : values[k]) insert.bindValue(v++, value);
+        if (!insert.exec()) throw fail();
+    }
+}
+
+}  // namespace
+
 bool write(const Input& in, const Solution& s, Run* run, QString* why) {
     db::Transaction t;
     // No clerk places a lesson of the scope or of its teachers between the
@@ -953,34 +986,10 @@ bool write(const Input& in, const Solution& s, Run* run, QString* why) {
     // The rows of the scope above the highest ID before the insertion are
     // exactly this run's, in the order written: the transaction holds the
     // scope.
-    // Many rows a statement: on a server each statement is a round trip.
     {
-        constexpr qsizetype kBatch = 200;
-        auto statement = [](qsizetype rows) {
-            QStringList marks(rows, QStringLiteral("(?,?,?,?,?,?)"));
-            return QStringLiteral("insert into tbkebiao (nj, njmc, bj, xm, xk, jc) values ") + marks.join(u',');
-        };
-        QSqlQuery insert(db::connection());
-        QString sql;
-        auto fail = [&] {
-            const int code = db::codeOf(insert.lastError());
-            return db::Error(db::explain(code, insert.lastError().databaseText()), sql, code);
-        };
-        for (qsizetype from = 0; from < done.inserted.size(); from += kBatch) {
-            const qsizetype rows = std::min(kBatch, done.inserted.size() - from);
-            if (const QString next = statement(rows); next != sql) {
-                sql = next;
-                if (!insert.prepare(sql)) throw fail();
-            }
-            int v = 0;
-            for (qsizetype k = from; k < from + rows; ++k) {
-                const Row& r = done.inserted[k];
-                for (const QVariant& value : {QVariant(r.nj), QVariant(r.njmc), QVariant(r.bj), QVariant(r.xm),
-                                              QVariant(r.xk), QVariant(r.jc)})
-                    insert.bindValue(v++, value);
-            }
-            if (!insert.exec()) throw fail();
-        }
+        QList<QVariantList> values;
+        for (const Row& r : done.inserted) values << QVariantList{r.nj, r.njmc, r.bj, r.xm, r.xk, r.jc};
+        insertRows(QStringLiteral("tbkebiao (nj, njmc, bj, xm, xk, jc)"), values);
     }
     // Other clerks may add lessons of other grades meanwhile; the scope's
     // grade is this write's alone.
@@ -994,11 +1003,15 @@ bool write(const Input& in, const Solution& s, Run* run, QString* why) {
         done.inserted[i].id = q.value(0).toLongLong();
     }
     if (i != done.inserted.size()) throw db::Error(QStringLiteral("写入的课表与排好的不一致。"), q.lastQuery());
-    // The weeks of the half lessons (undo deletes the rows, and their weeks
-    // with them mean nothing; the cleared rows come back with their IDs and
-    // find their weeks again).
-    for (qsizetype k = 0; k < rows.size(); ++k)
-        if (rows[k].week != twoweek::Every) twoweek::setLessonWeek(done.inserted[k].id, rows[k].week);
+    // The weeks of the half lessons, for rows of new IDs (undo deletes the
+    // rows, and their weeks with them mean nothing; the cleared rows come
+    // back with their IDs and find their weeks again).
+    {
+        QList<QVariantList> weeks;
+        for (qsizetype k = 0; k < rows.size(); ++k)
+            if (rows[k].week != twoweek::Every) weeks << QVariantList{done.inserted[k].id, rows[k].week};
+        insertRows(QStringLiteral("tb_kebiao_dsz (kbid, dsz)"), weeks);
+    }
     t.commit();
     if (run) *run = done;
     return true;
