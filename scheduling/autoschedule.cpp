@@ -884,6 +884,7 @@ QString summary(const Input& in, const Solution& s, const Quality& q, const Sett
         t << QStringLiteral("排课前清除了所选范围内原有的 %1 节课。").arg(in.cleared.size());
         if (in.lockedKept) t.last() += QStringLiteral("锁定的 %1 节课保留在原位置。").arg(in.lockedKept);
     }
+    t << halfNotes(in, s);
     t << QString();
     t << QStringLiteral("规则（违反次数 × 权重）：");
     for (int r = 0; r < kRules; ++r) {
@@ -900,7 +901,6 @@ QString summary(const Input& in, const Solution& s, const Quality& q, const Sett
         t << QStringLiteral("每周三节的班级学科有相邻两天上课的：%1 / %2；每周两节的：%3 / %4")
                  .arg(asText(q.threeNeighbours), asText(q.three), asText(q.twoNeighbours), asText(q.two));
     t << QStringLiteral("中间有空节（或第1节空着）的班级天数：%1").arg(q.gapDays);
-    if (const QStringList notes = halfNotes(in, s); !notes.isEmpty()) t << QString() << notes;
     if (!unplacedLines.isEmpty()) {
         t << QString() << QStringLiteral("未排的课：");
         for (const QString& l : unplacedLines) t << QStringLiteral("  ") + l;
