@@ -106,6 +106,8 @@ private slots:
     void halfLessonsPlaced();
     void undoRestoresWeeks();
     void loneHalfEndsItsDay();
+    void checkCountsInHalves_data();
+    void checkCountsInHalves();
     void generatedTwoWeekSchools_data();
     void generatedTwoWeekSchools();
 };
@@ -207,6 +209,27 @@ void TwoWeekAuto::loneHalfEndsItsDay() {
         QCOMPARE(jc, last);
         QCOMPARE(breachLines({}), QStringList());
     }
+}
+
+// The check before the search counts a pair of halves as one slot of the class.
+void TwoWeekAuto::checkCountsInHalves_data() {
+    QTest::addColumn<QString>("quota");
+    QTest::addColumn<QStringList>("blocking");
+    QTest::newRow("29 lessons and two halves fill 30 slots") << "1 语文 58;1 音乐 1;1 美术 1" << QStringList{};
+    QTest::newRow("30 lessons and two halves do not")
+        << "1 语文 60;1 音乐 1;1 美术 1"
+        << QStringList{"【高一（1） 班】还要排 31 节课，只有 30 个空余的时间（每天 6 节，每周 30 节；全校固定课占 0 节，已排的课 0 节）"};
+}
+
+void TwoWeekAuto::checkCountsInHalves() {
+    QFETCH(QString, quota);
+    QFETCH(QStringList, blocking);
+    School school;
+    quotas(school, quota);
+    QStringList found;
+    for (const Problem& p : check(read({}, false), defaultSettings()))
+        if (p.blocking()) found << p.text;
+    QCOMPARE(found, blocking);
 }
 
 // ---- generated two-week schools ---------------------------------------------
