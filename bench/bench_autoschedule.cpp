@@ -5,7 +5,7 @@
 // empty timetable and with half of it placed, with every default rule; the
 // large one also with the school's own rules (double periods, a combined
 // group, a room of one class, a subject meeting) and with the hard rules
-// alone. Wall and process CPU time (the two cores are shared), lessons
+// alone, and the large one with two weeks (half lessons). Wall and process CPU time (the two cores are shared), lessons
 // placed, hard-rule breaches found afterwards in the database, the rules'
 // figures, the school norms (gaps inside class days, subjects on
 // neighbouring days, twice a day), the teachers' free periods between
@@ -34,7 +34,7 @@ namespace {
 // Large2x and Large4x: the large school's grades with twice and four times
 // its classes and teachers (10,880 and 21,760 lessons), to see the search
 // stay near-linear in the school's size.
-enum School { Small, Large, LargeWithRules, Large2x, Large4x };
+enum School { Small, Large, LargeWithRules, Large2x, Large4x, LargeTwoWeeks };
 
 struct Lesson {
     QVariant nj, njmc, bj, xm, xk, jc;
@@ -56,6 +56,7 @@ std::vector<Lesson>& start(School s) {
     size.rules = s == LargeWithRules;
     if (current < 0) sample::openTemporary(size);
     else sample::build(size);
+    if (s == LargeTwoWeeks) sample::alternate();
     app::g().gJnall = db::value(QStringLiteral("select jnall from tb_set_sys_jieshu")).toString();
     current = s;
     rows.clear();
@@ -114,7 +115,8 @@ void run(benchmark::State& state, School school, bool empty, bool soft, bool com
         Options o = optionsOf(settings);
         o.seed = 20261213;
         o.seconds = 30;
-        const Solution s = solve(in.model, o);
+        Solution s = solve(in.model, o);
+        settleHalves(in, s);
         const auto t2 = std::chrono::steady_clock::now();
         solvingCpu += 1000.0 * double(std::clock() - c1) / CLOCKS_PER_SEC;
         Run done;
@@ -218,10 +220,15 @@ void BM_Scale(benchmark::State& state) {
     const int times = int(state.range(0));
     run(state, times == 4 ? Large4x : times == 2 ? Large2x : Large, true, true);
 }
+// The large school with two weeks: 音乐 and 美术 half a lesson in every
+// class, 生物 and 地理 1.5 in two grades (sample::alternate()); against
+// BM_LargeFromEmpty, the same school with whole lessons.
+void BM_LargeTwoWeeksFromEmpty(benchmark::State& state) { run(state, LargeTwoWeeks, true, true); }
 
 BENCHMARK(BM_LargeFromEmpty)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
 BENCHMARK(BM_LargeHalfPlaced)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
 BENCHMARK(BM_LargeFromEmpty_SchoolRules)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
+BENCHMARK(BM_LargeTwoWeeksFromEmpty)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
 BENCHMARK(BM_LargeFromEmpty_HardOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_SmallFromEmpty)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
 BENCHMARK(BM_SmallHalfPlaced)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);

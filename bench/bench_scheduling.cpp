@@ -1,7 +1,9 @@
 // The scheduling workbench on the large sample school, driven offscreen as a
 // user drives it: choosing a class, and placing and removing one lesson; the
 // teacher adjustment's hand-over and the grade migration; rearranging (调课)
-// and the clash list (冲突检查).
+// and the clash list (冲突检查). With PAIKE_BENCH_TWO_WEEKS=1 the school is
+// one of two weeks (sample::alternate(): 音乐 单周 and 美术 双周 in every
+// class, 1.5-lesson subjects in two grades).
 #include "adjust.h"
 #include "appcontext.h"
 #include "breaches.h"
@@ -50,6 +52,7 @@ YesPrompter& prompter() {
 void openLargeSchool() {
     static const bool done = [] {
         sample::openTemporary(sample::large());
+        if (qEnvironmentVariableIntValue("PAIKE_BENCH_TWO_WEEKS")) sample::alternate();
         ui::setPrompter(&prompter());
         return true;
     }();

@@ -496,7 +496,8 @@ int autoComplete(const Arguments& a, QTextStream& out, QTextStream& err) {
     Options opts = optionsOf(settings);  // the saved rules and options, as the screen's run takes them
     opts.seed = 20261213;
     opts.seconds = seconds;
-    const Solution s = solve(in.model, opts);
+    Solution s = solve(in.model, opts);
+    settleHalves(in, s);
     const Quality q = evaluate(in.model, s, opts.weights);
     Run run;
     QString why;

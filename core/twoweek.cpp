@@ -98,6 +98,16 @@ QHash<qint64, int> lessonWeeks() {
     return out;
 }
 
+QHash<qint64, int> lessonWeeks(const QString& where, const QVariantList& args) {
+    QHash<qint64, int> out;
+    if (!db::hasTable(kLessons)) return out;
+    QSqlQuery q = db::exec(QStringLiteral("select d.kbid, d.dsz from tbkebiao k join tb_kebiao_dsz d on d.kbid=k.ID "
+                                          "where d.dsz in (1, 2) and (%1)").arg(where),
+                           args);
+    while (q.next()) out.insert(q.value(0).toLongLong(), q.value(1).toInt());
+    return out;
+}
+
 int lessonWeek(qint64 id) {
     if (!db::hasTable(kLessons)) return Every;
     const int p = db::value(QStringLiteral("select dsz from tb_kebiao_dsz where kbid=? order by ID desc limit 1"), {id}).toInt();
@@ -115,6 +125,15 @@ QSet<qint64> halfQuotas() {
     QSet<qint64> out;
     if (!db::hasTable(kHalves)) return out;
     QSqlQuery q = db::exec(QStringLiteral("select ksid from tb_keshi_ban"));
+    while (q.next()) out.insert(q.value(0).toLongLong());
+    return out;
+}
+
+QSet<qint64> halfQuotas(const QString& where, const QVariantList& args) {
+    QSet<qint64> out;
+    if (!db::hasTable(kHalves)) return out;
+    QSqlQuery q = db::exec(
+        QStringLiteral("select h.ksid from tbbjxkkeshi q join tb_keshi_ban h on h.ksid=q.ID where %1").arg(where), args);
     while (q.next()) out.insert(q.value(0).toLongLong());
     return out;
 }

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 
@@ -97,12 +98,17 @@ void saveCycle(const Cycle& c);
 // The lessons (IDs of tbkebiao) not taught every week, with their week.
 // Throws db::Error.
 QHash<qint64, int> lessonWeeks();
+// The same for the lessons a condition on tbkebiao k selects ("k.nj=? and
+// k.bj=?"): read through the indexes, for a screen that shows a few.
+QHash<qint64, int> lessonWeeks(const QString& where, const QVariantList& args);
 int lessonWeek(qint64 id);
 // Gives a lesson its week (joins the caller's transaction). Throws db::Error.
 void setLessonWeek(qint64 id, int parity);
 // Quotas in halves: the quota rows (IDs of tbbjxkkeshi) with a half lesson.
 // Throws db::Error.
 QSet<qint64> halfQuotas();
+// The same among the quota rows a condition on tbbjxkkeshi q selects.
+QSet<qint64> halfQuotas(const QString& where, const QVariantList& args);
 bool hasHalf(qint64 quotaId);
 // Gives a quota row its half lesson or takes it away (joins the caller's
 // transaction). Throws db::Error.

@@ -174,6 +174,20 @@ int pairsIn(Mask mask, Mask starts) {
 QString eventText(const Input& in, int e) {
     const Event& E = in.model.events[e];
     QString t;
+    // Half lessons (单双周), each with its classes and teacher: "【高一（1） 班】音乐（张三）半节".
+    if (e < int(in.alternate.size()) && in.alternate[e].kind != Input::Alternate::Every) {
+        const Input::Alternate& a = in.alternate[e];
+        QStringList each;
+        for (const Input::Half* h : {&a.first, &a.second}) {
+            if (h->classes.empty()) continue;
+            QString one;
+            for (int c : h->classes) one += classText(in.classes[c].njmc, in.classes[c].bj);
+            one += h->xk;
+            if (h->teacher >= 0) one += QStringLiteral("（") + in.teachers[h->teacher].xm + QStringLiteral("）");
+            each << one + QStringLiteral("半节");
+        }
+        return each.join(QStringLiteral("、"));
+    }
     const int g = e < int(in.eventGroup.size()) ? in.eventGroup[e] : -1;
     if (g >= 0) t = QStringLiteral("合班") + combined::groupText(in.groups[g]);
     else t = classText(in.classes[E.cls()].njmc, in.classes[E.cls()].bj) + in.subjects[e];
@@ -190,6 +204,7 @@ QList<Problem> check(const Input& in, const Settings& settings) {
         if (e.need == 0 || e.teacher < 0) continue;
         for (int c : e.classes) ofClass[c].push_back(int(i));
         ofTeacher[e.teacher].push_back(int(i));
+        if (e.teacher2 >= 0) ofTeacher[e.teacher2].push_back(int(i));
         if (e.room >= 0) ofRoom[e.room].push_back(int(i));
     }
 
@@ -239,9 +254,10 @@ QList<Problem> check(const Input& in, const Settings& settings) {
         if (ofClass[c].empty()) continue;
         std::vector<int> demand;
         for (int e : ofClass[c]) demand.push_back(placeable(m.events[e]));
-        const Shortage s = shortage(m, ofClass[c], demand, in.classes[c].free, ones, {});
-        if (!s.any()) continue;
+        // A half lesson may also go where the class is free in one week only.
         const Input::Class& k = in.classes[c];
+        const Shortage s = shortage(m, ofClass[c], demand, k.weekFree[0] | k.weekFree[1], ones, {});
+        if (!s.any()) continue;
         Problem p{Problem::ClassFull};
         p.cls = int(c);
         p.events = s.events;
@@ -443,9 +459,12 @@ struct Held {
             if (x < 0) continue;
             const Event& E = m.events[e];
             for (int c : E.classes) cls[c][x] = e;
-            teacher[E.teacher][x] = e;
+            for (int t : {E.teacher, E.teacher2})
+                if (t >= 0) {
+                    teacher[t][x] = e;
+                    day[t][x / 9]++;
+                }
             if (E.room >= 0) room[E.room][x]++;
-            day[E.teacher][x / 9]++;
         }
     }
 };

@@ -9,6 +9,7 @@
 #include "locks.h"
 #include "schoolrules.h"
 #include "slotcode.h"
+#include "twoweek.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -225,7 +226,7 @@ Input read(const Scope& scope, bool clearFirst) {
             const int bjn = q.value(2).toInt();
             gradeClasses.insert(nj, {int(in.classes.size()) - (scope.bj ? scope.bj - 1 : 0), bjn});
             for (int bj = 1; bj <= bjn; ++bj)
-                if (scope.bj == 0 || bj == scope.bj) in.classes.push_back({nj, q.value(1).toString(), bj, usable, 0});
+                if (scope.bj == 0 || bj == scope.bj) in.classes.push_back({nj, q.value(1).toString(), bj, usable, 0, {usable, usable}});
         }
     }
     m.classes = int(in.classes.size());
@@ -237,24 +238,27 @@ Input read(const Scope& scope, bool clearFirst) {
     };
 
     Names subjects, teachers;
-    // Quotas of the scope's class subjects (the first row of each).
+    // Quotas of the scope's class subjects (the first row of each), in half
+    // lessons (twoweek.h).
     struct Want {
-        int cls, x, ks;
+        int cls, x, halves;
         QString xk;
     };
     std::vector<Want> wants;
-    QHash<qint64, int> quotaOf;  // nj << 40 | bj << 20 | subject -> ks, every class
+    QHash<qint64, int> quotaOf;  // nj << 40 | bj << 20 | subject -> halves, every class
     {
-        QSqlQuery q = db::exec(QStringLiteral("select nj, bj, xk, ks from tbbjxkkeshi order by ID"));
+        const QSet<qint64> half = twoweek::halfQuotas();
+        QSqlQuery q = db::exec(QStringLiteral("select nj, bj, xk, ks, ID from tbbjxkkeshi order by ID"));
         while (q.next()) {
             const int nj = q.value(0).toInt(), bj = q.value(1).toInt();
             const QString xk = q.value(2).toString();
             const int x = subjects.id(xk);
             const qint64 key = qint64(nj) << 40 | qint64(bj) << 20 | x;
             if (quotaOf.contains(key)) continue;
-            quotaOf.insert(key, q.value(3).toInt());
+            const int halves = twoweek::halves(std::max(0, q.value(3).toInt()), half.contains(q.value(4).toLongLong()));
+            quotaOf.insert(key, halves);
             const int c = classOf(nj, bj);
-            if (c >= 0 && q.value(3).toInt() > 0) wants.push_back({c, x, q.value(3).toInt(), xk});
+            if (c >= 0 && halves > 0) wants.push_back({c, x, halves, xk});
         }
     }
     // Class teachers (the first row of each class subject), and who teaches
@@ -343,7 +347,8 @@ Input read(const Scope& scope, bool clearFirst) {
             why = QStringLiteral("各班的任课教师不同（%1）").arg(names.join(QStringLiteral("、")));
         else if (std::any_of(quotas.begin(), quotas.end(), [&](int q) { return q != quotas[0]; })) {
             QStringList each;
-            for (int i = 0; i < G.classes.size(); ++i) each << QStringLiteral("（%1）班 %2 节").arg(G.classes[i]).arg(quotas[i]);
+            for (int i = 0; i < G.classes.size(); ++i)
+                each << QStringLiteral("（%1）班 %2 节").arg(asText(G.classes[i]), asText(twoweek::halvesText(quotas[i])));
             why = QStringLiteral("各班每周应排课时不同（%1）").arg(each.join(QStringLiteral("，")));
         }
         if (why.isEmpty()) groupUsable[g] = true;
@@ -360,11 +365,12 @@ Input read(const Scope& scope, bool clearFirst) {
 
     // The scope's class subjects, with their teachers numbered as they come.
     struct ClassSubject {
-        int cls, x, ks, group;
+        int cls, x, halves, group;  // the quota in half lessons
         QString xk;
         int teacher = -1;
-        int staying = 0;   // lessons that stay (also beyond the day's periods)
+        int staying = 0;   // half lessons that stay (also beyond the day's periods)
         Mask placed = 0;   // where those within the week sit
+        int missing() const { return std::max(0, halves - staying); }
     };
     std::vector<ClassSubject> cs;
     QHash<qint64, int> csIndex;  // class << 32 | subject -> cs
@@ -372,14 +378,15 @@ Input read(const Scope& scope, bool clearFirst) {
     for (const Want& w : wants) {
         const Input::Class& k = in.classes[w.cls];
         const Assigned a = teacherOf.value(qint64(k.nj) << 40 | qint64(k.bj) << 20 | w.x);
-        ClassSubject c{w.cls, w.x, w.ks, groupIndexOf(k.nj, k.bj, w.xk), a.xk.isEmpty() ? w.xk : a.xk};
+        ClassSubject c{w.cls, w.x, w.halves, groupIndexOf(k.nj, k.bj, w.xk), a.xk.isEmpty() ? w.xk : a.xk};
         if (!a.xm.isEmpty()) {
             const int name = teachers.id(a.xm);
             auto it = teacherIndex.find(name);
             if (it == teacherIndex.end()) {
                 it = teacherIndex.insert(name, int(in.teachers.size()));
                 const int max = maxOf.value(name, options.teacherMax);
-                in.teachers.push_back({a.xm, usable & ~teacherBlocked.value(name), max});
+                const Mask open = usable & ~teacherBlocked.value(name);
+                in.teachers.push_back({a.xm, open, max, {open, open}});
                 Teacher t;
                 t.maxDaily = max;
                 m.teachers.push_back(t);
@@ -399,7 +406,8 @@ Input read(const Scope& scope, bool clearFirst) {
     QHash<qint64, combined::Index::At> rowAt;  // ID -> class subject, for the clashes
     QSet<qint64> concerning;  // IDs in the scope's classes
     const QSet<qint64> locked = scheduling::locks::all();  // stay also when the scope is cleared
-    std::vector<Mask> teacherStaying(in.teachers.size(), 0);
+    std::vector<std::array<Mask, 2>> teacherStaying(in.teachers.size(), {0, 0});  // by week
+    const QHash<qint64, int> lessonWeeks = twoweek::lessonWeeks();
     std::vector<int> teacherBeyond(in.teachers.size(), 0);
     QSet<QString> roomSlots;  // "room/jc/group or ID": a combined lesson takes its room once
     QHash<qint64, Mask> groupSlotsOutside;  // group << 32 | class of the group outside the scope -> its slots
@@ -418,14 +426,18 @@ Input read(const Scope& scope, bool clearFirst) {
             const QString xm = q.value(3).toString(), xk = q.value(4).toString();
             const int jc = q.value(5).toInt();
             const bool valid = inWeek(jc, in.periods);
+            const int parity = lessonWeeks.value(id, twoweek::Every);
+            // The weeks it takes its slot in (bit 0 单周, bit 1 双周).
+            const Mask weeks = Mask(twoweek::weeksOf(parity));
             const int name = xm.isEmpty() ? -1 : teachers.id(xm);
             const int x = subjects.id(xk);
             if (c >= 0) {
                 ++in.classes[c].staying;
-                if (valid) in.classes[c].free &= ~one(bitOf(jc));
+                for (int w = 0; w < 2 && valid; ++w)
+                    if (weeks >> w & 1) in.classes[c].weekFree[w] &= ~one(bitOf(jc));
                 const int i = csIndex.value(qint64(c) << 32 | x, -1);
                 if (i >= 0) {
-                    ++cs[i].staying;
+                    cs[i].staying += parity == twoweek::Every ? 2 : 1;
                     if (valid) cs[i].placed |= one(bitOf(jc));
                 }
                 if (!valid) {
@@ -442,8 +454,9 @@ Input read(const Scope& scope, bool clearFirst) {
             }
             const int t = name < 0 ? -1 : teacherIndex.value(name, -1);
             if (t >= 0) {
-                if (valid) teacherStaying[t] |= one(bitOf(jc));
-                else ++teacherBeyond[t];
+                for (int w = 0; w < 2 && valid; ++w)
+                    if (weeks >> w & 1) teacherStaying[t][w] |= one(bitOf(jc));
+                if (!valid) ++teacherBeyond[t];
             }
             const int g = valid ? groupIndexOf(nj, bj, xk) : -1;
             if (g >= 0 && c < 0) groupSlotsOutside[qint64(g) << 32 | bj] |= one(bitOf(jc));
@@ -473,9 +486,12 @@ Input read(const Scope& scope, bool clearFirst) {
         while (q.next())
             if (!locked.contains(q.value(0).toLongLong())) in.cleared << rowOf(q);
     }
+    for (Input::Class& k : in.classes) k.free = k.weekFree[0] & k.weekFree[1];
     for (size_t t = 0; t < in.teachers.size(); ++t) {
-        const Mask busy = teacherStaying[t];
+        // A teacher's day counts a lesson of one week like one of every week.
+        const Mask busy = teacherStaying[t][0] | teacherStaying[t][1];
         in.teachers[t].free &= ~busy;
+        for (int w = 0; w < 2; ++w) in.teachers[t].weekFree[w] &= ~teacherStaying[t][w];
         Teacher& T = m.teachers[t];
         for (int d = 0; d < kDays; ++d) {
             T.periods[d] = std::uint16_t(busy >> (d * 9) & 0x1FF);
@@ -486,16 +502,24 @@ Input read(const Scope& scope, bool clearFirst) {
 
     // Clashes that concern the scope (one of its classes or teachers); one
     // lesson of a combined group is none.
+    // Lessons of 单周 and of 双周 meet in their own week only.
     QList<qint64> clashing;
     for (auto it = atSlot.cbegin(); it != atSlot.cend(); ++it) {
         if (it->size() < 2) continue;
-        bool concerns = teacherIndex.contains(int(it.key() >> 8));
-        QList<combined::Index::At> where;
-        for (qint64 id : *it) {
-            concerns = concerns || concerning.contains(id);
-            where << rowAt.value(id);
+        for (const int week : {twoweek::Odd, twoweek::Even}) {
+            bool concerns = teacherIndex.contains(int(it.key() >> 8));
+            QList<combined::Index::At> where;
+            QList<qint64> ids;
+            for (qint64 id : *it) {
+                if (!twoweek::meet(lessonWeeks.value(id, twoweek::Every), week)) continue;
+                concerns = concerns || concerning.contains(id);
+                where << rowAt.value(id);
+                ids << id;
+            }
+            if (ids.size() > 1 && concerns && !groups.oneLesson(where))
+                for (qint64 id : ids)
+                    if (!clashing.contains(id)) clashing << id;
         }
-        if (concerns && !groups.oneLesson(where)) clashing << *it;
     }
     if (!clashing.isEmpty()) {
         std::sort(clashing.begin(), clashing.end());
@@ -517,7 +541,9 @@ Input read(const Scope& scope, bool clearFirst) {
 
     // The class subjects as the search's events: a combined group's class
     // subjects as one event (its lessons still missing in all of its classes;
-    // what one class misses beyond that as an event of its own).
+    // what one class misses beyond that as an event of its own). Quotas are
+    // in half lessons: the whole lessons missing go into the event, half a
+    // lesson left is paired below.
     m.classBusy.resize(in.classes.size());
     for (size_t c = 0; c < in.classes.size(); ++c) m.classBusy[c] = week & ~in.classes[c].free;
     auto addEvent = [&](const std::vector<int>& members, const ClassSubject& c, int need, Mask stayingSlots,
@@ -526,7 +552,7 @@ Input read(const Scope& scope, bool clearFirst) {
         Event e;
         e.classes = members;
         e.teacher = c.teacher;
-        e.quota = c.ks;
+        e.quota = (c.halves + 1) / 2;
         e.need = std::max(0, need);
         e.core = c.xk == QStringLiteral("语文") || c.xk == QStringLiteral("数学") || c.xk == QStringLiteral("英语");
         e.room = roomOf(c.x, k.nj);
@@ -550,6 +576,19 @@ Input read(const Scope& scope, bool clearFirst) {
         in.subjects.push_back(c.xk);
         in.eventGroup.push_back(group);
         in.doublesWanted.push_back(wanted);
+        in.alternate.emplace_back();
+    };
+    // Half lessons still to place: class subjects (cs) with their classes
+    // (several for a combined group).
+    struct HalfLesson {
+        std::vector<int> classes;
+        int cs = 0, group = -1;
+    };
+    std::vector<HalfLesson> halves;
+    auto addWhole = [&](const std::vector<int>& members, const ClassSubject& c, int missing, Mask stayingSlots,
+                        int wanted, Mask anchor, int group, int csOf) {
+        addEvent(members, c, missing / 2, stayingSlots, wanted, anchor, group);
+        if (missing % 2) halves.push_back({members, csOf, group});
     };
     std::vector<bool> done(cs.size(), false);
     for (size_t i = 0; i < cs.size(); ++i) {
@@ -558,7 +597,7 @@ Input read(const Scope& scope, bool clearFirst) {
         const Input::Class& k = in.classes[c.cls];
         const int wanted = rules::doublesOf(doubles, k.nj, k.bj, c.xk);
         if (c.group < 0 || c.teacher < 0) {
-            addEvent({c.cls}, c, c.ks - c.staying, c.placed, wanted, 0, -1);
+            addWhole({c.cls}, c, c.missing(), c.placed, wanted, 0, -1, int(i));
             continue;
         }
         const combined::Group& G = in.groups[c.group];
@@ -582,24 +621,95 @@ Input read(const Scope& scope, bool clearFirst) {
             wantedAll = std::min(wantedAll, rules::doublesOf(doubles, G.nj, bj, c.xk));
         }
         if (outside) anchor &= ~common;
-        int need = c.ks;
+        int need = c.halves;
         std::vector<int> classes;
         for (int j : members) {
-            need = std::min(need, cs[j].ks - cs[j].staying);
+            need = std::min(need, cs[j].missing());
             classes.push_back(cs[j].cls);
         }
         if (outside && !anchor) anchor = one(kBits);  // nowhere: the classes outside have no such lesson yet
-        addEvent(classes, c, need, members.size() == 1 ? cs[members[0]].placed : common, wantedAll, anchor, c.group);
+        addWhole(classes, c, need, members.size() == 1 ? cs[members[0]].placed : common, wantedAll, anchor, c.group,
+                 int(i));
         // What a class misses beyond the group's lessons.
         bool apart = false;
         for (int j : members) {
-            const int rest = cs[j].ks - cs[j].staying - std::max(0, need);
+            const int rest = cs[j].missing() - std::max(0, need);
             if (rest <= 0 && cs[j].placed == common) continue;
             apart = true;
-            if (rest > 0) addEvent({cs[j].cls}, cs[j], rest, cs[j].placed & ~common, 0, 0, -1);
+            if (rest > 0) addWhole({cs[j].cls}, cs[j], rest, cs[j].placed & ~common, 0, 0, -1, j);
         }
         if (apart)
             in.groupNotes << QStringLiteral("合班%1各班已排的课不在同一时间，还缺的课有一部分各班分别排。").arg(combined::groupText(G));
+    }
+
+    // The half lessons: two of one class (different subjects) share a slot,
+    // then two of one teacher's subject in two classes, each in its week;
+    // the rest go alone. A half may go where its classes and its teacher are
+    // free in one week (a lesson of the other week may stay there).
+    auto weekOpen = [&](const Input::Half& h, int w) {
+        Mask open = usable & ~subjectBlocked.value(subjects.id(h.xk));
+        for (int c : h.classes) open &= in.classes[c].weekFree[w];
+        if (h.teacher >= 0) open &= in.teachers[h.teacher].weekFree[w];
+        return open;
+    };
+    auto halfOf = [&](const HalfLesson& h) {
+        const ClassSubject& c = cs[h.cs];
+        return Input::Half{h.classes, c.xk, c.teacher};
+    };
+    auto addHalves = [&](const HalfLesson& a, const HalfLesson* b) {
+        const ClassSubject& c = cs[a.cs];
+        Input::Alternate alt;
+        alt.kind = b ? Input::Alternate::Pair : Input::Alternate::Lone;
+        alt.first = halfOf(a);
+        if (b) alt.second = halfOf(*b);
+        Event e;
+        e.classes = a.classes;
+        if (b)
+            for (int x : b->classes)
+                if (std::find(e.classes.begin(), e.classes.end(), x) == e.classes.end()) e.classes.push_back(x);
+        e.teacher = c.teacher;
+        if (b && cs[b->cs].teacher != c.teacher) e.teacher2 = cs[b->cs].teacher;
+        e.quota = 1;
+        e.need = 1;
+        e.room = roomOf(c.x, in.classes[a.classes.front()].nj);
+        if (b && e.room < 0) e.room = roomOf(cs[b->cs].x, in.classes[b->classes.front()].nj);
+        if (e.teacher >= 0) {
+            e.allowed = b ? (weekOpen(alt.first, 0) & weekOpen(alt.second, 1)) |
+                                (weekOpen(alt.first, 1) & weekOpen(alt.second, 0))
+                          : weekOpen(alt.first, 0) | weekOpen(alt.first, 1);
+            m.teachers[e.teacher].total += 1;
+            if (e.teacher2 >= 0) m.teachers[e.teacher2].total += 1;
+        }
+        m.events.push_back(e);
+        in.subjects.push_back(b && cs[b->cs].xk != c.xk ? c.xk + u'/' + cs[b->cs].xk : c.xk);
+        in.eventGroup.push_back(b ? -1 : a.group);
+        in.doublesWanted.push_back(0);
+        in.alternate.push_back(alt);
+    };
+    {
+        std::vector<bool> paired(halves.size(), false);
+        auto single = [&](const HalfLesson& h) { return h.group < 0 && h.classes.size() == 1 && cs[h.cs].teacher >= 0; };
+        auto roomsFit = [&](const HalfLesson& a, const HalfLesson& b) {
+            const int ra = roomOf(cs[a.cs].x, in.classes[a.classes.front()].nj);
+            const int rb = roomOf(cs[b.cs].x, in.classes[b.classes.front()].nj);
+            return ra < 0 || rb < 0 || ra == rb;
+        };
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t a = 0; a < halves.size(); ++a) {
+                if (paired[a] || !single(halves[a])) continue;
+                for (size_t b = a + 1; b < halves.size(); ++b) {
+                    if (paired[b] || !single(halves[b]) || !roomsFit(halves[a], halves[b])) continue;
+                    const ClassSubject &x = cs[halves[a].cs], &y = cs[halves[b].cs];
+                    const bool fits = pass == 0 ? x.cls == y.cls && x.x != y.x
+                                                : x.cls != y.cls && x.x == y.x && x.teacher == y.teacher;
+                    if (!fits) continue;
+                    paired[a] = paired[b] = true;
+                    addHalves(halves[a], &halves[b]);
+                    break;
+                }
+            }
+        for (size_t a = 0; a < halves.size(); ++a)
+            if (!paired[a]) addHalves(halves[a], nullptr);
     }
     return in;
 }
@@ -607,6 +717,156 @@ Input read(const Scope& scope, bool clearFirst) {
 // ---- the outcome -------------------------------------------------------------
 
 int needed(const Input& in) { return in.model.lessons(); }
+
+namespace {
+
+// Whether a half lesson's classes and teacher are free at slot bit s in week w (0 单周, 1 双周).
+bool freeIn(const Input& in, const Input::Half& h, int s, int w) {
+    for (int c : h.classes)
+        if (!(in.classes[c].weekFree[w] & one(s))) return false;
+    return h.teacher < 0 || (in.teachers[h.teacher].weekFree[w] & one(s));
+}
+
+// The week of a half event's first half at slot s: 单周 when it (and the
+// second in 双周) fits so, else 双周.
+int firstWeek(const Input& in, const Input::Alternate& a, int s) {
+    const bool odd = freeIn(in, a.first, s, 0) && (a.kind != Input::Alternate::Pair || freeIn(in, a.second, s, 1));
+    return odd ? twoweek::Odd : twoweek::Even;
+}
+
+}  // namespace
+
+void settleHalves(const Input& in, Solution& s) {
+    const Model& m = in.model;
+    const size_t n = s.where.size();
+    // Who holds each slot, and which lessons are part of a double period.
+    std::vector<std::array<int, kBits>> cls(m.classes), teacher(m.teachers.size());
+    std::vector<std::array<int, kBits>> room(m.rooms.size());
+    for (auto& a : cls) a.fill(-1);
+    for (auto& a : teacher) a.fill(-1);
+    for (size_t r = 0; r < m.rooms.size(); ++r)
+        for (int x = 0; x < kBits; ++x) room[r][x] = m.rooms[r].used[x];
+    std::vector<bool> inDouble(n, false);
+    for (size_t i = 0, k = 0; i < n; ++i) {
+        k = i > 0 && s.lessonEvent[i] == s.lessonEvent[i - 1] ? k + 1 : 0;
+        const Event& E = m.events[s.lessonEvent[i]];
+        inDouble[i] = int(k) < 2 * std::clamp(E.doubles, 0, E.need / 2);
+        const int x = s.where[i];
+        if (x < 0) continue;
+        for (int c : E.classes) cls[c][x] = int(i);
+        for (int t : {E.teacher, E.teacher2})
+            if (t >= 0) teacher[t][x] = int(i);
+        if (E.room >= 0) room[E.room][x]++;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const int e = s.lessonEvent[i], x = s.where[i];
+        const Event& E = m.events[e];
+        const Input::Alternate& a = in.alternate[e];
+        if (x < 0 || a.kind != Input::Alternate::Lone || E.classes.size() != 1 || E.teacher < 0) continue;
+        const int c = E.cls();
+        // Beside a lesson of the other week that stays: no free period.
+        const int other = twoweek::other(firstWeek(in, a, x)) - 1;
+        if (!(in.classes[c].weekFree[other] & one(x))) continue;
+        int last = -1;
+        for (int y = x / 9 * 9; y < x / 9 * 9 + 9; ++y)
+            if (cls[c][y] >= 0 || (size_t(c) < m.classBusy.size() && (m.classBusy[c] & one(y)))) last = y;
+        if (last <= x || cls[c][last] < 0) continue;
+        const int j = cls[c][last];
+        const Event& F = m.events[s.lessonEvent[j]];
+        if (in.alternate[s.lessonEvent[j]].kind != Input::Alternate::Every || F.classes.size() != 1 || F.teacher2 >= 0 ||
+            inDouble[j] || !(E.allowed & one(last)) || !(F.allowed & one(x)))
+            continue;
+        auto held = [&](int t, int y, int by) { return teacher[t][y] >= 0 && teacher[t][y] != by; };
+        if (held(E.teacher, last, j) || held(F.teacher, x, int(i))) continue;
+        if (E.room != F.room && ((E.room >= 0 && room[E.room][last] >= m.rooms[E.room].capacity) ||
+                                 (F.room >= 0 && room[F.room][x] >= m.rooms[F.room].capacity)))
+            continue;
+        // Swap: the half to the day's last lesson, that lesson into its slot.
+        if (E.room != F.room) {
+            if (E.room >= 0) room[E.room][x]--, room[E.room][last]++;
+            if (F.room >= 0) room[F.room][last]--, room[F.room][x]++;
+        }
+        if (teacher[E.teacher][x] == int(i)) teacher[E.teacher][x] = -1;
+        if (teacher[F.teacher][last] == j) teacher[F.teacher][last] = -1;
+        teacher[E.teacher][last] = int(i);
+        teacher[F.teacher][x] = j;
+        cls[c][last] = int(i);
+        cls[c][x] = j;
+        s.where[i] = last;
+        s.where[j] = x;
+    }
+}
+
+QList<Written> written(const Input& in, const Solution& s) {
+    QList<Written> out;
+    auto add = [&](const std::vector<int>& classes, const QString& xk, int teacher, int jc, int week) {
+        for (int cls : classes) {
+            const Input::Class& c = in.classes[cls];
+            Written w;
+            w.row.nj = c.nj;
+            w.row.njmc = c.njmc;
+            w.row.bj = c.bj;
+            w.row.xm = teacher >= 0 ? in.teachers[teacher].xm : QString();
+            w.row.xk = xk;
+            w.row.jc = jc;
+            w.week = week;
+            out << w;
+        }
+    };
+    for (size_t i = 0; i < s.where.size(); ++i) {
+        if (s.where[i] < 0) continue;
+        const int e = s.lessonEvent[i];
+        const Event& E = in.model.events[e];
+        const int jc = codeOf(s.where[i]);
+        const Input::Alternate& a = in.alternate[e];
+        if (a.kind == Input::Alternate::Every) {
+            add(E.classes, in.subjects[e], E.teacher, jc, twoweek::Every);
+            continue;
+        }
+        const int week = firstWeek(in, a, s.where[i]);
+        add(a.first.classes, a.first.xk, a.first.teacher, jc, week);
+        if (a.kind == Input::Alternate::Pair) add(a.second.classes, a.second.xk, a.second.teacher, jc, twoweek::other(week));
+    }
+    return out;
+}
+
+QStringList halfNotes(const Input& in, const Solution& s) {
+    int classPairs = 0, teacherPairs = 0, lone = 0, beside = 0, unplaced = 0;
+    QStringList lonely;
+    for (size_t i = 0; i < s.where.size(); ++i) {
+        const int e = s.lessonEvent[i];
+        const Input::Alternate& a = in.alternate[e];
+        if (a.kind == Input::Alternate::Every) continue;
+        if (s.where[i] < 0) {
+            ++unplaced;
+            continue;
+        }
+        if (a.kind == Input::Alternate::Pair) {
+            ++(a.first.classes == a.second.classes ? classPairs : teacherPairs);
+            continue;
+        }
+        // Beside a lesson that stays in the other week, or alone in its slot.
+        const int week = firstWeek(in, a, s.where[i]);
+        const int other = twoweek::other(week) - 1;
+        bool alone = false;
+        for (int c : a.first.classes)
+            if (in.classes[c].weekFree[other] & one(s.where[i])) {
+                alone = true;
+                lonely << QStringLiteral("%1%2（%3%4空）")
+                              .arg(asText(classText(in.classes[c].njmc, in.classes[c].bj)), asText(slot::name(codeOf(s.where[i]))),
+                                   asText(a.first.xk), asText(twoweek::name(other + 1)));
+            }
+        ++(alone ? lone : beside);
+    }
+    QStringList out;
+    if (!classPairs && !teacherPairs && !lone && !beside && !unplaced) return out;
+    out << QStringLiteral("单双周的课：%1 处一个班的两门课单周、双周合用一节，%2 处同一教师的两个班单周、双周合用一节，"
+                          "%3 节排在已有的另一周的课旁，%4 节单独占一节。")
+               .arg(asText(classPairs), asText(teacherPairs), asText(beside), asText(lone));
+    if (!lonely.isEmpty())
+        out << QStringLiteral("以下班级这一节只在一周有课，另一周空着：") + lonely.join(QStringLiteral("、"));
+    return out;
+}
 
 QString summary(const Input& in, const Solution& s, const Quality& q, const Settings& settings,
                 const QStringList& unplacedLines) {
@@ -624,6 +884,7 @@ QString summary(const Input& in, const Solution& s, const Quality& q, const Sett
         t << QStringLiteral("排课前清除了所选范围内原有的 %1 节课。").arg(in.cleared.size());
         if (in.lockedKept) t.last() += QStringLiteral("锁定的 %1 节课保留在原位置。").arg(in.lockedKept);
     }
+    t << halfNotes(in, s);
     t << QString();
     t << QStringLiteral("规则（违反次数 × 权重）：");
     for (int r = 0; r < kRules; ++r) {
@@ -669,6 +930,39 @@ bool same(const Row& a, const QSqlQuery& q) {
 
 }  // namespace
 
+namespace {
+
+// Inserts rows into "table (columns)", many a statement: on a server each
+// statement is a round trip. Throws db::Error.
+void insertRows(const QString& into, const QList<QVariantList>& values) {
+    if (values.isEmpty()) return;
+    constexpr qsizetype kBatch = 200;
+    const qsizetype columns = values.first().size();
+    const QString one = u'(' + QStringList(columns, QStringLiteral("?")).join(u',') + u')';
+    auto statement = [&](qsizetype rows) {
+        return QStringLiteral("insert into ") + into + QStringLiteral(" values ") + QStringList(rows, one).join(u',');
+    };
+    QSqlQuery insert(db::connection());
+    QString sql;
+    auto fail = [&] {
+        const int code = db::codeOf(insert.lastError());
+        return db::Error(db::explain(code, insert.lastError().databaseText()), sql, code);
+    };
+    for (qsizetype from = 0; from < values.size(); from += kBatch) {
+        const qsizetype rows = std::min(kBatch, values.size() - from);
+        if (const QString next = statement(rows); next != sql) {
+            sql = next;
+            if (!insert.prepare(sql)) throw fail();
+        }
+        int v = 0;
+        for (qsizetype k = from; k < from + rows; ++k)
+            for (const QVariant& value : values[k]) insert.bindValue(v++, value);
+        if (!insert.exec()) throw fail();
+    }
+}
+
+}  // namespace
+
 bool write(const Input& in, const Solution& s, Run* run, QString* why) {
     db::Transaction t;
     // No clerk places a lesson of the scope or of its teachers between the
@@ -687,52 +981,15 @@ bool write(const Input& in, const Solution& s, Run* run, QString* why) {
     done.database = app::databasePath();
     done.scope = in.scope;
     done.cleared = in.cleared;
-    for (size_t i = 0; i < s.where.size(); ++i) {
-        if (s.where[i] < 0) continue;
-        const Event& e = in.model.events[s.lessonEvent[i]];
-        for (int cls : e.classes) {
-            const Input::Class& c = in.classes[cls];
-            Row r;
-            r.nj = c.nj;
-            r.njmc = c.njmc;
-            r.bj = c.bj;
-            r.xm = in.teachers[e.teacher].xm;
-            r.xk = in.subjects[s.lessonEvent[i]];
-            r.jc = codeOf(s.where[i]);
-            done.inserted << r;
-        }
-    }
+    const QList<Written> rows = written(in, s);
+    for (const Written& w : rows) done.inserted << w.row;
     // The rows of the scope above the highest ID before the insertion are
     // exactly this run's, in the order written: the transaction holds the
     // scope.
-    // Many rows a statement: on a server each statement is a round trip.
     {
-        constexpr qsizetype kBatch = 200;
-        auto statement = [](qsizetype rows) {
-            QStringList marks(rows, QStringLiteral("(?,?,?,?,?,?)"));
-            return QStringLiteral("insert into tbkebiao (nj, njmc, bj, xm, xk, jc) values ") + marks.join(u',');
-        };
-        QSqlQuery insert(db::connection());
-        QString sql;
-        auto fail = [&] {
-            const int code = db::codeOf(insert.lastError());
-            return db::Error(db::explain(code, insert.lastError().databaseText()), sql, code);
-        };
-        for (qsizetype from = 0; from < done.inserted.size(); from += kBatch) {
-            const qsizetype rows = std::min(kBatch, done.inserted.size() - from);
-            if (const QString next = statement(rows); next != sql) {
-                sql = next;
-                if (!insert.prepare(sql)) throw fail();
-            }
-            int v = 0;
-            for (qsizetype k = from; k < from + rows; ++k) {
-                const Row& r = done.inserted[k];
-                for (const QVariant& value : {QVariant(r.nj), QVariant(r.njmc), QVariant(r.bj), QVariant(r.xm),
-                                              QVariant(r.xk), QVariant(r.jc)})
-                    insert.bindValue(v++, value);
-            }
-            if (!insert.exec()) throw fail();
-        }
+        QList<QVariantList> values;
+        for (const Row& r : done.inserted) values << QVariantList{r.nj, r.njmc, r.bj, r.xm, r.xk, r.jc};
+        insertRows(QStringLiteral("tbkebiao (nj, njmc, bj, xm, xk, jc)"), values);
     }
     // Other clerks may add lessons of other grades meanwhile; the scope's
     // grade is this write's alone.
@@ -746,6 +1003,15 @@ bool write(const Input& in, const Solution& s, Run* run, QString* why) {
         done.inserted[i].id = q.value(0).toLongLong();
     }
     if (i != done.inserted.size()) throw db::Error(QStringLiteral("写入的课表与排好的不一致。"), q.lastQuery());
+    // The weeks of the half lessons, for rows of new IDs (undo deletes the
+    // rows, and their weeks with them mean nothing; the cleared rows come
+    // back with their IDs and find their weeks again).
+    {
+        QList<QVariantList> weeks;
+        for (qsizetype k = 0; k < rows.size(); ++k)
+            if (rows[k].week != twoweek::Every) weeks << QVariantList{done.inserted[k].id, rows[k].week};
+        insertRows(QStringLiteral("tb_kebiao_dsz (kbid, dsz)"), weeks);
+    }
     t.commit();
     if (run) *run = done;
     return true;

@@ -83,12 +83,16 @@ struct Input {
         int bj = 0;
         Mask free = 0;     // slots of the week without a fixed lesson or a lesson that stays
         int staying = 0;   // lessons that stay in the class
+        // The same in 单周 and in 双周 (a lesson that stays in one week only
+        // leaves the slot free in the other): free is both.
+        std::array<Mask, 2> weekFree{};
     };
     std::vector<Class> classes;  // the scope's classes, model.classes of them
     struct Teacher {
         QString xm;
         Mask free = 0;     // slots without a fixed lesson, a lesson that stays, a block or a subject meeting
         int maxDaily = 0;
+        std::array<Mask, 2> weekFree{};  // the same in 单周 and in 双周
     };
     std::vector<Teacher> teachers;  // the teachers of the scope's class subjects
     // Per class subject (model.events): the subject as the class teachers'
@@ -96,6 +100,22 @@ struct Input {
     std::vector<QString> subjects;
     std::vector<int> eventGroup;
     std::vector<int> doublesWanted;  // double periods a week the rules ask of it
+    // Per event: its lessons when they are half lessons (单双周). Lone: each
+    // is one class subject's half lesson (first), taught in 单周 or 双周 as
+    // the slot is free, the other week of the slot left free. Pair: two half
+    // lessons at one slot, first in one week and second in the other: two
+    // subjects of one class (each with its teacher, Event::teacher2), or
+    // one teacher's subject in two classes. Every: lessons of every week.
+    struct Half {
+        std::vector<int> classes;
+        QString xk;
+        int teacher = -1;
+    };
+    struct Alternate {
+        enum Kind { Every, Lone, Pair } kind = Every;
+        Half first, second;
+    };
+    std::vector<Alternate> alternate;
     QList<scheduling::combined::Group> groups;
     std::vector<QString> roomNames;  // per model room
     int fixedSlots = 0;  // slots of the week holding a fixed lesson
@@ -155,6 +175,31 @@ QList<Problem> check(const Input& in, const Settings& settings);
 
 // Lessons to place, lessons a class subject without a teacher leaves out included.
 int needed(const Input& in);
+
+// The rule of no free period inside a class's day and the half lessons: the
+// search counts a slot taken in one week only as taken (its class has a
+// lesson there), so the other week of a lone half lesson's slot is a free
+// period of that week, inside the day unless the slot is the day's last.
+// After the search, each lone half that is not the last lesson of its class's
+// day swaps with that last lesson (one of every week of the same class, not
+// of a double period) where both may go and their teachers and rooms are
+// free: the free period of the other week moves to the day's end. Changes
+// the slots of s only.
+void settleHalves(const Input& in, Solution& s);
+
+// A placed lesson as written: the row and its week (twoweek::Parity).
+struct Written {
+    Row row;
+    int week = 0;
+};
+// The rows a solution writes, in order: a pair's two half lessons each with
+// its week (the first in 单周 when both fit so), a lone half lesson in 单周
+// when the slot is free in both weeks.
+QList<Written> written(const Input& in, const Solution& s);
+// What the run's report says of the half lessons: how many were paired and
+// which classes have a slot taken in one week only (the other week free).
+// Empty without half lessons.
+QStringList halfNotes(const Input& in, const Solution& s);
 
 // "【高一（3） 班】语文（张三）：2 节未排。原因：……", one line per class
 // subject that keeps lessons unplaced; the reason is the first blocking

@@ -73,6 +73,9 @@ using Weights = std::array<int, kRules>;
 struct Event {
     std::vector<int> classes;  // at least one
     int teacher = -1;   // -1: the subject has no teacher in the class, nothing can be placed
+    // A second teacher busy at the same slots (-1: none): two alternating
+    // lessons of one class, 单周 and 双周, placed as one.
+    int teacher2 = -1;
     int quota = 0;      // lessons a week
     int need = 0;       // lessons still to place (in each of its classes)
     int doubles = 0;    // of them, pairs to place as double periods

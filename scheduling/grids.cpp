@@ -51,7 +51,7 @@ int readClassGrid(int nj, int bj, std::optional<int> only, std::array<QString, 4
     // Where a slot has several fixed lessons the last one read shows.
     eachSlot(QStringLiteral("select jc, mc from tb_gudingPk where 1=1%1 order by jc, ID"), {}, only,
              [&](int i, QSqlQuery& q) { captions[i] = q.value(1).toString(); });
-    const QHash<qint64, int> weeks = twoweek::lessonWeeks();
+    const QHash<qint64, int> weeks = twoweek::lessonWeeks(QStringLiteral("k.nj=? and k.bj=?"), {nj, bj});
     std::array<QList<SlotLesson>, 45> at;
     const int rows = eachSlot(QStringLiteral("select jc, xk, xm, ID from tbkebiao where nj=? and bj=?%1 order by jc, xk, ID"),
                               {nj, bj}, only, [&](int i, QSqlQuery& q) {
@@ -80,7 +80,7 @@ int readTeacherGrid(const Selection& s, std::optional<int> only, std::array<Teac
                  cells[i].caption = kFixedMark;
                  cells[i].tip = QStringLiteral("固定课：") + q.value(1).toString();
              });
-    const QHash<qint64, int> weeks = twoweek::lessonWeeks();
+    const QHash<qint64, int> weeks = twoweek::lessonWeeks(QStringLiteral("k.xm=?"), {s.xm});
     std::array<QList<twoweek::Labelled>, 45> taught;
     const int lessons =
         eachSlot(QStringLiteral("select jc, nj, bj, ID from tbkebiao where xm=?%1 order by jc, nj, bj, ID"), {s.xm},

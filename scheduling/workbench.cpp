@@ -49,8 +49,9 @@ QVariant quotaOf(const QVariant& ks, const QVariant& quotaId, const QSet<qint64>
     return withHalf(ks, !quotaId.isNull() && halves.contains(quotaId.toLongLong()));
 }
 // The lessons of 单周 or 双周 among the class's, by teacher (empty when it has none).
-QHash<QString, int> alternatingOf(int nj, int bj, const QHash<qint64, int>& weeks) {
+QHash<QString, int> alternatingOf(int nj, int bj) {
     QHash<QString, int> out;
+    const QHash<qint64, int> weeks = twoweek::lessonWeeks(QStringLiteral("k.nj=? and k.bj=?"), {nj, bj});
     if (weeks.isEmpty()) return out;
     QSqlQuery q = db::exec(QStringLiteral("select ID, xm from tbkebiao where nj=? and bj=?"), {nj, bj});
     while (q.next())
@@ -67,8 +68,8 @@ Tally tally(int nj, int bj, const QString& xm, const QString& xk) {
     const bool found = q.next();
     const QVariant ks = found ? q.value(0) : QVariant();
     const QVariant id = found ? q.value(1) : QVariant();
-    return {placedText(scheduled, alternatingOf(nj, bj, twoweek::lessonWeeks()).value(xm)),
-            shownRequired(quotaOf(ks, id, twoweek::halfQuotas()))};
+    return {placedText(scheduled, alternatingOf(nj, bj).value(xm)),
+            shownRequired(withHalf(ks, found && twoweek::hasHalf(id.toLongLong())))};
 }
 
 Tally tally(const Selection& s) { return tally(s.gradeNo(), s.classNo(), s.xm, s.xk); }
@@ -134,8 +135,8 @@ QList<ClassTeacher> classTeachers(int nj, int bj) {
                                " (select ID from tbbjxkkeshi q where q.nj=b.nj and q.bj=b.bj and q.xk=b.xk limit 1) as ksid"
                                " from tbbjjs b where b.nj=? and b.bj=? order by b.xkpx asc, b.ID"),
                            {nj, bj});
-    const QHash<QString, int> alternating = alternatingOf(nj, bj, twoweek::lessonWeeks());
-    const QSet<qint64> halves = twoweek::halfQuotas();
+    const QHash<QString, int> alternating = alternatingOf(nj, bj);
+    const QSet<qint64> halves = twoweek::halfQuotas(QStringLiteral("q.nj=? and q.bj=?"), {nj, bj});
     QList<ClassTeacher> rows;
     while (q.next()) {
         ClassTeacher r = readAssignment(q);
@@ -150,7 +151,7 @@ TeacherClasses teacherClasses(const QString& xm) {
     // The teacher's lessons, read once and handed to their classes.
     QHash<QPair<int, int>, QStringList> lessonsOf;
     QHash<QPair<int, int>, int> alternating;
-    const QHash<qint64, int> weeks = twoweek::lessonWeeks();
+    const QHash<qint64, int> weeks = twoweek::lessonWeeks(QStringLiteral("k.xm=?"), {xm});
     QSqlQuery k = db::exec(QStringLiteral("select nj, bj, jc, ID from tbkebiao where xm=? order by nj, bj, jc"), {xm});
     while (k.next()) {
         const int parity = weeks.value(k.value(3).toLongLong());
@@ -158,7 +159,8 @@ TeacherClasses teacherClasses(const QString& xm) {
         if (parity != twoweek::Every) ++alternating[{k.value(0).toInt(), k.value(1).toInt()}];
         ++out.lessons;
     }
-    const QSet<qint64> halves = twoweek::halfQuotas();
+    const QSet<qint64> halves = twoweek::halfQuotas(
+        QStringLiteral("exists (select 1 from tbbjjs b where b.xm=? and b.nj=q.nj and b.bj=q.bj and b.xk=q.xk)"), {xm});
     QSqlQuery q = db::exec(QStringLiteral(
                                "select b.ID, b.nj, b.njmc, b.bj, b.xk, b.xm,"
                                " (select ks from tbbjxkkeshi q where q.nj=b.nj and q.bj=b.bj and q.xk=b.xk limit 1) as ks,"

@@ -43,10 +43,13 @@ int Search::delta() {
         }
         const Event& E = m_.events[e];
         for (int d : {da, db}) {
-            const int t = E.teacher * kDays + d;
-            if (tdMark_[t] != gen2_) {
-                tdMark_[t] = gen2_;
-                touchedTd_.push_back(t);
+            for (int x : {E.teacher, E.teacher2}) {
+                if (x < 0) continue;
+                const int t = x * kDays + d;
+                if (tdMark_[t] != gen2_) {
+                    tdMark_[t] = gen2_;
+                    touchedTd_.push_back(t);
+                }
             }
             if (!gapWeight_) continue;
             for (int c : E.classes) {

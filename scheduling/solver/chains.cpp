@@ -39,6 +39,7 @@ bool Search::chain(int k0, int a, int b, bool pair, int limit) {
             };
             for (int c : E.classes) add(classOcc_[size_t(c) * kBits + x]);
             add(teacherOcc_[size_t(E.teacher) * kBits + x]);
+            if (E.teacher2 >= 0) add(teacherOcc_[size_t(E.teacher2) * kBits + x]);
         }
         if (int(chain_.size()) > limit) return false;
     }
@@ -64,6 +65,7 @@ void Search::inTheWay(int k, int s) {
         };
         for (int c : E.classes) add(classOcc_[size_t(c) * kBits + x]);
         add(teacherOcc_[size_t(E.teacher) * kBits + x]);
+        if (E.teacher2 >= 0) add(teacherOcc_[size_t(E.teacher2) * kBits + x]);
     }
 }
 

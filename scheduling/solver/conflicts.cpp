@@ -258,9 +258,11 @@ private:
         for (int i = 0; i < L; ++i) {
             for (int c : E.classes) f(size_t(c) * kBits + s + i, 1);
             f(size_t(teacherBase_ + E.teacher) * kBits + s + i, 1);
+            if (E.teacher2 >= 0) f(size_t(teacherBase_ + E.teacher2) * kBits + s + i, 1);
             if (E.room >= 0) f(size_t(roomBase_ + E.room) * kBits + s + i, 1);
         }
         f(dayBase_ + size_t(E.teacher) * kDays + s / 9, L);
+        if (E.teacher2 >= 0) f(dayBase_ + size_t(E.teacher2) * kDays + s / 9, L);
     }
 
     void change(size_t x, int n) {

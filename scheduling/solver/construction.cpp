@@ -25,6 +25,7 @@ void Search::construct() {
         if (!left[e]) continue;
         for (int c : m_.events[e].classes) ofClass[c].push_back(e);
         ofTeacher[m_.events[e].teacher].push_back(e);
+        if (m_.events[e].teacher2 >= 0) ofTeacher[m_.events[e].teacher2].push_back(e);
     }
     std::vector<int> order(events);
     for (int e = 0; e < events; ++e) order[e] = e;
@@ -60,11 +61,12 @@ void Search::construct() {
                     evMark_[x] = gen2_;
                     push(x);
                 }
-        for (int x : ofTeacher[E.teacher])
-            if (evMark_[x] != gen2_) {
-                evMark_[x] = gen2_;
-                push(x);
-            }
+        for (int t : {E.teacher, E.teacher2})
+            for (int x : t >= 0 ? ofTeacher[t] : std::vector<int>{})
+                if (evMark_[x] != gen2_) {
+                    evMark_[x] = gen2_;
+                    push(x);
+                }
         if ((placedRows_ & 63) == 0) report();
         ++moves_;
     }

@@ -66,6 +66,7 @@ void Search::planMove(DayPlan& P, int k, int d) {
             P.cd[size_t(c) * kDays + day].pmNeed += after.second - before.second;
         }
         P.td[size_t(E.teacher) * kDays + day].n += sign * L;
+        if (E.teacher2 >= 0) P.td[size_t(E.teacher2) * kDays + day].n += sign * L;
         const int only = P.only[size_t(k) * kDays + day];
         const int reach = P.reach[size_t(k) * kDays + day];
         for (int c : E.classes) {
@@ -94,10 +95,12 @@ int Search::planCost(const DayPlan& P, std::initializer_list<int> ks, int a, int
             sum += P.evCost[e];
         }
         for (int d : {a, b}) {
-            const int t = E.teacher * kDays + d;
-            if (tdMark_[t] != gen2_) {
-                tdMark_[t] = gen2_;
-                sum += planTeacherCost(P, t);
+            for (int x : {E.teacher, E.teacher2}) {
+                const int t = x * kDays + d;
+                if (x >= 0 && tdMark_[t] != gen2_) {
+                    tdMark_[t] = gen2_;
+                    sum += planTeacherCost(P, t);
+                }
             }
             for (int c : E.classes) {
                 const int x = c * kDays + d;
@@ -123,6 +126,7 @@ int Search::planEventCosts(const DayPlan& P, int e) {
     int sum = P.evCost[e];
     for (int d = 0; d < kDays; ++d) {
         sum += planTeacherCost(P, E.teacher * kDays + d);
+        if (E.teacher2 >= 0) sum += planTeacherCost(P, E.teacher2 * kDays + d);
         for (int c : E.classes) sum += planClassCost(P, c * kDays + d);
         if (E.room >= 0) sum += planRoomCost(P, E.room * kDays + d);
     }
@@ -180,6 +184,7 @@ bool Search::planDays() {
         if (ev.teacher >= 0 && ev.need > 0) {
             for (int c : ev.classes) possible[c] |= ev.allowed;
             teacherFree[ev.teacher] |= ev.allowed;
+            if (ev.teacher2 >= 0) teacherFree[ev.teacher2] |= ev.allowed;
         }
     std::vector<bool>& planned = P.planned;
     planned.assign(C, false);

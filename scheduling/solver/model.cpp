@@ -119,12 +119,17 @@ void Search::put(int k, int s) {
         }
         teacherOcc_[size_t(E.teacher) * kBits + x] = k;
         teacherUsed_[E.teacher] |= one(x);
+        if (E.teacher2 >= 0) {
+            teacherOcc_[size_t(E.teacher2) * kBits + x] = k;
+            teacherUsed_[E.teacher2] |= one(x);
+        }
         if (E.room >= 0) {
             const size_t r = size_t(E.room);
             if (++roomCount_[r * kBits + x] >= m_.rooms[r].capacity) roomFull_[r] |= one(x);
         }
     }
     tDay_[size_t(E.teacher) * kDays + s / 9] += L;
+    if (E.teacher2 >= 0) tDay_[size_t(E.teacher2) * kDays + s / 9] += L;
     if (s % 9 < m_.morning) {
         am_[e][s / 9]++;
     } else {
@@ -146,12 +151,17 @@ void Search::take(int k) {
         }
         teacherOcc_[size_t(E.teacher) * kBits + x] = -1;
         teacherUsed_[E.teacher] &= ~one(x);
+        if (E.teacher2 >= 0) {
+            teacherOcc_[size_t(E.teacher2) * kBits + x] = -1;
+            teacherUsed_[E.teacher2] &= ~one(x);
+        }
         if (E.room >= 0) {
             const size_t r = size_t(E.room);
             if (--roomCount_[r * kBits + x] < m_.rooms[r].capacity) roomFull_[r] &= ~one(x);
         }
     }
     tDay_[size_t(E.teacher) * kDays + s / 9] -= L;
+    if (E.teacher2 >= 0) tDay_[size_t(E.teacher2) * kDays + s / 9] -= L;
     if (s % 9 < m_.morning) {
         am_[e][s / 9]--;
     } else {
@@ -164,6 +174,7 @@ void Search::take(int k) {
 Mask Search::usedFor(int k) const {
     const Event& E = event(k);
     Mask used = teacherUsed_[E.teacher];
+    if (E.teacher2 >= 0) used |= teacherUsed_[E.teacher2];
     for (int c : E.classes) used |= classUsed_[c];
     if (E.room >= 0) used |= roomFull_[E.room];
     return used;
@@ -172,10 +183,23 @@ Mask Search::usedFor(int k) const {
 Mask Search::dayRoom(int k) const {
     const Event& E = event(k);
     const int max = m_.teachers[E.teacher].maxDaily;
+    Mask ok = ~Mask(0);
+    if (max > 0) {
+        ok = 0;
+        for (int d = 0; d < kDays; ++d)
+            if (tDay_[size_t(E.teacher) * kDays + d] + pieceLen_[k] <= max) ok |= dayBits(d);
+    }
+    if (E.teacher2 >= 0) ok &= secondDayRoom(k);
+    return ok;
+}
+
+Mask Search::secondDayRoom(int k) const {
+    const Event& E = event(k);
+    const int max = m_.teachers[E.teacher2].maxDaily;
     if (max <= 0) return ~Mask(0);
     Mask ok = 0;
     for (int d = 0; d < kDays; ++d)
-        if (tDay_[size_t(E.teacher) * kDays + d] + pieceLen_[k] <= max) ok |= dayBits(d);
+        if (tDay_[size_t(E.teacher2) * kDays + d] + pieceLen_[k] <= max) ok |= dayBits(d);
     return ok;
 }
 
@@ -187,6 +211,10 @@ bool Search::limitsKept() const {
                 if (roomCount_[size_t(E.room) * kBits + at_[k] + i] > m_.rooms[E.room].capacity) return false;
         const int max = m_.teachers[E.teacher].maxDaily;
         if (max > 0 && tDay_[size_t(E.teacher) * kDays + at_[k] / 9] > max) return false;
+        if (E.teacher2 >= 0) {
+            const int max2 = m_.teachers[E.teacher2].maxDaily;
+            if (max2 > 0 && tDay_[size_t(E.teacher2) * kDays + at_[k] / 9] > max2) return false;
+        }
     }
     return true;
 }
@@ -217,10 +245,10 @@ int Search::dayCost(int t, int d) const {
 }
 
 int Search::placeCost(int k, int s) {
-    const int e = pieceEv_[k], t = event(k).teacher, d = s / 9;
-    const int before = eventCost(e) + dayCost(t, d);
+    const int e = pieceEv_[k], t = event(k).teacher, t2 = event(k).teacher2, d = s / 9;
+    const int before = eventCost(e) + dayCost(t, d) + (t2 >= 0 ? dayCost(t2, d) : 0);
     put(k, s);
-    const int after = eventCost(e) + dayCost(t, d);
+    const int after = eventCost(e) + dayCost(t, d) + (t2 >= 0 ? dayCost(t2, d) : 0);
     take(k);
     return after - before;
 }

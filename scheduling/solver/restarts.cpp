@@ -164,8 +164,11 @@ Quality evaluate(const Model& m, const Solution& sol, const Weights& w) {
             const bool second = k < 2 * doubles && k % 2 == 1;  // the second lesson of a double period
             if (!second) (s % 9 < m.morning ? am : pm)[e][s / 9]++;
             if (s % 9 >= m.morning) afternoon[e]++;
-            periods[E.teacher][s / 9] |= 1u << (s % 9);
-            count[E.teacher][s / 9]++;
+            for (int t : {E.teacher, E.teacher2})
+                if (t >= 0) {
+                    periods[t][s / 9] |= 1u << (s % 9);
+                    count[t][s / 9]++;
+                }
             for (int c : E.classes) classes[c] |= one(s);
         }
     }

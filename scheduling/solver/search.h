@@ -145,6 +145,8 @@ private:
     Mask usedFor(int k) const;
     // Days on which the teacher of piece k has room for it under the daily maximum.
     Mask dayRoom(int k) const;
+    // The same for its second teacher (Event::teacher2).
+    Mask secondDayRoom(int k) const;
     // Starts where piece k can go now without moving anything.
     Mask free(int k) const {
         const Mask used = usedFor(k);

@@ -468,6 +468,7 @@ void FrmPkAuto::start() {
     clock_.start();
     worker_ = std::thread([this, o] {
         result_ = solve(input_->model, o, &progress_);
+        settleHalves(*input_, result_);
         done_ = true;
     });
     Timer1->start();

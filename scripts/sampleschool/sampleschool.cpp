@@ -6,6 +6,7 @@
 #include "schema.h"
 #include "settings.h"
 #include "slotcode.h"
+#include "twoweek.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -89,6 +91,54 @@ QString gradeName(int index, int grades) {
 }  // namespace
 
 Size small() { return {}; }
+void alternate() {
+    db::Transaction t;
+    twoweek::saveCycle({true, {}, false});
+    QList<int> grades;
+    QSqlQuery q = db::exec(QStringLiteral("select distinct nj from tbnianji order by nj"));
+    while (q.next() && grades.size() < 2) grades << q.value(0).toInt();
+    auto halve = [](const QString& xk, int from, const QList<int>& only) {
+        QSqlQuery r = db::exec(QStringLiteral("select ID, nj from tbbjxkkeshi where xk=? and ks=?"), {xk, from});
+        while (r.next()) {
+            if (!only.isEmpty() && !only.contains(r.value(1).toInt())) continue;
+            db::exec(QStringLiteral("update tbbjxkkeshi set ks=? where ID=?"), {from - 1, r.value(0)});
+            twoweek::setHalf(r.value(0).toLongLong(), true);
+        }
+    };
+    for (const QString xk : {QStringLiteral("音乐"), QStringLiteral("美术")}) halve(xk, 1, {});
+    for (const QString xk : {QStringLiteral("生物"), QStringLiteral("地理")}) halve(xk, 2, grades);
+    // The timetable: who teaches when, and each class's lessons of those subjects.
+    QSet<QString> busy;  // "teacher/jc"
+    QHash<QString, QList<std::pair<qint64, int>>> of;  // "nj/bj/xk" -> (ID, jc)
+    q = db::exec(QStringLiteral("select ID, nj, bj, xm, xk, jc from tbkebiao order by ID"));
+    while (q.next()) {
+        busy.insert(q.value(3).toString() + u'/' + q.value(5).toString());
+        of[QStringLiteral("%1/%2/").arg(q.value(1).toInt()).arg(q.value(2).toInt()) + q.value(4).toString()]
+            << std::pair{q.value(0).toLongLong(), q.value(5).toInt()};
+    }
+    for (auto it = of.cbegin(); it != of.cend(); ++it) {
+        const QString xk = it.key().section(u'/', 2);
+        const QString cls = it.key().section(u'/', 0, 1) + u'/';
+        if (xk == QStringLiteral("音乐")) {
+            const auto [id, jc] = it->first();
+            twoweek::setLessonWeek(id, twoweek::Odd);
+            const QList<std::pair<qint64, int>> art = of.value(cls + QStringLiteral("美术"));
+            if (art.isEmpty()) continue;
+            const qint64 artId = art.first().first;
+            const QString xm = db::value(QStringLiteral("select xm from tbkebiao where ID=?"), {artId}).toString();
+            if (!busy.contains(xm + u'/' + QString::number(jc))) {
+                db::exec(QStringLiteral("update tbkebiao set jc=? where ID=?"), {jc, artId});
+                busy.insert(xm + u'/' + QString::number(jc));
+            }
+            twoweek::setLessonWeek(artId, twoweek::Even);
+        } else if ((xk == QStringLiteral("生物") || xk == QStringLiteral("地理")) &&
+                   grades.contains(it.key().section(u'/', 0, 0).toInt()) && it->size() == 2) {
+            twoweek::setLessonWeek(it->first().first, twoweek::Odd);
+        }
+    }
+    t.commit();
+}
+
 Size large() { return {6, 25, 15, 400, 1.0, 20261213}; }
 
 void build(const Size& size) {

@@ -57,6 +57,14 @@ struct Planted {
 };
 Planted tight(const Tight& t);
 
+// Makes the school open as the shared connection one of two weeks (单双周):
+// 音乐 and 美术 half a lesson each in every class (where they have one), 生物
+// and 地理 1.5 in the first two grades (where they have two); of the
+// timetable's lessons, 音乐 in 单周 and 美术 in 双周, moved into the 音乐
+// slot where its teacher is free there, and one 生物 and one 地理 lesson of
+// each class of those grades in 单周. In one transaction.
+void alternate();
+
 // For benchmarks: a throw-away program folder (kept until the process ends)
 // holding a new database with a school of this size, open as the shared
 // connection, its periods per day in gJnall. Returns the database's path.

@@ -1,7 +1,8 @@
 // The automatic scheduling screen, driven by clicks and keys: opened with F5
 // and from the tool bar (not for a read-only user), completing the half-made
 // sample school and undoing it, clearing first after two confirmations,
-// stopping (keep or discard), closing while it runs, and its refusals.
+// stopping (keep or discard), closing while it runs, its refusals, and the
+// report of a two-week school's half lessons.
 #include "appcontext.h"
 #include "autoschedule.h"
 #include "db.h"
@@ -11,6 +12,7 @@
 #include "sampleschool.h"
 #include "slotcode.h"
 #include "testkit.h"
+#include "twoweek.h"
 #include "uikit.h"
 
 #include <QAction>
@@ -93,6 +95,7 @@ private slots:
     void stopKeepsOrDiscardsAndClosingAsks();
     void refusals();
     void problemsAreToldBeforeTheRun();
+    void twoWeekRunTellsTheLoneHalves();
 };
 
 void AutoScheduleScreenTest::openedWithF5AndFromTheToolBar() {
@@ -443,6 +446,45 @@ void AutoScheduleScreenTest::problemsAreToldBeforeTheRun() {
     QVERIFY2(s.report().startsWith("检查结果：全校，还要排 2 节课。\n\n没有发现使课排不下的原因。"), qPrintable(s.report()));
     QCOMPARE(s.get<QLabel>("lbl_wf_1")->text(), QString("1"));
     QCOMPARE(s.get<QLabel>("lbl_jd")->text(), QString("检查完毕：还要排 2 节课。"));
+}
+
+// A two-week school: the report tells which class has a slot in one week
+// only, the lesson written with its week.
+void AutoScheduleScreenTest::twoWeekRunTellsTheLoneHalves() {
+    TempSchool school(6);
+    FakeUi fake;
+    twoweek::saveCycle({true, {}, false});
+    school.grade(1, "高一", 2);
+    school.subjects({"语文", "音乐", "美术"});
+    school.teacher("赵六", "语文");
+    school.teacher("张三", "音乐");
+    school.teacher("李四", "美术");
+    for (int bj : {1, 2}) {
+        school.assign(1, bj, "语文", "赵六");
+        school.quota(1, bj, "语文", 4);
+        school.assign(1, bj, "音乐", "张三");
+        school.assign(1, bj, "美术", "李四");
+    }
+    school.halfQuota(1, 1, "音乐", 1);
+    school.halfQuota(1, 2, "音乐", 1);
+    school.halfQuota(1, 2, "美术", 1);
+    lastRun() = Run{};
+    Screen s;
+    s.click("cmd_start");
+    s.waitUntilDone();
+    QCOMPARE(breachLines({}), QStringList());
+    const QString report = s.report();
+    QVERIFY2(report.contains("单双周的课：1 处一个班的两门课单周、双周合用一节，0 处同一教师的两个班单周、双周合用一节，"
+                             "0 节排在已有的另一周的课旁，1 节单独占一节。"),
+             qPrintable(report));
+    const int jc = db::value("select jc from tbkebiao where bj=1 and xk='音乐'").toInt();
+    QVERIFY2(report.contains(QStringLiteral("以下班级这一节只在一周有课，另一周空着：【高一（1） 班】%1（音乐双周空）")
+                                 .arg(slot::name(jc))),
+             qPrintable(report));
+    // The three half lessons carry their weeks: 单周 alone in (1), 单周 and 双周 paired in (2).
+    QList<int> weeks = twoweek::lessonWeeks().values();
+    std::sort(weeks.begin(), weeks.end());
+    QCOMPARE(weeks, (QList<int>{twoweek::Odd, twoweek::Odd, twoweek::Even}));
 }
 
 QTEST_MAIN(AutoScheduleScreenTest)
