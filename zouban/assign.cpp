@@ -39,12 +39,12 @@ QStringList suggestTeachersAndRooms(QList<Group>& groups, const QHash<QString, Q
             }
         }
         if (g.room.isEmpty()) {
+            // The classes its students come from, most students first (then by class).
             std::map<int, int> from;  // class -> members
-            for (const QString& m : g.members) ++from[-studentsClass.value(m)];
-            QList<std::pair<int, int>> byCount;
-            for (const auto& [c, n] : from) byCount.append({n, -c});
-            std::stable_sort(byCount.begin(), byCount.end(), [](auto a, auto b) { return a.first > b.first; });
-            for (const auto& [n, c] : byCount) {
+            for (const QString& m : g.members) ++from[studentsClass.value(m)];
+            QList<std::pair<int, int>> byCount(from.begin(), from.end());
+            std::stable_sort(byCount.begin(), byCount.end(), [](auto a, auto b) { return a.second > b.second; });
+            for (const auto& [c, n] : byCount) {
                 const QString r = classRoom.value(c);
                 if (!r.isEmpty() && !taken[key].contains(r)) {
                     g.room = r;

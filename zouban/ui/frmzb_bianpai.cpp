@@ -134,8 +134,8 @@ FrmZb_bianpai::FrmZb_bianpai(QWidget* parent) : QDialog(parent) {
     connect(cmd_save, &QPushButton::clicked, this, &FrmZb_bianpai::save);
     for (QPushButton* b : {cmd_roster, cmd_rosterpdf})
         connect(b, &QPushButton::clicked, this, [this, b] {
-            if (dirty_ && !ui::askYesNo(QStringLiteral("名单按已保存的教学班导出，当前的改动要先保存吗？"))) return;
-            if (dirty_ && !save()) return;
+            // The rosters come from the saved groups: the changes first, if the clerk wants them in.
+            if (dirty_ && ui::askYesNo(QStringLiteral("名单按已保存的教学班导出，当前的改动要先保存吗？")) && !save()) return;
             db::guard(QStringLiteral("导出教学班名单"), [this, b] {
                 if (b == cmd_roster) exports::rosters(nj_);
                 else exports::rosterPdf(nj_);
